@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shell/app.h"
+
+namespace vemko {
+
+// Adds a bacterium. Returns to go back to the Utility pull-down, or
+// restarts the program after a duplicate name.
+void AddBacterium(App& app);
+
+}  // namespace vemko

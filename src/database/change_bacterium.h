@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/app.h"
+
+namespace vemko {
+
+// Edits one bacterium's percentages; every way out restarts the program.
+[[noreturn]] void ChangeBacterium(App& app);
+
+}  // namespace vemko

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/app.h"
+
+namespace vemko {
+
+// The identification screen; every way out restarts the program.
+[[noreturn]] void RunIdentification(App& app);
+
+}  // namespace vemko

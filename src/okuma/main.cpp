@@ -1,0 +1,2 @@
+// Stub: replaced by the viewer.
+int main() { return 0; }

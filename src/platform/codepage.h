@@ -1,0 +1,30 @@
+// Code page 437 glyphs, with the twelve Turkish letters of code page 857,
+// and the conversion of text between those bytes and UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vemko {
+
+// The glyph shown on screen for a byte (bytes below 20h show as symbols).
+char32_t GlyphFor(uint8_t byte);
+void AppendGlyphUtf8(std::string& out, uint8_t byte);
+void AppendUtf8(std::string& out, char32_t cp);
+
+// The byte whose glyph is cp, if there is one. Also accepts the plain
+// control characters and ASCII.
+std::optional<uint8_t> ByteForCodePoint(char32_t cp);
+
+// Text files: CR, LF, TAB and FF stay as they are; every other byte becomes
+// its glyph. TextFromUtf8 undoes it; a character without a byte becomes '?'.
+std::string TextToUtf8(std::string_view bytes);
+std::string TextFromUtf8(std::string_view utf8);
+
+// Decodes one UTF-8 character at the start of s. Returns the number of
+// bytes used (0 when s is a valid but incomplete prefix, -1 when invalid).
+int DecodeUtf8(std::string_view s, char32_t* cp);
+
+}  // namespace vemko

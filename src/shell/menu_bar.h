@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shell/app.h"
+
+namespace vemko {
+
+// The start-up (desktop and menu bar) and the bar loop. Never returns:
+// it ends with RestartRequest or ExitRequest.
+[[noreturn]] void RunStartup(App& app);
+
+}  // namespace vemko

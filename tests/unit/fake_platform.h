@@ -1,0 +1,157 @@
+// The headless machine for unit tests: scripted keys, recorded tones and
+// commands, a data directory of its own, and a fresh App on top.
+#pragma once
+
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "shell/app.h"
+#include "shell/outside_commands.h"
+
+namespace vemko::test {
+
+// Thrown when a screen waits for a key after the script has run out.
+struct ScriptEnded {};
+
+class ScriptedKeys : public KeySource {
+ public:
+  std::string Poll() override {
+    if (keys.empty()) return {};
+    return Take();
+  }
+  std::string Wait() override {
+    if (keys.empty()) throw ScriptEnded{};
+    return Take();
+  }
+  bool CapsLock() const override { return caps_lock; }
+  void Discard() override {
+    // Keys typed "before" a discard are those queued ahead of the marker.
+    while (!keys.empty() && keys.front() != kBarrier) keys.pop_front();
+    if (!keys.empty()) keys.pop_front();
+  }
+  // Queues keys; an extended key is Ext(scan).
+  void Type(std::initializer_list<std::string> ks) {
+    for (auto& k : ks) keys.push_back(k);
+  }
+  void TypeText(const std::string& text) {
+    for (char c : text) keys.push_back(std::string(1, c));
+  }
+  // Keys queued after a barrier survive the next Discard (they are typed
+  // "after" the screen emptied the keyboard).
+  void Barrier() { keys.push_back(kBarrier); }
+
+  static inline const std::string kBarrier = std::string("\x01\x02\x03" "barrier");
+  std::deque<std::string> keys;
+  bool caps_lock = false;
+  std::vector<std::string> taken;
+
+ private:
+  std::string Take() {
+    while (!keys.empty() && keys.front() == kBarrier) keys.pop_front();
+    if (keys.empty()) throw ScriptEnded{};
+    std::string k = keys.front();
+    keys.pop_front();
+    taken.push_back(k);
+    return k;
+  }
+};
+
+inline std::string Ext(char scan) { return std::string{'\0', scan}; }
+
+class RecordingSink : public ToneSink {
+ public:
+  void Play(const ToneEvent& tone) override { events.push_back(tone); }
+  std::vector<ToneEvent> events;
+};
+
+class NullDisplay : public Display {
+ public:
+  void Present(const Screen&, const CursorInfo&) override { ++frames; }
+  void Bell() override { ++bells; }
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+  int frames = 0, bells = 0, suspends = 0, resumes = 0;
+};
+
+class FakeRunner : public ProcessRunner {
+ public:
+  int Run(const std::vector<std::string>& argv, std::string* message) override {
+    runs.push_back(argv);
+    if (hook) return hook(argv, message);
+    return 0;
+  }
+  std::vector<std::vector<std::string>> runs;
+  std::function<int(const std::vector<std::string>&, std::string*)> hook;
+};
+
+class FakePrinter : public Printer {
+ public:
+  bool Ready() override { return ready; }
+  bool Print(const std::string& path, std::string* message) override {
+    printed.push_back(path);
+    if (!print_ok) *message = "lp: no default destination";
+    return print_ok;
+  }
+  bool ready = true, print_ok = true;
+  std::vector<std::string> printed;
+};
+
+// A temporary data directory that is the current directory while it lives.
+class TempDataDir {
+ public:
+  TempDataDir() {
+    char tmpl[] = "/tmp/vemko-test-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempDataDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_, old_;
+};
+
+void WriteFile(const std::string& name, const std::string& bytes);
+std::string ReadFile(const std::string& name);
+bool FileExists(const std::string& name);
+
+// Everything a screen needs, headless.
+struct Harness {
+  Harness() : console(display, keys, sink), machine{console, runner, printer, persistent} {
+    Fresh();
+  }
+  // A new App, as after a restart.
+  App& Fresh() {
+    app.reset();
+    app = std::make_unique<App>(machine);
+    return *app;
+  }
+  // The text of row r (UTF-8), trailing blanks removed.
+  std::string Row(int r) const;
+  std::string RowBytes(int r) const { return console.screen().RowBytes(r); }
+  uint8_t Attr(int r, int c) const { return console.screen().at(r, c).attr; }
+
+  TempDataDir dir;
+  ScriptedKeys keys;
+  RecordingSink sink;
+  NullDisplay display;
+  FakeRunner runner;
+  FakePrinter printer;
+  Persistent persistent;
+  Console console;
+  Machine machine;
+  std::unique_ptr<App> app;
+};
+
+}  // namespace vemko::test
