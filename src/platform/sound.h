@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/devices.h"
+
+namespace vemko {
+
+// The sink named by VEMKO_SOUND: "off", "wav:PATH", or unset for the sound
+// card when its device opens (silence otherwise).
+std::unique_ptr<ToneSink> MakeToneSink(const char* setting);
+
+}  // namespace vemko
