@@ -112,7 +112,9 @@ std::vector<ToneEvent> ParseTune(std::string_view tune, TuneSettings& st) {
       }
       case 'p': {
         long n = r.Number();
-        if (n >= 1 && n <= 64) note_event(-1, -1, static_cast<int>(n), 0);
+        int dots = 0;
+        while (r.Peek() == '.') r.Next(), ++dots;
+        if (n >= 1 && n <= 64) note_event(-1, -1, static_cast<int>(n), dots);
         break;
       }
       case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': {

@@ -1,13 +1,249 @@
-// Stub: replaced by the CUPS printer.
+// The printer through CUPS: ready when a default destination exists and
+// accepts requests; a job is the file converted to UTF-8, handed to `lp`.
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+extern char** environ;
+
 namespace vemko {
+namespace cups {
 namespace {
-class NoPrinter : public Printer {
- public:
-  bool Ready() override { return false; }
-  bool Print(const std::string&, std::string*) override { return false; }
-};
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// The environment with `extra` set (replacing entries of the same names).
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const auto& x : extra) {
+      auto eq = x.find('=');
+      if (entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1)) replaced = true;
+    }
+    if (!replaced) env.emplace_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 }  // namespace
-std::unique_ptr<Printer> MakePrinter() { return std::make_unique<NoPrinter>(); }
+
+std::optional<std::string> DefaultDestination(std::string_view lpstat_output) {
+  static constexpr std::string_view kMarker = "default destination: ";
+  for (auto line : Lines(lpstat_output)) {
+    auto at = line.find(kMarker);
+    if (at == std::string_view::npos) continue;
+    std::string_view name = Trim(line.substr(at + kMarker.size()));
+    name = name.substr(0, name.find('/'));
+    if (!name.empty()) return std::string(name);
+  }
+  return std::nullopt;
+}
+
+bool AcceptsRequests(std::string_view lpstat_output, std::string_view destination) {
+  if (destination.empty()) return false;
+  for (auto line : Lines(lpstat_output)) {
+    line = Trim(line);
+    if (line.size() > destination.size() && line.substr(0, destination.size()) == destination &&
+        line.substr(destination.size()).starts_with(" accepting requests"))
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> PrintCommand(const char* vemko_print) {
+  std::vector<std::string> argv;
+  if (vemko_print) {
+    std::string_view rest(vemko_print);
+    while (!rest.empty()) {
+      size_t start = rest.find_first_not_of(" \t");
+      if (start == std::string_view::npos) break;
+      rest.remove_prefix(start);
+      size_t end = rest.find_first_of(" \t");
+      argv.emplace_back(rest.substr(0, end));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end);
+    }
+  }
+  if (argv.empty()) argv.push_back("lp");
+  return argv;
+}
+
+Captured RunCaptured(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& extra_env, int seconds) {
+  Captured result;
+  if (argv.empty()) return result;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    result.output = argv[0] + ": " + std::strerror(errno);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = ChildEnvironment(extra_env);
+  auto c_args = CStrings(args);
+  auto c_env = CStrings(env);
+  pid_t pid = 0;
+  int err = ::posix_spawnp(&pid, c_args[0], &actions, &attr, c_args.data(), c_env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(fds[1]);
+  if (err != 0) {
+    ::close(fds[0]);
+    result.output = argv[0] + ": " + std::strerror(err);
+    return result;
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool timed_out = false;
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    int n = ::poll(&p, 1, static_cast<int>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) continue;
+    ssize_t got = ::read(fds[0], buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (result.output.size() < 65536) result.output.append(buf, static_cast<size_t>(got));
+  }
+  ::close(fds[0]);
+  if (timed_out) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timed_out) {
+    result.output += argv[0] + ": no answer, stopped";
+    return result;
+  }
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace cups
+
+namespace {
+
+constexpr int kLpstatSeconds = 20;
+constexpr int kPrintSeconds = 120;
+
+class CupsPrinter : public Printer {
+ public:
+  bool Ready() override {
+    const std::vector<std::string> c_locale = {"LC_ALL=C"};
+    auto dest = cups::RunCaptured({"lpstat", "-d"}, c_locale, kLpstatSeconds);
+    auto name = cups::DefaultDestination(dest.output);
+    if (dest.status != 0 || !name) return false;
+    auto accepting = cups::RunCaptured({"lpstat", "-a", *name}, c_locale, kLpstatSeconds);
+    return accepting.status == 0 && cups::AcceptsRequests(accepting.output, *name);
+  }
+
+  bool Print(const std::string& path, std::string* message) override {
+    std::string bytes;
+    if (int err = ReadWholeFile(path, &bytes); err != 0) {
+      *message = "File not found - " + path;
+      if (err != 53) *message = "Cannot read " + path;
+      return false;
+    }
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string temp = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/vemko-print-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      *message = std::string("Cannot make the print file: ") + std::strerror(errno);
+      return false;
+    }
+    std::string utf8 = TextToUtf8(bytes);
+    bool written = true;
+    for (std::string_view rest = utf8; !rest.empty();) {
+      ssize_t n = ::write(fd, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        written = false;
+        break;
+      }
+      rest.remove_prefix(static_cast<size_t>(n));
+    }
+    int write_errno = errno;
+    if (::close(fd) != 0) written = false;
+    if (!written) {
+      ::unlink(temp.c_str());
+      *message = std::string("Cannot write the print file: ") + std::strerror(write_errno);
+      return false;
+    }
+
+    auto argv = cups::PrintCommand(std::getenv("VEMKO_PRINT"));
+    argv.push_back(temp);
+    auto run = cups::RunCaptured(argv, {}, kPrintSeconds);
+    ::unlink(temp.c_str());
+    if (run.status == 0) return true;
+    *message = run.output;
+    if (message->find_first_not_of(" \t\r\n") == std::string::npos)
+      *message = argv[0] + ": printing failed";
+    return false;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakePrinter() { return std::make_unique<CupsPrinter>(); }
+
 }  // namespace vemko

@@ -1,6 +1,23 @@
-// Stub: replaced by the sound sinks.
 #include "platform/sound.h"
 
+#include <string_view>
+
+#include "platform/sound_alsa.h"
+#include "platform/sound_wav.h"
+
 namespace vemko {
-std::unique_ptr<ToneSink> MakeToneSink(const char*) { return std::make_unique<SilentSink>(); }
+
+std::unique_ptr<ToneSink> MakeToneSink(const char* setting) {
+  std::string_view s = setting ? setting : "";
+  std::unique_ptr<ToneSink> sink;
+  if (s.empty()) {
+    sink = OpenAlsaSink();
+  } else if (s.starts_with("wav:")) {
+    sink = WavSink::Create(std::string(s.substr(4)));
+  }
+  // "off", an unknown value, or a sink that could not be opened.
+  if (!sink) sink = std::make_unique<SilentSink>();
+  return sink;
+}
+
 }  // namespace vemko

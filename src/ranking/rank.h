@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "shell/app.h"
@@ -11,7 +12,25 @@ namespace vemko {
 // count is n + 1.
 void RankBacteria(App& app, int& count);
 
-// The similarity of a sample to one profile (0..99).
+// The similarity of a sample to one profile (0..99 for well-formed
+// profiles): the mean of 100 - |a - b| over the positions where both have
+// a value, rounded down, 100 capped to 99.
 int Similarity(std::string_view sample, std::string_view profile);
+
+// The same, one character at a time; the reference for the fast form.
+int SimilarityPlain(std::string_view sample, std::string_view profile);
+
+// A sample prepared once for comparing it with many profiles.
+class SimilarityKey {
+ public:
+  explicit SimilarityKey(std::string_view sample);
+  int operator()(std::string_view profile) const;
+
+ private:
+  static constexpr size_t kWidth = 64;
+  alignas(16) uint8_t codes_[kWidth] = {};  // the sample's codes, 0 with no value
+  alignas(16) uint8_t mask_[kWidth] = {};   // FFh where the sample has a value
+  std::string_view sample_;                 // kept for samples wider than kWidth
+};
 
 }  // namespace vemko

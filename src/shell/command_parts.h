@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/app.h"
 
@@ -21,5 +22,15 @@ void RunEditor(App& app, const std::string& file);
 // Shows an outside command's complaint the way the command interpreter
 // would: at the cursor, with a line end.
 void ShowCommandMessage(App& app, const std::string& message);
+
+// Hands the terminal to an outside program and takes it back: the console
+// is suspended, argv runs, the console resumes (every cell is drawn again,
+// keys typed meanwhile are dropped) and a program that could not start is
+// reported with ShowCommandMessage. Returns the runner's status.
+int RunOutsideProgram(App& app, const std::vector<std::string>& argv);
+
+// The viewer and editor command lines before the file name is added.
+std::vector<std::string> ViewerCommand();
+std::vector<std::string> EditorCommand();
 
 }  // namespace vemko

@@ -1,2 +1,125 @@
-// Stub: replaced by the real start with the terminal backend.
-int main() { return 0; }
+// vemko [--data DIR] [--help] [--version]
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "console/console.h"
+#include "platform/child_process.h"
+#include "platform/printer.h"
+#include "platform/sound.h"
+#include "platform/terminal.h"
+#include "shell/app.h"
+#include "shell/menu_bar.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: vemko [--data DIR] [--help] [--version]\n"
+    "  --data DIR  work with the database in DIR (default: the current directory)\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n";
+
+// Output must be UTF-8: take the environment's locale, or C.UTF-8 when it
+// is not a UTF-8 one (outside programs get the same).
+void ChooseLocale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
+  if (std::setlocale(LC_ALL, "C.UTF-8")) ::setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+// While the screen is up, stderr goes to VEMKO_LOG or nowhere. Returns a
+// copy of the old stderr for outside programs and for the way out.
+int DivertStderr() {
+  int saved = ::fcntl(2, F_DUPFD_CLOEXEC, 10);
+  const char* log = std::getenv("VEMKO_LOG");
+  int fd = -1;
+  if (log && *log) fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  return saved;
+}
+
+void RestoreStderr(int saved) {
+  if (saved < 0) return;
+  ::dup2(saved, 2);
+  ::close(saved);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vemko;
+  const char* data_dir = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("vemko 1.0");
+      return 0;
+    } else if (arg == "--data" && i + 1 < argc) {
+      data_dir = argv[++i];
+    } else if (arg.rfind("--data=", 0) == 0) {
+      data_dir = argv[i] + 7;
+    } else {
+      std::fprintf(stderr, "vemko: unknown argument '%s'\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
+  ChooseLocale();
+  if (data_dir && ::chdir(data_dir) != 0) {
+    std::fprintf(stderr, "vemko: cannot use data directory %s: %s\n", data_dir, std::strerror(errno));
+    return 2;
+  }
+  if (!::isatty(0) || !::isatty(1)) {
+    std::fputs("vemko: standard input and output must be a terminal\n", stderr);
+    return 2;
+  }
+
+  int terminal_stderr = DivertStderr();
+  auto sink = MakeToneSink(std::getenv("VEMKO_SOUND"));
+  auto printer = MakePrinter();
+  PosixProcessRunner runner(terminal_stderr);
+  Persistent persistent;
+
+  TerminalSession session(0, 1);
+  TerminalDisplay display(session, DetectColorMode(std::getenv("COLORTERM"), std::getenv("TERM")));
+  TerminalKeys keys(session, [&display] { display.Refresh(); });
+  Console console(display, keys, *sink);
+  Machine machine{console, runner, *printer, persistent};
+
+  int status = 0;
+  session.Start();
+  try {
+    for (;;) {
+      App app(machine);
+      try {
+        RunStartup(app);
+      } catch (RestartRequest&) {
+        continue;
+      } catch (ExitRequest&) {
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    session.Stop();
+    RestoreStderr(terminal_stderr);
+    std::fprintf(stderr, "vemko: %s\n", e.what());
+    return 1;
+  }
+  session.Stop();
+  RestoreStderr(terminal_stderr);
+  return status;
+}

@@ -1,6 +1,38 @@
-// Stub: replaced by the real screen.
+// "type FILE>lpt1": the file goes to the printer unchanged. Like the DOS
+// command, a failure is told on the screen in the command's own words.
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "shell/command_parts.h"
+#include "shell/outside_commands.h"
 
 namespace vemko {
-void TypeToPrinter(App&, const std::string&) {}
+namespace {
+
+// One line of screen text from a message that may run over several lines.
+std::string OneLine(const std::string& utf8) {
+  std::string line;
+  for (char c : TextFromUtf8(utf8)) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
+    line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+void TypeToPrinter(App& app, const std::string& file) {
+  app.con.Flush();
+  if (file.empty() || !DataFileExists(file)) {
+    ShowCommandMessage(app, "File not found - " + file);
+    return;
+  }
+  std::string message;
+  if (!app.machine.printer.Print(DataPath(file), &message)) {
+    std::string text = OneLine(message);
+    ShowCommandMessage(app, text.empty() ? std::string("Error writing device PRN") : text);
+  }
+}
+
 }  // namespace vemko

@@ -1,7 +1,117 @@
-// Stub: replaced by the real screen.
+// The viewer and the editor: real programs on the terminal.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/child_process.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "shell/command_parts.h"
 
 namespace vemko {
-void RunViewer(App&, const std::string&) {}
-void RunEditor(App&, const std::string&) {}
+namespace {
+
+// A command from the environment, split on blanks (no shell involved).
+std::vector<std::string> SplitCommand(const char* text) {
+  std::vector<std::string> words;
+  if (!text) return words;
+  std::string word;
+  for (const char* p = text;; ++p) {
+    if (*p == ' ' || *p == '\t' || *p == '\0') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (*p == '\0') break;
+    } else {
+      word += *p;
+    }
+  }
+  return words;
+}
+
+std::string OwnDirectory() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().string();
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wbx");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool ReadPath(const std::string& path, std::string* bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> ViewerCommand() {
+  auto words = SplitCommand(std::getenv("VEMKO_VIEWER"));
+  if (!words.empty()) return words;
+  std::string dir = OwnDirectory();
+  if (!dir.empty() && ProgramExists(dir + "/okuma")) return {dir + "/okuma"};
+  return {"okuma"};
+}
+
+std::vector<std::string> EditorCommand() {
+  for (const char* name : {"VEMKO_EDITOR", "VISUAL", "EDITOR"}) {
+    auto words = SplitCommand(std::getenv(name));
+    if (!words.empty() && ProgramExists(words[0])) return words;
+  }
+  if (ProgramExists("editor")) return {"editor"};
+  return {"vi"};
+}
+
+void RunViewer(App& app, const std::string& file) {
+  auto argv = ViewerCommand();
+  argv.push_back(DataPath(file));
+  RunOutsideProgram(app, argv);
+}
+
+void RunEditor(App& app, const std::string& file) {
+  // The editor works on a UTF-8 copy under the same name in a private
+  // folder; the code page 857 file is written back only if the copy changed.
+  std::string original;
+  bool existed = ReadWholeFile(file, &original) == 0;
+  std::string utf8 = existed ? TextToUtf8(original) : std::string();
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemko-edit-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    ShowCommandMessage(app, "editor: cannot make a working copy: " + std::string(std::strerror(errno)));
+    return;
+  }
+  std::string base = std::filesystem::path(file).filename().string();
+  if (base.empty()) base = "file";
+  std::string copy = folder + "/" + base;
+  if (existed && !WriteNewFile(copy, utf8)) {
+    ShowCommandMessage(app, "editor: cannot make a working copy: " + std::string(std::strerror(errno)));
+  } else {
+    auto argv = EditorCommand();
+    argv.push_back(copy);
+    RunOutsideProgram(app, argv);
+    std::string edited;
+    if (ReadPath(copy, &edited) && (!existed || edited != utf8)) {
+      int code = WriteFileAtomic(file, TextFromUtf8(edited));
+      if (code != 0) app.errors.Handle(code);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
 }  // namespace vemko

@@ -1,0 +1,29 @@
+// Outside programs started with an argument vector (fork and execvp), on the
+// terminal as it is, and waited for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/outside_commands.h"
+
+namespace vemko {
+
+class PosixProcessRunner : public ProcessRunner {
+ public:
+  // child_stderr: the descriptor the child gets as its standard error (the
+  // terminal, while our own stderr goes elsewhere); -1 keeps ours.
+  explicit PosixProcessRunner(int child_stderr = -1) : child_stderr_(child_stderr) {}
+  // The exit status (128 + signal when the program was killed), or -1 with
+  // the system's words ("okuma: command not found") when it did not start.
+  int Run(const std::vector<std::string>& argv, std::string* message) override;
+
+ private:
+  int child_stderr_;
+};
+
+// Whether `command` names a program that can be run: a path with a slash
+// that is executable, or a name found on PATH.
+bool ProgramExists(const std::string& command);
+
+}  // namespace vemko

@@ -1,0 +1,284 @@
+#include "platform/terminal_display.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/terminal_session.h"
+
+namespace vemko {
+namespace {
+
+constexpr std::array<unsigned, 16> kVga = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// PC colour order (blue first) to ANSI order (red first).
+constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char kTooSmall[] = "terminal too small: 80x25 needed";
+
+unsigned Rgb256(int index) {
+  if (index >= 232) {
+    unsigned v = 8 + 10 * static_cast<unsigned>(index - 232);
+    return v << 16 | v << 8 | v;
+  }
+  static constexpr unsigned kLevels[6] = {0, 95, 135, 175, 215, 255};
+  int i = index - 16;
+  return kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6];
+}
+
+long Distance(unsigned a, unsigned b) {
+  long dr = static_cast<long>(a >> 16) - static_cast<long>(b >> 16);
+  long dg = static_cast<long>(a >> 8 & 0xFF) - static_cast<long>(b >> 8 & 0xFF);
+  long db = static_cast<long>(a & 0xFF) - static_cast<long>(b & 0xFF);
+  return dr * dr + dg * dg + db * db;
+}
+
+void AppendInt(std::string* out, int n) { *out += std::to_string(n); }
+
+}  // namespace
+
+ColorMode DetectColorMode(const char* colorterm, const char* term) {
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColorMode::kDirect;
+  if (term && std::strstr(term, "256color")) return ColorMode::k256;
+  return ColorMode::kAnsi16;
+}
+
+unsigned VgaRgb(int colour) { return kVga[static_cast<size_t>(colour & 15)]; }
+
+int Nearest256(int colour) {
+  static const std::array<int, 16> table = [] {
+    std::array<int, 16> t{};
+    for (int c = 0; c < 16; ++c) {
+      int best = 16;
+      for (int i = 17; i < 256; ++i)
+        if (Distance(Rgb256(i), kVga[c]) < Distance(Rgb256(best), kVga[c])) best = i;
+      t[c] = best;
+    }
+    return t;
+  }();
+  return table[static_cast<size_t>(colour & 15)];
+}
+
+// --- FrameEncoder ---
+
+void FrameEncoder::AppendColour(int colour, bool background, std::string* out) const {
+  switch (mode_) {
+    case ColorMode::kDirect: {
+      unsigned rgb = VgaRgb(colour);
+      *out += background ? "48;2;" : "38;2;";
+      AppendInt(out, static_cast<int>(rgb >> 16));
+      *out += ';';
+      AppendInt(out, static_cast<int>(rgb >> 8 & 0xFF));
+      *out += ';';
+      AppendInt(out, static_cast<int>(rgb & 0xFF));
+      break;
+    }
+    case ColorMode::k256:
+      *out += background ? "48;5;" : "38;5;";
+      AppendInt(out, Nearest256(colour));
+      break;
+    case ColorMode::kAnsi16:
+      AppendInt(out, (background ? 40 : (colour >= 8 ? 90 : 30)) + kAnsi[colour & 7]);
+      break;
+  }
+}
+
+void FrameEncoder::SetAttribute(uint8_t attr, std::string* out) {
+  if (attr_ == attr) return;
+  int fg = attr & 15, bg = attr >> 4 & 7;
+  bool blink = attr & 0x80;
+  *out += "\x1b[";
+  size_t start = out->size();
+  auto sep = [&] {
+    if (out->size() > start) *out += ';';
+  };
+  if (attr_ < 0) {
+    *out += '0';
+    if (blink) *out += ";5";
+    sep();
+    AppendColour(fg, false, out);
+    sep();
+    AppendColour(bg, true, out);
+  } else {
+    bool was_blink = attr_ & 0x80;
+    if (blink != was_blink) *out += blink ? "5" : "25";
+    if (fg != (attr_ & 15)) {
+      sep();
+      AppendColour(fg, false, out);
+    }
+    if (bg != (attr_ >> 4 & 7)) {
+      sep();
+      AppendColour(bg, true, out);
+    }
+  }
+  *out += 'm';
+  attr_ = attr;
+}
+
+void FrameEncoder::MoveTo(int row, int column, const Cell* row_cells, std::string* out) {
+  if (at_row_ == row && at_col_ == column) return;
+  if (at_row_ == row && at_col_ > 0 && column > at_col_) {
+    // Forward on the same row: rewrite the unchanged cells between when that
+    // is shorter than a jump and needs no change of attribute.
+    int gap = column - at_col_;
+    size_t jump = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+    std::string fill;
+    bool rewrite = true;
+    for (int c = at_col_; c < column && rewrite; ++c) {
+      if (row_cells[c - 1].attr != attr_) rewrite = false;
+      AppendGlyphUtf8(fill, row_cells[c - 1].ch);
+      if (fill.size() >= jump) rewrite = false;
+    }
+    if (rewrite) {
+      *out += fill;
+    } else {
+      *out += "\x1b[";
+      if (gap > 1) AppendInt(out, gap);
+      *out += 'C';
+    }
+    at_col_ = column;
+    return;
+  }
+  *out += "\x1b[";
+  AppendInt(out, row);
+  if (column > 1) {
+    *out += ';';
+    AppendInt(out, column);
+  }
+  *out += 'H';
+  at_row_ = row;
+  at_col_ = column;
+}
+
+void FrameEncoder::Encode(const Screen& screen, int first_row, int rows, const CursorInfo& cursor,
+                          std::string* out) {
+  constexpr int kCols = Screen::kColumns;
+  bool repaint = !valid_ || rows != rows_;
+  if (repaint) {
+    *out += "\x1b[0m\x1b[2J";
+    rows_ = rows;
+    shown_.assign(static_cast<size_t>(rows) * kCols, Cell{});
+    attr_ = -1;
+    at_row_ = at_col_ = -1;
+    valid_ = true;
+  }
+  for (int r = 1; r <= rows; ++r) {
+    const Cell* src = &screen.at(first_row + r - 1, 1);
+    Cell* dst = &shown_[static_cast<size_t>(r - 1) * kCols];
+    for (int c = 1; c <= kCols; ++c) {
+      if (!repaint && src[c - 1] == dst[c - 1]) continue;
+      MoveTo(r, c, src, out);
+      SetAttribute(src[c - 1].attr, out);
+      AppendGlyphUtf8(*out, src[c - 1].ch);
+      dst[c - 1] = src[c - 1];
+      if (c < kCols) {
+        at_col_ = c + 1;
+      } else {
+        at_row_ = at_col_ = -1;  // at the right margin: where it stands depends on the terminal
+      }
+    }
+  }
+  int row = cursor.row - first_row + 1;
+  bool visible = cursor.visible && row >= 1 && row <= rows;
+  if (visible) {
+    if (at_row_ != row || at_col_ != cursor.column) {
+      at_row_ = -1;  // a plain jump, never a rewrite
+      MoveTo(row, cursor.column, nullptr, out);
+    }
+    if (cursor_shown_ != 1) *out += "\x1b[?25h";
+  } else if (cursor_shown_ != 0) {
+    *out += "\x1b[?25l";
+  }
+  cursor_shown_ = visible ? 1 : 0;
+}
+
+// --- TerminalDisplay ---
+
+TerminalDisplay::TerminalDisplay(TerminalSession& session, ColorMode mode)
+    : session_(session), encoder_(mode) {
+  session_.Size(&term_rows_, &term_cols_);
+}
+
+void TerminalDisplay::Write(const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(session_.out_fd(), p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; the key wait ends the program
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  bytes_written_ += bytes.size();
+}
+
+void TerminalDisplay::Present(const Screen& screen, const CursorInfo& cursor) {
+  if (TerminalSession::TakeResize()) {
+    session_.Size(&term_rows_, &term_cols_);
+    encoder_.Invalidate();
+    dirty_ = true;
+  }
+  if (!dirty_ && screen == last_ && cursor.row == last_cursor_.row &&
+      cursor.column == last_cursor_.column && cursor.visible == last_cursor_.visible)
+    return;
+  if (screen.rows() != last_.rows()) view_top_ = 0;
+  last_ = screen;
+  last_cursor_ = cursor;
+  dirty_ = false;
+  Show();
+}
+
+void TerminalDisplay::Show() {
+  out_.clear();
+  if (term_cols_ < Screen::kColumns || term_rows_ < 25) {
+    if (!notice_shown_) {
+      out_ = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+      out_.append(kTooSmall, std::min<size_t>(sizeof kTooSmall - 1, static_cast<size_t>(term_cols_)));
+      Write(out_);
+      notice_shown_ = true;
+      encoder_.Invalidate();
+    }
+    return;
+  }
+  notice_shown_ = false;
+  int rows = std::min(term_rows_, last_.rows());
+  // A screen taller than the terminal: keep the cursor row in view.
+  int cursor_row = std::clamp(last_cursor_.row, 1, last_.rows());
+  if (cursor_row > view_top_ + rows) view_top_ = cursor_row - rows;
+  if (cursor_row <= view_top_) view_top_ = cursor_row - 1;
+  view_top_ = std::clamp(view_top_, 0, last_.rows() - rows);
+  encoder_.Encode(last_, view_top_ + 1, rows, last_cursor_, &out_);
+  if (!out_.empty()) Write(out_);
+}
+
+void TerminalDisplay::Refresh() {
+  if (!TerminalSession::TakeResize()) return;
+  session_.Size(&term_rows_, &term_cols_);
+  encoder_.Invalidate();
+  dirty_ = false;
+  Show();
+}
+
+void TerminalDisplay::Bell() { Write("\a"); }
+
+void TerminalDisplay::Suspend() { session_.Stop(); }
+
+void TerminalDisplay::Resume() {
+  session_.Start();
+  session_.Size(&term_rows_, &term_cols_);
+  encoder_.Invalidate();
+  notice_shown_ = false;
+  dirty_ = true;
+}
+
+}  // namespace vemko

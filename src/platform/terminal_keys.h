@@ -1,0 +1,46 @@
+// Keys from a real terminal: bytes read with poll(2) and read(2), turned
+// into DOS key strings by the KeyDecoder. Waiting happens in the kernel.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "console/devices.h"
+#include "platform/key_decoder.h"
+
+namespace vemko {
+
+class TerminalSession;
+
+class TerminalKeys : public KeySource {
+ public:
+  // `refresh` runs on every wake-up (it redraws after a window resize).
+  TerminalKeys(TerminalSession& session, std::function<void()> refresh);
+
+  // Returns at once; a caller that polls again straight after an empty poll
+  // waits up to kIdleWaitMs in the kernel, so a polling loop never spins.
+  std::string Poll() override;
+  std::string Wait() override;
+  bool CapsLock() const override { return decoder_.caps_lock(); }
+  void Discard() override;
+
+  static constexpr int kIdleWaitMs = 10;
+  static constexpr int kWakeMs = 50;
+
+ private:
+  // Waits up to timeout_ms for input and feeds what came to the decoder.
+  // Ends the process when the terminal has gone.
+  void ReadInput(int timeout_ms);
+  int TimeoutFor(int64_t now, int cap) const;
+
+  TerminalSession& session_;
+  std::function<void()> refresh_;
+  KeyDecoder decoder_;
+  bool last_poll_empty_ = false;
+};
+
+// Milliseconds of a monotonic clock.
+int64_t MonotonicMs();
+
+}  // namespace vemko

@@ -1,0 +1,38 @@
+// The terminal as a full-screen program takes it: raw input, the alternate
+// screen, the cursor hidden, no autowrap. Every set-up step registers its
+// undo; Stop runs them in reverse, and so does every signal that ends the
+// process, before the signal takes its course.
+#pragma once
+
+namespace vemko {
+
+class TerminalSession {
+ public:
+  TerminalSession(int in_fd = 0, int out_fd = 1);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Takes the terminal (again after Stop). The first Start installs the
+  // signal handlers; one session per process.
+  void Start();
+  // Gives the terminal back as it was found.
+  void Stop();
+  bool active() const;
+
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+
+  // The terminal's size in rows and columns (80x25 when it cannot be asked).
+  void Size(int* rows, int* columns) const;
+  // True once after each change of the window size.
+  static bool TakeResize();
+  // The terminal has gone away (hang-up, end of input): restore what can be
+  // restored and end the process as a hang-up would.
+  [[noreturn]] void EndLost();
+
+ private:
+  int in_fd_, out_fd_;
+};
+
+}  // namespace vemko

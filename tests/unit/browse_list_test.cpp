@@ -1,0 +1,244 @@
+#include "ranking/browse_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "fake_platform.h"
+
+namespace vemko {
+namespace {
+
+using test::Ext;
+using test::Harness;
+
+constexpr uint8_t kEntryAttr = 0x7A;      // 10 on 7
+constexpr uint8_t kHighlightAttr = 0x20;  // 0 on 10, shown as 0 on 2
+constexpr uint8_t kLeftAttr = 0x70;       // 0 on 7
+
+std::string Entry(int k) {
+  std::string text = " Entry " + std::to_string(k);
+  text.resize(kListWidth, ' ');
+  return text;
+}
+
+class BrowseListTest : public ::testing::Test {
+ protected:
+  App& app() { return *h.app; }
+
+  // Entries 1..n in slots 1..n, record 100 + k beside each.
+  void Fill(int n) {
+    for (int k = 1; k <= n; ++k) {
+      app().table.names[k] = Entry(k);
+      app().table.SetRecord(k, 100 + k);
+    }
+  }
+
+  int Tones(double frequency) const {
+    return static_cast<int>(std::count_if(h.sink.events.begin(), h.sink.events.end(),
+                                          [&](const ToneEvent& e) { return e.frequency == frequency; }));
+  }
+
+  // The entry text shown on list row r.
+  std::string ListRow(int r) const { return h.RowBytes(3 + r).substr(16, kListWidth); }
+
+  Harness h;
+};
+
+TEST_F(BrowseListTest, CurrentMinusOneDrawsOnlyAndKeepsEverything) {
+  Fill(5);
+  app().ModeByte() = 5;
+  ListView view{3, 16, 2, 5, -1, 1};
+  int bound = 6;
+  BrowseList(app(), view, bound);
+  EXPECT_EQ(view, (ListView{3, 16, 2, 5, -1, 1}));
+  EXPECT_EQ(app().ModeByte(), 5);
+  EXPECT_EQ(ListRow(1), Entry(2));
+  EXPECT_EQ(ListRow(3), Entry(4));
+  EXPECT_EQ(h.Attr(4, 17), kEntryAttr);
+  EXPECT_EQ(h.RowBytes(7).substr(16, 5), std::string(5, ' '));
+  EXPECT_TRUE(h.sink.events.empty());
+}
+
+// Thirty entries scroll until entries 13 to 30 are shown, whichever end
+// rule the mode uses, and come back to the top.
+TEST_F(BrowseListTest, ThirtyEntriesScrollToTheEndAndStop) {
+  struct Case {
+    uint8_t mode;
+    int bound;
+  };
+  for (Case c : {Case{0, 30}, Case{5, 31}}) {
+    SCOPED_TRACE(c.mode);
+    h.console.ClearScreen();
+    Fill(30);
+    app().ModeByte() = c.mode;
+    ListView view{3, 16, 1, 19, 0, 1};
+    int bound = c.bound;
+    for (int i = 0; i < 40; ++i) h.keys.Type({Ext(keys::kDown)});
+    h.keys.Type({"\r"});
+    BrowseList(app(), view, bound);
+    EXPECT_EQ(view, (ListView{3, 16, 13, 31, 30, 18}));
+    EXPECT_EQ(ListRow(1), Entry(13));
+    EXPECT_EQ(ListRow(18), Entry(30));
+    EXPECT_EQ(h.Attr(21, 17), kHighlightAttr);
+    EXPECT_EQ(bound, c.bound);
+
+    app().ModeByte() = c.mode;
+    for (int i = 0; i < 40; ++i) h.keys.Type({Ext(keys::kUp)});
+    h.keys.Type({"\r"});
+    BrowseList(app(), view, bound);
+    EXPECT_EQ(view, (ListView{3, 16, 1, 19, 1, 1}));
+    EXPECT_EQ(ListRow(1), Entry(1));
+    EXPECT_EQ(ListRow(18), Entry(18));
+  }
+}
+
+// A list shorter than the window never scrolls and the highlight stops on
+// its last entry, also in plain mode where the window spans 18 rows.
+TEST_F(BrowseListTest, ShortListStopsOnLastEntry) {
+  struct Case {
+    uint8_t mode;
+    int end_index;
+    int bound;
+  };
+  for (Case c : {Case{0, 19, 5}, Case{5, 6, 6}}) {
+    SCOPED_TRACE(c.mode);
+    Fill(5);
+    app().ModeByte() = c.mode;
+    ListView view{3, 16, 1, c.end_index, 0, 1};
+    int bound = c.bound;
+    for (int i = 0; i < 10; ++i) h.keys.Type({Ext(keys::kDown)});
+    h.keys.Type({"\r"});
+    BrowseList(app(), view, bound);
+    EXPECT_EQ(view.Current, 5);
+    EXPECT_EQ(view.CurrentRow, 5);
+    EXPECT_EQ(view.TopIndex, 1);
+  }
+}
+
+TEST_F(BrowseListTest, EscAndTabLeaveTheEntryBlackOnGrey) {
+  for (std::string key : {"\x1b", "\t"}) {
+    SCOPED_TRACE(static_cast<int>(key[0]));
+    Fill(5);
+    app().ModeByte() = 5;
+    ListView view{3, 16, 1, 6, 0, 1};
+    int bound = 6;
+    h.keys.Type({Ext(keys::kDown), key});
+    BrowseList(app(), view, bound);
+    EXPECT_EQ(view.Current, 0);
+    EXPECT_EQ(view.CurrentRow, 2);
+    EXPECT_EQ(app().ModeByte(), 0);
+    EXPECT_EQ(h.Attr(5, 17), kLeftAttr);
+    EXPECT_EQ(h.Attr(5, 53), kLeftAttr);
+    EXPECT_EQ(h.Attr(4, 17), kEntryAttr);
+  }
+}
+
+TEST_F(BrowseListTest, EnterChoosesAndKeepsHighlight) {
+  Fill(5);
+  app().ModeByte() = 5;
+  ListView view{3, 16, 1, 6, 3, 3};
+  int bound = 6;
+  h.keys.Type({"\r"});
+  BrowseList(app(), view, bound);
+  EXPECT_EQ(view.Current, 3);
+  EXPECT_EQ(app().ModeByte(), 0);
+  EXPECT_EQ(h.Attr(6, 17), kHighlightAttr);
+  EXPECT_EQ(h.RowBytes(6).substr(16, kListWidth), Entry(3));
+}
+
+TEST_F(BrowseListTest, UnknownKeysToneAndPlainF1IsSilent) {
+  Fill(5);
+  ListView view{3, 16, 1, 19, 0, 1};
+  int bound = 5;
+  h.keys.Type({"x", Ext(keys::kF1), Ext(keys::kHome), "\r"});
+  BrowseList(app(), view, bound);
+  EXPECT_EQ(Tones(800), 2);
+  EXPECT_EQ(view.Current, 1);
+  EXPECT_TRUE(h.runner.runs.empty());
+}
+
+// Del drops the highlighted candidate; the later ones move up with their
+// records, and the list starts again on its first row in a black frame.
+TEST_F(BrowseListTest, DelRemovesCandidateWithItsRecord) {
+  Fill(4);
+  app().table.names[5] = " Beyond the candidates";
+  app().ModeByte() = 5;
+  ListView view{3, 16, 1, 5, 0, 1};
+  int bound = 5, count = 5;
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kDel), "\x1b"});
+  BrowseList(app(), view, bound, &count);
+  EXPECT_EQ(bound, 4);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(view, (ListView{3, 16, 1, 4, 0, 1}));
+  const BacteriumTable& t = app().table;
+  EXPECT_EQ(t.names.get(1), Entry(1));
+  EXPECT_EQ(t.names.get(2), Entry(3));
+  EXPECT_EQ(t.names.get(3), Entry(4));
+  EXPECT_EQ(t.RecordOf(1), 101);
+  EXPECT_EQ(t.RecordOf(2), 103);
+  EXPECT_EQ(t.RecordOf(3), 104);
+  EXPECT_EQ(ListRow(3), Entry(4));
+  EXPECT_EQ(h.RowBytes(7).substr(16, kListWidth), std::string(kListWidth, ' '));
+  EXPECT_EQ(h.console.screen().at(3, 16).ch, 0xC9);
+  EXPECT_EQ(h.Attr(3, 16), 0x70);
+}
+
+// Once the last candidate is gone, Enter, F1 and Del only sound the tone
+// and nothing is highlighted; Esc still leaves.
+TEST_F(BrowseListTest, EmptyCandidateListOnlyTones) {
+  Fill(1);
+  app().ModeByte() = 5;
+  ListView view{3, 16, 1, 2, 0, 1};
+  int bound = 2, count = 2;
+  h.keys.Type({Ext(keys::kDel), "\r", Ext(keys::kF1), Ext(keys::kDel), "\x1b"});
+  BrowseList(app(), view, bound, &count);
+  EXPECT_EQ(bound, 1);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(view.Current, 0);
+  EXPECT_EQ(Tones(800), 3);
+  EXPECT_EQ(h.RowBytes(4).substr(16, kListWidth), std::string(kListWidth, ' '));
+  EXPECT_EQ(h.Attr(4, 17), kLeftAttr);
+  EXPECT_FALSE(test::FileExists("sil.sil"));
+  EXPECT_FALSE(test::FileExists("scr.scr"));
+}
+
+// F1 writes a fresh report for the highlighted candidate, hands it to the
+// viewer and puts the screen back as it was.
+TEST_F(BrowseListTest, F1HandsTheReportToTheViewer) {
+  Fill(3);
+  for (int k = 1; k <= 3; ++k) app().table.names[k] = std::to_string(90 - k) + "%" + Entry(k).substr(0, 34);
+  app().SampleProfile = std::string(kProfileLength, ' ');
+  for (int i = 1; i <= 3; ++i) app().table.profiles[i] = std::string(kProfileLength, static_cast<char>(100 + 40 * i));
+  test::WriteFile("sil.sil", "old report");
+  h.console.Locate(1, 1);
+  h.console.PrintText("marker");
+  app().ModeByte() = 5;
+  ListView view{3, 16, 1, 4, 0, 1};
+  int bound = 4;
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kF1), "\r"});
+  BrowseList(app(), view, bound);
+  EXPECT_EQ(view.Current, 2);
+  EXPECT_NE(test::ReadFile("sil.sil"), "old report");
+  EXPECT_TRUE(test::FileExists("scr.scr"));
+  EXPECT_EQ(h.Row(1), "marker");
+  EXPECT_EQ(h.Attr(5, 17), kHighlightAttr);
+  EXPECT_EQ(h.console.scroll_bottom(), 25);
+}
+
+TEST_F(BrowseListTest, DelInPlainModeChangesNothing) {
+  Fill(3);
+  ListView view{3, 16, 1, 19, 0, 1};
+  int bound = 3, count = 9;
+  h.keys.Type({Ext(keys::kDel), "\r"});
+  BrowseList(app(), view, bound, &count);
+  EXPECT_EQ(Tones(800), 1);
+  EXPECT_EQ(bound, 3);
+  EXPECT_EQ(count, 9);
+  EXPECT_EQ(app().table.names.get(1), Entry(1));
+  EXPECT_EQ(view.Current, 1);
+}
+
+}  // namespace
+}  // namespace vemko

@@ -1,0 +1,194 @@
+#include "identify/identification.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_platform.h"
+
+namespace vemko {
+namespace {
+
+using test::Ext;
+using test::Harness;
+
+const char kPlus = static_cast<char>(200);
+const char kMinus = static_cast<char>(100);
+
+// Tests 1-5 of the profile set to one code, the rest blank.
+std::string Profile(char code) {
+  std::string p(kProfileLength, ' ');
+  for (int t = 1; t <= 5; ++t) p[61 - t] = code;
+  return p;
+}
+
+const std::string kLongName = "Aname that is longer than thirty-three characters";
+
+class IdentificationTest : public ::testing::Test {
+ protected:
+  IdentificationTest() {
+    test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n 3 \r\n " +
+                                 kLongName);
+    test::WriteFile("bak.bak", " 1 \r\n" + Profile(kPlus) + "\r\n 2 \r\n" + Profile(kMinus) +
+                                   "\r\n 3 \r\n" + Profile(kPlus) + "\r\n");
+    std::string ident;
+    for (int t = 1; t <= 61; ++t) ident += "Test " + std::to_string(t) + "\r\n";
+    test::WriteFile("ident", ident);
+  }
+
+  // Responses + on tests 1-5, then Enter to identify (the ranking empties
+  // the keyboard when it ends).
+  void Identify() {
+    for (int t = 1; t <= 5; ++t) h.keys.Type({"+", Ext(keys::kDown)});
+    h.keys.Type({"\r"});
+    h.keys.Barrier();
+  }
+  void Field(const std::string& text) {
+    h.keys.Barrier();
+    h.keys.TypeText(text);
+    h.keys.Type({"\r"});
+  }
+
+  enum class End { kRestart, kKeysRanOut };
+  End Run() {
+    try {
+      RunIdentification(*h.app);
+    } catch (const RestartRequest&) {
+      return End::kRestart;
+    } catch (const test::ScriptEnded&) {
+    }
+    return End::kKeysRanOut;
+  }
+
+  std::string ListRow(int r) const { return h.RowBytes(3 + r).substr(16, kListWidth); }
+  static std::string Candidate(const std::string& text) {
+    std::string line = text;
+    line.resize(kListWidth, ' ');
+    return line;
+  }
+
+  Harness h;
+};
+
+TEST_F(IdentificationTest, OpeningCreatesThresholdAndWritesTitle) {
+  ASSERT_EQ(Run(), End::kKeysRanOut);
+  EXPECT_EQ(test::ReadFile("sinir"), " 80 \r\n");
+  EXPECT_EQ(h.RowBytes(3).substr(21, 23), " Suscepted grp. > 80 % ");
+  EXPECT_EQ(h.Attr(3, 22), 0x4B);
+  EXPECT_EQ(h.Attr(3, 16), 0x71);  // candidate window frame
+  EXPECT_EQ(h.Attr(3, 57), 0x7C);  // grid window frame
+  EXPECT_EQ(h.app->SampleProfile, std::string(kProfileLength, ' '));
+  EXPECT_EQ(h.app->tests.test_count, 61);
+}
+
+TEST_F(IdentificationTest, OpeningReadsExistingThreshold) {
+  test::WriteFile("sinir", " 62.5 \r\n");
+  ASSERT_EQ(Run(), End::kKeysRanOut);
+  EXPECT_EQ(test::ReadFile("sinir"), " 62.5 \r\n");
+  EXPECT_EQ(h.RowBytes(3).substr(21, 25), " Suscepted grp. > 62.5 % ");
+}
+
+// Enter ranks and shows the candidates; the title in the border is gone.
+TEST_F(IdentificationTest, EnterShowsCandidates) {
+  Identify();
+  ASSERT_EQ(Run(), End::kKeysRanOut);
+  EXPECT_EQ(ListRow(1), Candidate("99% Escherichia coli"));
+  EXPECT_EQ(ListRow(2), Candidate("99% " + kLongName.substr(0, 33)));
+  EXPECT_EQ(ListRow(3), std::string(kListWidth, ' '));
+  EXPECT_EQ(h.console.screen().at(3, 22).ch, 0xCD);
+  EXPECT_EQ(h.app->SampleProfile, Profile(kPlus));
+}
+
+TEST_F(IdentificationTest, TabBeforeFirstRankingStaysInGrid) {
+  h.keys.Type({"\t", "+", "\x1b", "n"});
+  ASSERT_EQ(Run(), End::kRestart);
+  EXPECT_EQ(h.app->SampleProfile[60], kPlus);
+}
+
+// Enter on a candidate opens the encyclopedia file of its own record, also
+// for a name cut in the candidate line.
+TEST_F(IdentificationTest, EnterOnCandidateOpensItsRecord) {
+  Identify();
+  h.keys.Type({"\t", Ext(keys::kDown), "\r"});
+  h.keys.Barrier();
+  h.keys.Type({"\x1b"});  // leaves the browser again
+  ASSERT_EQ(Run(), End::kKeysRanOut);
+  ASSERT_EQ(h.runner.runs.size(), 1u);
+  EXPECT_EQ(h.runner.runs[0].back(), "3.bak");
+  EXPECT_FALSE(test::FileExists("scr.scr"));
+  EXPECT_EQ(ListRow(1), Candidate("99% Escherichia coli"));
+}
+
+TEST_F(IdentificationTest, CandidateWithoutRecordEndsInFileError) {
+  test::WriteFile("index", " 1 \r\n Escherichia coli\r\n x \r\n Salmonella enterica\r\n 3 \r\n " +
+                               kLongName);
+  // Test 1 negative only: Salmonella, whose number line is damaged, is the
+  // one candidate.
+  h.keys.Type({"-", "\r"});
+  h.keys.Barrier();
+  h.keys.Type({"\t", "\r", "z"});
+  ASSERT_EQ(Run(), End::kRestart);
+  EXPECT_EQ(h.Row(24).substr(25), "File Error.: Bad location of EOF.");
+  EXPECT_EQ(h.display.bells, 1);
+  EXPECT_TRUE(h.runner.runs.empty());
+}
+
+// Del drops a candidate until the next ranking rebuilds the list.
+TEST_F(IdentificationTest, RemovedCandidateReturnsWithNextRanking) {
+  Identify();
+  h.keys.Type({"\t", Ext(keys::kDel), "\r"});
+  h.keys.Barrier();
+  h.keys.Type({"\x1b", "\r"});
+  h.keys.Barrier();
+  ASSERT_EQ(Run(), End::kKeysRanOut);
+  ASSERT_EQ(h.runner.runs.size(), 1u);
+  EXPECT_EQ(h.runner.runs[0].back(), "3.bak");
+  EXPECT_EQ(ListRow(1), Candidate("99% Escherichia coli"));
+  EXPECT_EQ(ListRow(2), Candidate("99% " + kLongName.substr(0, 33)));
+}
+
+TEST_F(IdentificationTest, SaveUnderNumber) {
+  h.keys.Type({"+", "\x1b", "y"});
+  Field("77");
+  ASSERT_EQ(Run(), End::kRestart);
+  std::string expected(kProfileLength, ' ');
+  expected[60] = kPlus;
+  EXPECT_EQ(test::ReadFile("77.HST"), expected + "\r\n");
+}
+
+// A numbered protocol is never replaced: the prompt asks again.
+TEST_F(IdentificationTest, ExistingNumberAsksAgain) {
+  test::WriteFile("77.HST", "old\r\n");
+  h.keys.Type({"+", "\x1b", "y"});
+  Field("77");
+  Field("1e3");
+  Field("78");
+  ASSERT_EQ(Run(), End::kRestart);
+  EXPECT_EQ(test::ReadFile("77.HST"), "old\r\n");
+  EXPECT_FALSE(test::FileExists("1000.HST"));
+  EXPECT_EQ(test::ReadFile("78.HST").substr(60), std::string(1, kPlus) + "\r\n");
+}
+
+TEST_F(IdentificationTest, NamedProtocolReplacesItsFile) {
+  test::WriteFile("foo.HST", "old\r\n");
+  h.keys.Type({"\x1b", "Y"});
+  Field("@:../foo");
+  Field("@:foo");
+  ASSERT_EQ(Run(), End::kRestart);
+  EXPECT_EQ(test::ReadFile("foo.HST"), std::string(kProfileLength, ' ') + "\r\n");
+}
+
+// Esc at the question, and value 0 at the prompt, go back to the grid with
+// the profile kept; any key but y ends without saving.
+TEST_F(IdentificationTest, LeavingWithoutSaving) {
+  h.keys.Type({"+", "\x1b", "\x1b", Ext(keys::kDown), "+", "\x1b", "y"});
+  Field("0");
+  h.keys.Type({"\x1b", "\r"});
+  ASSERT_EQ(Run(), End::kRestart);
+  EXPECT_EQ(h.app->SampleProfile.substr(59), (std::string{kPlus, kPlus}));
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_NE(entry.path().extension(), ".HST") << entry.path();
+}
+
+}  // namespace
+}  // namespace vemko

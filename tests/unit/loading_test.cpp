@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "database/loading.h"
+#include "fake_platform.h"
+
+namespace vemko {
+namespace {
+
+using test::Harness;
+using test::WriteFile;
+
+std::string Pad(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// Spare keys for the error messages that wait for one.
+void SpareKeys(Harness& h, int n = 20) {
+  for (int i = 0; i < n; ++i) h.keys.Type({"x"});
+}
+
+TEST(LoadingNames, ListFormPadsOrCutsToThirtySevenAndKeepsRecordNumbers) {
+  Harness h;
+  std::string name36(36, 'a'), name37 = std::string(36, 'b') + "Z";
+  WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n " + name36 + "\r\n 7 \r\n " + name37);
+  App& app = *h.app;
+  LoadNames(app);
+  EXPECT_EQ(app.table.bacteriumCount, 3);
+  EXPECT_EQ(app.table.names.get(1), Pad(" Escherichia coli", 37));
+  EXPECT_EQ(app.table.names.get(2), " " + name36);
+  EXPECT_EQ(app.table.names.get(3), " " + std::string(36, 'b'));
+  EXPECT_EQ(app.table.RecordOf(1), 1);
+  EXPECT_EQ(app.table.RecordOf(3), 7);
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+
+  LoadNames(app, NameForm::kRaw);
+  EXPECT_EQ(app.table.names.get(1), " Escherichia coli");
+  EXPECT_EQ(app.table.names.get(3), " " + name37);
+}
+
+TEST(LoadingNames, FinalLineBreakLoadsTheSameRecords) {
+  for (std::string tail : {"", "\r\n"}) {
+    Harness h;
+    WriteFile("index", " 1 \r\n Vibrio cholerae" + tail);
+    LoadNames(*h.app);
+    EXPECT_EQ(h.app->table.bacteriumCount, 1) << "tail " << tail.size();
+    EXPECT_EQ(NextBacteriumNumber(*h.app), 2);
+    EXPECT_EQ(h.app->errors.shown_count, 0);
+  }
+}
+
+TEST(LoadingNames, FileFoundWhateverItsLetterCase) {
+  Harness h;
+  WriteFile("INDEX", " 1 \r\n Vibrio cholerae");
+  WriteFile("BAK.BAK", " 1 \r\n" + std::string(61, 'd') + "\r\n");
+  WriteFile("Ident", "Indole\r\n");
+  LoadNames(*h.app);
+  LoadProfiles(*h.app);
+  LoadTests(*h.app);
+  EXPECT_EQ(h.app->table.bacteriumCount, 1);
+  EXPECT_EQ(h.app->table.profiles.get(1), std::string(61, 'd'));
+  EXPECT_EQ(h.app->tests.test_count, 1);
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+}
+
+TEST(LoadingProfiles, PlacedByTheirNumberAndStoredUnchanged) {
+  Harness h;
+  std::string short_line = "\xC8\x64 ";
+  WriteFile("bak.bak", " 3 \r\n" + short_line + "\r\n 1 \r\n" + std::string(61, ' ') + "\r\n");
+  LoadProfiles(*h.app);
+  EXPECT_EQ(h.app->table.profiles.get(3), short_line);
+  EXPECT_EQ(h.app->table.profiles.get(1), std::string(61, ' '));
+  EXPECT_EQ(h.app->table.profiles.get(2), "");
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+}
+
+TEST(LoadingTests, EntriesArePaddedOrCutToTwenty) {
+  Harness h;
+  WriteFile("ident", std::string(19, 'n') + "\r\nIndole\r\n" + std::string(19, 'm') + "\xC8tail\r\n");
+  LoadTests(*h.app);
+  EXPECT_EQ(h.app->tests.test_count, 3);
+  EXPECT_EQ(h.app->tests.entries.get(1), std::string(19, 'n') + " ");
+  EXPECT_EQ(h.app->tests.entries.get(2), Pad("Indole", 20));
+  // The 20th character becomes the test's state cell.
+  EXPECT_EQ(h.app->tests.entries.get(3), std::string(19, 'm') + "\xC8");
+}
+
+TEST(LoadingLookup, FindBacteriumNumberIgnoresBlanksButNotLetterCase) {
+  Harness h;
+  WriteFile("index", " 1 \r\n Aeromonas hydrophila\r\n 2 \r\n Vibrio cholerae\r\n 3 \r\n Vibrio cholerae");
+  struct Case {
+    std::string name;
+    int number;
+  } cases[] = {
+      {"Vibrio cholerae", 2},
+      {Pad(" Vibrio cholerae", 37), 2},  // the list form
+      {"vibrio cholerae", 0},
+      {"Vibrio", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindBacteriumNumber(*h.app, c.name), c.number) << c.name;
+  EXPECT_EQ(NextBacteriumNumber(*h.app), 4);
+  EXPECT_EQ(EncyclopediaFileName(13), "13.bak");
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+}
+
+// Damaged files give the error handler's messages, a bounded number, and
+// load what can be loaded.
+TEST(LoadingDamagedFiles, ReportErrorsAndNeverRunAway) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> bak;  // nullopt: no file
+    int errors;
+    int last_code;
+    int loaded_slot;  // a slot that must hold a profile afterwards (0: none)
+  } cases[] = {
+      {"missing", std::nullopt, 3, 52, 0},
+      {"empty", "", 1, 62, 0},
+      {"cut record", " 1 \r\nabc\r\n 2 \r\n", 1, 62, 1},
+      {"not a number", " x \r\nabc\r\n 2 \r\ndef\r\n", 1, 9, 2},
+      {"zero", " 0 \r\nabc\r\n", 1, 9, 0},
+      {"negative", " -3 \r\nabc\r\n", 1, 9, 0},
+      {"huge", " 1e30 \r\nabc\r\n 2 \r\ndef\r\n", 1, 9, 2},
+      {"just too large", " 1000001 \r\nabc\r\n", 1, 9, 0},
+      {"overlong, any bytes",
+       " 5 \r\n" + std::string(100000, '\xFF') + std::string("\0\x1A\r\n", 4), 0, 0, 5},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    SpareKeys(h);
+    if (c.bak) WriteFile("bak.bak", *c.bak);
+    LoadProfiles(*h.app);
+    EXPECT_EQ(h.app->errors.shown_count, c.errors) << c.what;
+    if (c.errors > 0) EXPECT_EQ(h.app->errors.last_code, c.last_code) << c.what;
+    if (c.loaded_slot) EXPECT_FALSE(h.app->table.profiles.get(c.loaded_slot).empty()) << c.what;
+    EXPECT_LE(h.app->table.profiles.size(), 6u) << c.what;
+  }
+}
+
+TEST(LoadingDamagedFiles, MissingFilesLeaveEmptyTables) {
+  Harness h;
+  SpareKeys(h);
+  App& app = *h.app;
+  LoadNames(app);
+  EXPECT_EQ(app.table.bacteriumCount, 0);
+  LoadTests(app);
+  EXPECT_EQ(app.tests.test_count, 0);
+  EXPECT_EQ(NextBacteriumNumber(app), 1);
+  EXPECT_EQ(FindBacteriumNumber(app, ""), 0);
+  // Each: the open (53) and the reads of one record (52).
+  EXPECT_EQ(app.errors.shown_count, 3 + 2 + 3 + 3);
+}
+
+TEST(LoadingDamagedFiles, CutIndexRecordIsNotCounted) {
+  Harness h;
+  SpareKeys(h);
+  WriteFile("index", " 1 \r\n Vibrio cholerae\r\n 2 \r\n");
+  LoadNames(*h.app);
+  EXPECT_EQ(h.app->table.bacteriumCount, 1);
+  EXPECT_EQ(h.app->errors.last_code, 62);
+  EXPECT_EQ(NextBacteriumNumber(*h.app), 2);
+}
+
+TEST(LoadingLargeTables, TenThousandBacteriaLoad) {
+  Harness h;
+  std::string index, bak;
+  for (int n = 1; n <= 10000; ++n) {
+    if (n > 1) index += "\r\n";
+    index += " " + std::to_string(n) + " \r\n Bacterium " + std::to_string(n);
+    bak += " " + std::to_string(n) + " \r\n" + std::string(61, static_cast<char>(100 + n % 101)) +
+           "\r\n";
+  }
+  WriteFile("index", index);
+  WriteFile("bak.bak", bak);
+  LoadNames(*h.app);
+  LoadProfiles(*h.app);
+  EXPECT_EQ(h.app->table.bacteriumCount, 10000);
+  EXPECT_EQ(h.app->table.names.get(10000), Pad(" Bacterium 10000", 37));
+  EXPECT_EQ(h.app->table.RecordOf(9999), 9999);
+  EXPECT_EQ(h.app->table.profiles.get(10000), std::string(61, static_cast<char>(100 + 10000 % 101)));
+  EXPECT_EQ(NextBacteriumNumber(*h.app), 10001);
+}
+
+}  // namespace
+}  // namespace vemko

@@ -1,0 +1,61 @@
+#include "identify/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_platform.h"
+
+namespace vemko {
+namespace {
+
+TEST(ProtocolAnswerTest, NamesAndRefusals) {
+  using K = ProtocolAnswer::Kind;
+  struct Case {
+    std::string answer;
+    K kind;
+    std::string file;
+    bool named;
+  };
+  const Case cases[] = {
+      {"12", K::kFile, "12.HST", false},
+      {"12abc", K::kFile, "12.HST", false},
+      {"007", K::kFile, "7.HST", false},
+      {"-5", K::kFile, "-5.HST", false},
+      {"99999999", K::kFile, "99999999.HST", false},
+      {"1e3", K::kRefused, "", false},
+      {"1D2", K::kRefused, "", false},
+      {"1.5", K::kRefused, "", false},
+      {"0", K::kZero, "", false},
+      {"", K::kZero, "", false},
+      {"abc", K::kZero, "", false},
+      {"\x1b", K::kZero, "", false},
+      {"@:foo", K::kFile, "foo.HST", true},
+      {"@:\x9E" "ahin", K::kFile, "\x9E" "ahin.HST", true},
+      {"@:../x", K::kRefused, "", false},
+      {"@:a/b", K::kRefused, "", false},
+      {"@:", K::kRefused, "", false},
+      {"@:a\tb", K::kRefused, "", false},
+      {"@:ab\xFF", K::kRefused, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ProtocolAnswer a = ReadProtocolAnswer(c.answer);
+    EXPECT_EQ(a.kind, c.kind);
+    EXPECT_EQ(a.file_name, c.file);
+    EXPECT_EQ(a.named, c.named);
+  }
+}
+
+TEST(ProtocolFileTest, OneLineOfTheProfile) {
+  test::Harness h;
+  std::string profile(kProfileLength, ' ');
+  profile[0] = static_cast<char>(200);
+  profile[60] = static_cast<char>(150);
+  h.app->SampleProfile = profile;
+  ASSERT_TRUE(WriteProtocolFile(*h.app, "77.HST"));
+  EXPECT_EQ(test::ReadFile("77.HST"), profile + "\r\n");
+}
+
+}  // namespace
+}  // namespace vemko

@@ -1,0 +1,293 @@
+// The speaker cues as samples: the WAV file sink and the sound card through
+// ALSA (captured by ALSA's file plugin), checked for the frequency and the
+// length of every tone.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "fake_platform.h"
+#include "platform/sound.h"
+#include "platform/sound_synth.h"
+#include "platform/sound_wav.h"
+
+#ifdef VEMKO_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+namespace vemko {
+namespace {
+
+using test::NullDisplay;
+using test::ReadFile;
+using test::ScriptedKeys;
+using test::TempDataDir;
+
+constexpr double kTick = 1 / 18.2;
+
+uint32_t Get32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + i]);
+  return v;
+}
+
+uint16_t Get16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+std::vector<int16_t> Samples(const std::string& bytes) {
+  std::vector<int16_t> s(bytes.size() / 2);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(Get16(bytes, 2 * i));
+  return s;
+}
+
+// The samples of a WAV file; fails the test when the file is not a valid
+// 16-bit mono PCM WAV whose sizes agree with the file's length.
+std::vector<int16_t> ReadWav(const std::string& path) {
+  std::string b = ReadFile(path);
+  EXPECT_GE(b.size(), 44u);
+  if (b.size() < 44) return {};
+  EXPECT_EQ(b.substr(0, 4), "RIFF");
+  EXPECT_EQ(Get32(b, 4), b.size() - 8);
+  EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(Get32(b, 16), 16u);
+  EXPECT_EQ(Get16(b, 20), 1);   // PCM
+  EXPECT_EQ(Get16(b, 22), 1);   // mono
+  EXPECT_EQ(Get32(b, 24), static_cast<uint32_t>(kSoundRate));
+  EXPECT_EQ(Get32(b, 28), static_cast<uint32_t>(kSoundRate * 2));
+  EXPECT_EQ(Get16(b, 32), 2);
+  EXPECT_EQ(Get16(b, 34), 16);
+  EXPECT_EQ(b.substr(36, 4), "data");
+  EXPECT_EQ(Get32(b, 40), b.size() - 44);
+  return Samples(b.substr(44));
+}
+
+struct Heard {
+  double frequency;
+  double sound_seconds;
+  double silent_seconds;  // up to the next tone or the end
+};
+
+// Splits the samples into stretches of sound (a square wave never touches
+// zero) and the silence after each; the frequency comes from the sign
+// changes between the first and the last one of a stretch.
+std::vector<Heard> Listen(const std::vector<int16_t>& s) {
+  std::vector<Heard> heard;
+  size_t i = 0;
+  while (i < s.size() && s[i] == 0) ++i;
+  while (i < s.size()) {
+    size_t start = i, first = 0, last = 0, changes = 0;
+    for (++i; i < s.size() && s[i] != 0; ++i) {
+      if ((s[i] > 0) != (s[i - 1] > 0)) {
+        if (changes++ == 0) first = i;
+        last = i;
+      }
+    }
+    double freq = changes > 1 ? (changes - 1) * kSoundRate / (2.0 * (last - first)) : 0;
+    size_t end = i;
+    while (i < s.size() && s[i] == 0) ++i;
+    heard.push_back({freq, double(end - start) / kSoundRate, double(i - end) / kSoundRate});
+  }
+  return heard;
+}
+
+std::string Describe(const std::vector<Heard>& h) {
+  std::string out;
+  for (const auto& t : h) {
+    out += std::to_string(t.frequency) + " Hz " + std::to_string(t.sound_seconds) + " s + " +
+           std::to_string(t.silent_seconds) + " s\n";
+  }
+  return out;
+}
+
+// Frequencies within 2%, lengths within 3% (or one millisecond).
+void ExpectHeard(const std::vector<Heard>& heard, const std::vector<Heard>& want) {
+  ASSERT_EQ(heard.size(), want.size()) << Describe(heard);
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("tone " + std::to_string(i + 1) + "\n" + Describe(heard));
+    EXPECT_NEAR(heard[i].frequency, want[i].frequency, want[i].frequency * 0.02);
+    EXPECT_NEAR(heard[i].sound_seconds, want[i].sound_seconds,
+                std::max(want[i].sound_seconds * 0.03, 0.001));
+    EXPECT_NEAR(heard[i].silent_seconds, want[i].silent_seconds,
+                std::max(want[i].silent_seconds * 0.03, 0.001));
+  }
+}
+
+// A note of length 1/n at tempo t: 7/8 sounding, 1/8 silent.
+Heard Note(double frequency, int n, int tempo) {
+  double seconds = 240.0 / (n * tempo);
+  return {frequency, seconds * 7 / 8, seconds / 8};
+}
+
+struct CueCase {
+  const char* name;
+  std::function<void(Console&)> play;
+  std::vector<Heard> heard;
+};
+
+const std::vector<CueCase>& Cues() {
+  static const std::vector<CueCase> cases = {
+      // Five ticks of 1400 Hz back to back: one stretch of sound.
+      {"ErrorSignal", [](Console& c) { c.ErrorSignal(); }, {{1400, 5 * kTick, 0}}},
+      {"refusal tone", [](Console& c) { c.PlayTone(800, 1); }, {{800, kTick, 0}}},
+      {"t180 l20 ab", [](Console& c) { c.PlayTune("t180 l20 ab"); },
+       {Note(1760, 20, 180), Note(1976, 20, 180)}},
+      // The trailing "o4" and the tempo and length reach the next tune.
+      {"o0 l28 t180 a o4, then b",
+       [](Console& c) {
+         c.PlayTune("o0 l28 t180 a o4");
+         c.PlayTune("b");
+       },
+       {Note(110, 28, 180), Note(1976, 28, 180)}},
+      // A tune of settings alone sounds nothing.
+      {"t180, o1, then l29ca",
+       [](Console& c) {
+         c.PlayTune("t180");
+         c.PlayTune("o1");
+         c.PlayTune("l29ca");
+       },
+       {Note(131, 29, 180), Note(220, 29, 180)}},
+      // A dot lengthens a rest by half, as it does a note.
+      {"t120 l8 a p4. a", [](Console& c) { c.PlayTune("t120 l8 a p4. a"); },
+       {{1760, 0.25 * 7 / 8, 0.25 / 8 + 0.75}, Note(1760, 8, 120)}},
+  };
+  return cases;
+}
+
+double TotalSeconds(const std::vector<Heard>& h) {
+  double t = 0;
+  for (const auto& x : h) t += x.sound_seconds + x.silent_seconds;
+  return t;
+}
+
+void PlayOn(ToneSink& sink, const CueCase& cue) {
+  NullDisplay display;
+  ScriptedKeys keys;
+  Console console(display, keys, sink);
+  cue.play(console);
+}
+
+TEST(SoundWav, CuesHaveTheirFrequenciesAndLengths) {
+  TempDataDir dir;
+  for (const auto& cue : Cues()) {
+    SCOPED_TRACE(cue.name);
+    std::string path = (dir.path() / "cue.wav").string();
+    {
+      auto sink = MakeToneSink(("wav:" + path).c_str());
+      PlayOn(*sink, cue);
+    }
+    auto samples = ReadWav(path);
+    EXPECT_NEAR(double(samples.size()) / kSoundRate, TotalSeconds(cue.heard), 0.001);
+    ExpectHeard(Listen(samples), cue.heard);
+  }
+}
+
+TEST(SoundWav, FileIsCompleteAfterEveryToneWhileStillOpen) {
+  TempDataDir dir;
+  std::string path = (dir.path() / "open.wav").string();
+  auto sink = WavSink::Create(path);
+  ASSERT_TRUE(sink);
+  EXPECT_TRUE(ReadWav(path).empty());
+  sink->Play({1000, 0.1, 0.05});
+  EXPECT_EQ(ReadWav(path).size(), SampleCount(0.15));
+  sink->Play({0, 0, 0.2});  // a rest
+  sink->Play({500, 0.1, 0});
+  auto samples = ReadWav(path);
+  EXPECT_EQ(samples.size(), SampleCount(0.15) + SampleCount(0.2) + SampleCount(0.1));
+  ExpectHeard(Listen(samples), {{1000, 0.1, 0.25}, {500, 0.1, 0}});
+}
+
+TEST(SoundSink, SettingChoosesTheSink) {
+  TempDataDir dir;
+  struct Case {
+    std::string setting;
+    const char* wav_file;  // the file a WAV sink must create, or null
+  } cases[] = {
+      {"off", nullptr},
+      {"loud", nullptr},
+      {"wav:", nullptr},
+      {"wav:no-such-folder/x.wav", nullptr},
+      {"wav:cues.wav", "cues.wav"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    auto sink = MakeToneSink(c.setting.c_str());
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(dynamic_cast<SilentSink*>(sink.get()) != nullptr, c.wav_file == nullptr);
+    sink->Play({800, kTick, 0});
+    if (c.wav_file) {
+      EXPECT_EQ(ReadWav(c.wav_file).size(), SampleCount(kTick));
+    }
+  }
+}
+
+#ifdef VEMKO_HAVE_ALSA
+
+// ALSA reads ~/.asoundrc once, at its first use in a process, so every
+// case runs in a forked child that points HOME at its own folder and drops
+// any configuration already read.
+void WriteAsoundrc(const std::filesystem::path& home, const std::string& text) {
+  std::ofstream(home / ".asoundrc") << text;
+}
+
+void UseHome(const std::filesystem::path& home) {
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  snd_config_update_free_global();
+}
+
+TEST(SoundAlsa, DefaultDeviceGetsTheCues) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child shares our folder
+  TempDataDir dir;
+  std::string capture = (dir.path() / "capture.raw").string();
+  // Whatever the sink opens with, the file holds 16-bit mono at our rate.
+  WriteAsoundrc(dir.path(),
+                "pcm.!default { type plug slave { pcm \"capture\" format S16_LE rate " +
+                    std::to_string(kSoundRate) + " channels 1 } }\n"
+                "pcm.capture { type file slave.pcm \"null\" file \"" + capture +
+                    "\" format \"raw\" }\n");
+  const auto& cues = Cues();
+  EXPECT_EXIT(
+      {
+        UseHome(dir.path());
+        auto sink = MakeToneSink(nullptr);
+        if (dynamic_cast<SilentSink*>(sink.get())) std::_Exit(3);
+        PlayOn(*sink, cues[2]);  // t180 l20 ab
+        PlayOn(*sink, cues[0]);  // ErrorSignal
+        sink.reset();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "^$");
+  std::vector<Heard> want = cues[2].heard;
+  want.insert(want.end(), cues[0].heard.begin(), cues[0].heard.end());
+  auto samples = Samples(ReadFile(capture));
+  EXPECT_NEAR(double(samples.size()) / kSoundRate, TotalSeconds(want), 0.005);
+  ExpectHeard(Listen(samples), want);
+}
+
+TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDataDir dir;
+  WriteAsoundrc(dir.path(), "pcm.!default { type hw card \"nosuchcard\" }\n");
+  EXPECT_EXIT(
+      {
+        UseHome(dir.path());
+        auto sink = MakeToneSink("");
+        bool silent = dynamic_cast<SilentSink*>(sink.get()) != nullptr;
+        sink->Play({800, kTick, 0});
+        std::_Exit(silent ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
+#endif
+
+}  // namespace
+}  // namespace vemko
