@@ -12,12 +12,13 @@ pids=(); names=()
 jobs_max="$(nproc)"
 status=0
 run_one() {
-  local target="$1" bin="build-fuzz/tests/fuzz/$1"
-  local corpus="build-fuzz/work/$target"
+  # Absolute paths: the targets change into a data directory of their own.
+  local target="$1" bin="$PWD/build-fuzz/tests/fuzz/$1"
+  local corpus="$PWD/build-fuzz/work/$target"
   rm -rf "$corpus"; mkdir -p "$corpus"
   [ -d "tests/fuzz/corpus/$target" ] && cp -r "tests/fuzz/corpus/$target/." "$corpus/"
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/findings/$target-" "$corpus" >"build-fuzz/work/$target.log" 2>&1; then
+      -artifact_prefix="$PWD/build-fuzz/findings/$target-" "$corpus" >"build-fuzz/work/$target.log" 2>&1; then
     echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/work/$target.log" | grep -o '[0-9]*$') runs, no finding"
   else
     echo "fuzz $target: FINDING"; tail -n 40 "build-fuzz/work/$target.log"; return 1

@@ -2,9 +2,10 @@
 """Builds the bundled sample database of Vemko (data/sample/) from the
 published phenotype tables transcribed as TSV files.
 
-    python3 tools/make_sample_db.py TABLE_DIR [OUT_DIR]
+    python3 tools/make_sample_db.py [TABLE_DIR [OUT_DIR]]
 
-TABLE_DIR holds the .tsv tables (and their .SOURCE.md notes); OUT_DIR
+TABLE_DIR holds the .tsv tables (and their .SOURCE.md notes), by default
+the shared data folder beside the project (../shared/data); OUT_DIR
 defaults to data/sample beside this script's folder. The output is fully
 determined by the tables: running it twice gives the same bytes.
 
@@ -419,8 +420,8 @@ def readme(bacteria, tests, counts, left_out, disagreements, values, sources):
     w("A small demonstration database for Vemko: %d bacteria and %d tests, built by"
       % (len(bacteria), len(tests)))
     w("`tools/make_sample_db.py` from published phenotype tables (the transcribed tables and")
-    w("their source notes lie in the project's shared data folder; run the script with that")
-    w("folder to build these files again).")
+    w("their source notes lie in the shared data folder beside the project, `../shared/data/`;")
+    w("`python3 tools/make_sample_db.py` builds these files again from it, byte for byte).")
     w("")
     w("**This is not a clinical reference.** The tables are small and partly secondary")
     w("compilations. Most of them give symbols (+, -, d, ...) for bands of \"percentage of")
@@ -512,10 +513,11 @@ def readme(bacteria, tests, counts, left_out, disagreements, values, sources):
 
 
 def main():
-    if len(sys.argv) < 2:
-        raise SystemExit(__doc__)
-    table_dir = sys.argv[1]
     here = os.path.dirname(os.path.abspath(__file__))
+    table_dir = (sys.argv[1] if len(sys.argv) > 1
+                 else os.path.join(here, "..", "..", "shared", "data"))
+    if not os.path.isdir(table_dir):
+        raise SystemExit("no table folder %s\n\n%s" % (table_dir, __doc__))
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "data", "sample")
     os.makedirs(out, exist_ok=True)
 

@@ -109,8 +109,8 @@ void Console::SetScreenRows(int rows) {
 
 void Console::DrawWindow(int row, int column, int width, int height, int colour, int show) {
   SetColor(1, 7);
-  int saved_row = row_, saved_col = col_;
-  bool saved_past = past_end_;
+  // Asking for the row settles a pending move past column 80.
+  const int saved_row = CurrentRow(), saved_col = CurrentColumn();
   if (show == 0) {
     std::string pattern(width + 5, static_cast<char>(0xB0));
     for (int i = 1; i <= height + 3; ++i) {
@@ -138,18 +138,27 @@ void Console::DrawWindow(int row, int column, int width, int height, int colour,
     PrintText(std::string(width + 3, '\xB0'), true);
     SetColor(colour, 7);
   }
-  row_ = saved_row;
-  col_ = saved_col;
-  past_end_ = saved_past;
+  Locate(saved_row, saved_col);
+}
+
+bool Console::RegionFits(int top, int left, int bottom, int right) {
+  if (top < 0 || left < 0 || top > bottom || left > right || bottom >= screen_.rows() ||
+      right >= Screen::kColumns) {
+    Raise(5);
+    return false;
+  }
+  return true;
 }
 
 void Console::ScrollRegionUp(int top, int left, int bottom, int right) {
+  if (!RegionFits(top, left, bottom, right)) return;
   for (int r = top; r < bottom; ++r)
     for (int c = left; c <= right; ++c) screen_.at(r + 1, c + 1) = screen_.at(r + 2, c + 1);
   for (int c = left; c <= right; ++c) screen_.at(bottom + 1, c + 1) = Cell{' ', 0};
 }
 
 void Console::ScrollRegionDown(int top, int left, int bottom, int right) {
+  if (!RegionFits(top, left, bottom, right)) return;
   for (int r = bottom; r > top; --r)
     for (int c = left; c <= right; ++c) screen_.at(r + 1, c + 1) = screen_.at(r, c + 1);
   for (int c = left; c <= right; ++c) screen_.at(top + 1, c + 1) = Cell{' ', 0};

@@ -101,6 +101,8 @@ class Console {
   void PutChar(uint8_t ch);
   void NewLine();
   void ScrollArea();
+  // Zero-based rectangle on the screen; error 5 otherwise.
+  bool RegionFits(int top, int left, int bottom, int right);
 
   Display& display_;
   KeySource& keys_;

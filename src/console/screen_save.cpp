@@ -34,7 +34,7 @@ void Console::RestoreScreen() {
     count = data.size() - 7;
   }
   auto& cells = screen_.cells();
-  for (size_t i = 0; i + 1 < count + 1 && i / 2 < cells.size() && i < count; ++i) {
+  for (size_t i = 0; i < count && i / 2 < cells.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(data[7 + i]);
     if (i % 2 == 0)
       cells[i / 2].ch = b;

@@ -1,6 +1,133 @@
-// Stub: replaced by the real screen.
 #include "database/add_bacterium.h"
 
+#include <cmath>
+#include <string>
+
+#include "console/edit_field.h"
+#include "console/number_format.h"
+#include "database/loading.h"
+#include "database/tables.h"
+#include "platform/files.h"
+#include "shell/text_file.h"
+
 namespace vemko {
-void AddBacterium(App&) {}
+namespace {
+
+constexpr int kWindowRow = 12, kWindowColumn = 2, kWindowWidth = 47, kWindowHeight = 1;
+
+// What the scan of "index" found.
+struct IndexScan {
+  bool readable = false;   // every record read whole
+  bool duplicate = false;  // the name occurs inside a name line
+  double last = 0;         // the number of the last record
+};
+
+IndexScan ScanIndex(App& app, const std::string& name) {
+  IndexScan scan;
+  TextFile file(app.errors);
+  if (!file.OpenInput("index")) return scan;
+  do {
+    // A failing read is reported once; the scan stops there.
+    bool at_end = file.Eof();
+    double number = NumericValue(file.ReadLine());
+    if (at_end) return scan;
+    at_end = file.Eof();
+    std::string line = file.ReadLine();
+    if (at_end) return scan;
+    if (line.find(name) != std::string::npos) {
+      scan.duplicate = true;
+      return scan;
+    }
+    scan.last = std::nearbyint(number);
+  } while (!file.Eof());
+  file.Close();
+  scan.readable = true;
+  return scan;
+}
+
+bool Refused(const std::string& name) {
+  if (name == "\x1b") return true;
+  if (name[0] >= '2' && name[0] <= '9') return true;
+  return static_cast<uint8_t>(name.back()) > 250;
+}
+
+bool Append(App& app, const char* file_name, const std::string& bytes) {
+  TextFile file(app.errors);
+  if (!file.OpenAppend(file_name)) return false;
+  file.Write(bytes);
+  return file.Close();
+}
+
+std::string EncyclopediaText(const std::string& name) {
+  return "\r\r\r\r\r\r\n" + name + "\r\n" +
+         " This is a user file for certain encyclopedic informations of " + name + "\r\n" +
+         "No data has been introduced.\r\n" +
+         "In this file, all modifications can be made by any ASCII editor program...!\r\n";
+}
+
+// Writes the new record into "index" and "bak.bak" and creates its
+// encyclopedia file. When "bak.bak" cannot take the record, "index" gets
+// its old bytes back, so the two files keep pairing up.
+bool WriteBacterium(App& app, const std::string& name, double number) {
+  std::string old_index;
+  if (int err = ReadWholeFile("index", &old_index); err != 0) {
+    app.errors.Handle(err);
+    return false;
+  }
+  // An "index" that already ends its last line gets no second line end.
+  bool open_line = old_index.empty() || old_index.back() != '\n';
+  std::string number_line = FormatNumber(number) + "\r\n";
+  if (!Append(app, "index", (open_line ? "\r\n" : "") + number_line + " " + name)) return false;
+  if (!Append(app, "bak.bak", number_line + std::string(kProfileLength, ' ') + "\r\n")) {
+    if (int err = WriteFileAtomic("index", old_index); err != 0) app.errors.Handle(err);
+    return false;
+  }
+  TextFile text(app.errors);
+  text.OpenOutput(EncyclopediaFileName(static_cast<int>(number)));
+  text.Write(EncyclopediaText(name));
+  text.Close();
+  return true;
+}
+
+}  // namespace
+
+void AddBacterium(App& app) {
+  Console& con = app.con;
+  con.DrawWindow(kWindowRow, kWindowColumn, kWindowWidth, kWindowHeight, 4, 1);
+  con.SetColor(0);
+  con.Locate(13, 3);
+  con.PrintText("Name      :");
+  std::string name;
+  int row = 13, column = 14;
+  EditField(con, name, row, column, 39);
+
+  if (name.empty() || Refused(name)) {
+    con.PlayTune("o4");
+  } else {
+    IndexScan scan = ScanIndex(app, name);
+    if (scan.duplicate) {
+      con.Locate(25, 24);
+      con.SetColor(4);
+      con.PrintText("CAUTION: NAME ALREADY EXIST");
+      con.PlayTune("t180 l20 abababa");
+      con.WaitKey();
+      RestartProgram();
+    }
+    if (scan.readable && WriteBacterium(app, name, scan.last + 1)) {
+      con.PlayTune("o1");
+      con.Locate(25, 5);
+      con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");
+      con.PlayTune("l29ca");
+      con.WaitKey();
+      con.Locate(25, 5);
+      con.PrintText(std::string(49, ' '));
+    } else {
+      con.PlayTune("o4");
+    }
+  }
+  con.PlayTune("l29ca");
+  con.DrawWindow(kWindowRow, kWindowColumn, kWindowWidth, kWindowHeight, 4, 0);
+  app.BarPosition = 2;
+}
+
 }  // namespace vemko

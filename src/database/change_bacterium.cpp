@@ -1,6 +1,182 @@
-// Stub: replaced by the real screen.
 #include "database/change_bacterium.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/menu_select.h"
+#include "console/number_format.h"
+#include "database/encyclopedia.h"
+#include "database/loading.h"
+#include "identify/profile_grid.h"
+#include "platform/files.h"
+#include "ranking/browse_list.h"
+#include "shell/text_file.h"
+
 namespace vemko {
-void ChangeBacterium(App&) { RestartProgram(); }
+namespace {
+
+constexpr int kListRow = 3, kListColumn = 16, kListWindowWidth = 35, kListHeight = 18;
+constexpr int kMenuRow = 12, kMenuColumn = 30;
+
+void RemoveWorkFile(App& app, const char* name) {
+  int err = RemoveDataFile(name);
+  if (err != 0 && err != 53) app.errors.Handle(err);
+}
+
+class ChangeScreen {
+ public:
+  explicit ChangeScreen(App& app) : app_(app), con_(app.con) {}
+
+  [[noreturn]] void Run() {
+    LoadNames(app_, NameForm::kRaw);
+    LoadProfiles(app_);
+    LoadTests(app_);
+    const int count = app_.table.bacteriumCount;
+    std::vector<std::string> raw(count + 1);
+    for (int k = 1; k <= count; ++k) raw[k] = app_.table.names.get(k);
+
+    con_.SaveScreen();
+    con_.DrawWindow(kListRow, kListColumn, kListWindowWidth, kListHeight, 0, 1);
+    // "sil" keeps the names in the order of "index".
+    std::vector<int> origin = SortNameList(app_, "sil");
+    RemoveWorkFile(app_, "temp");
+    ListView list{3, 16, 1, 19, 0, 1};
+    int bound = count;
+    BrowseList(app_, list, bound);
+    if (list.Current == 0) RestartProgram();
+    std::string chosen(TrimBlanks(app_.table.names.get(list.Current)));
+    con_.DrawWindow(kListRow, kListColumn, kListWindowWidth, kListHeight, 0, 0);
+
+    // The position kept beside the entry; by the name in "sil" only when
+    // the sort left none.
+    int i = origin[list.Current];
+    if (i == 0) i = FindInSil(chosen, count);
+    RemoveWorkFile(app_, "sil");
+    if (i == 0) {
+      con_.Locate(24, 30);
+      con_.PrintText("Uncorrected file");
+      con_.Beep();
+      con_.WaitKey();
+      RestartProgram();
+    }
+    bacterium_ = i;
+    con_.RestoreScreen();
+    RemoveWorkFile(app_, "scr.scr");
+
+    std::string title(TrimBlanks(raw[i]));
+    con_.SetColor(16, 11);
+    con_.Locate(24, static_cast<int>((80 - static_cast<int>(title.size())) / 2) - 3);
+    con_.PrintText(title + " (" + std::to_string(i) + ")");
+    con_.DrawWindow(3, 57, 18, 18, 12, 1);
+
+    StartEditing();
+    for (;;) {
+      app_.ModeByte() = 1;
+      EditProfileGrid(app_, grid_);
+      app_.ModeByte() = 0;
+      // Esc and the arrows show the menu again.
+      int choice;
+      do {
+        choice = Menu();
+      } while (choice < 1 || choice > 4);
+      if (choice == 2) StartEditing();
+      if (choice == 3) Write();
+      if (choice == 4) RestartProgram();
+    }
+  }
+
+ private:
+  int FindInSil(const std::string& chosen, int count) {
+    TextFile sil(app_.errors);
+    if (!sil.OpenInput("sil")) return 0;
+    for (int j = 1; j <= count && !sil.Eof(); ++j)
+      if (TrimBlanks(sil.ReadLine()) == chosen) return j;
+    return 0;
+  }
+
+  // The stored values into the state cells and the working profile. A
+  // profile missing from "bak.bak" or cut short counts as blanks, so that
+  // its edits are kept.
+  void StartEditing() {
+    std::string stored = app_.table.profiles.get(bacterium_);
+    if (stored.size() < kProfileLength) stored.resize(kProfileLength, ' ');
+    const int tests = app_.tests.test_count;
+    for (int x = 1; x <= tests; ++x) {
+      std::string& entry = app_.tests.entries[x];
+      size_t pos = static_cast<size_t>(tests - x);
+      if (entry.size() >= 20 && pos < stored.size()) entry[19] = stored[pos];
+    }
+    app_.SampleProfile = stored;
+    grid_ = ListView{3, 57, 1, 19, 0, 1};
+  }
+
+  int Menu() {
+    con_.DrawWindow(kMenuRow, kMenuColumn, 7, 4, 12, 1);
+    SlotList& items = app_.table.names;
+    items[1] = " Continue";
+    items[2] = " Restore ";
+    items[3] = " Write   ";
+    items[4] = " Quit    ";
+    int choice = 4;
+    MenuSelect(con_, items, kMenuRow, kMenuColumn, choice);
+    con_.DrawWindow(kMenuRow, kMenuColumn, 7, 4, 12, 0);
+    return choice;
+  }
+
+  // "bak.bak" with the working profile in place of the stored one. It is
+  // replaced whole; nothing is written when it cannot be read whole.
+  [[noreturn]] void Write() {
+    struct Record {
+      double number;
+      std::string profile;
+    };
+    std::vector<Record> records;
+    TextFile in(app_.errors);
+    if (!in.OpenInput("bak.bak")) RestartProgram();
+    // An empty "bak.bak" holds no records (its load has reported it).
+    if (!in.Eof()) do {
+      bool at_end = in.Eof();
+      double n = std::nearbyint(NumericValue(in.ReadLine()));
+      if (at_end) RestartProgram();
+      at_end = in.Eof();
+      std::string profile = in.ReadLine();
+      if (at_end) RestartProgram();
+      records.push_back({n, std::move(profile)});
+    } while (!in.Eof());
+    in.Close();
+
+    bool stored = false;
+    for (Record& r : records) {
+      if (r.number != bacterium_) continue;
+      r.profile = app_.SampleProfile;
+      stored = true;
+    }
+    // A bacterium that "index" holds but "bak.bak" lacks gets its record,
+    // in number order.
+    if (!stored) {
+      auto at = records.begin();
+      while (at != records.end() && at->number < bacterium_) ++at;
+      records.insert(at, Record{static_cast<double>(bacterium_), app_.SampleProfile});
+    }
+    std::string out;
+    for (const Record& r : records) out += FormatNumber(r.number) + "\r\n" + r.profile + "\r\n";
+    if (int err = WriteFileAtomic("bak.bak", out); err != 0) {
+      app_.errors.Handle(err);
+      RestartProgram();
+    }
+    con_.PlayTune("abc");
+    RestartProgram();
+  }
+
+  App& app_;
+  Console& con_;
+  int bacterium_ = 0;
+  ListView grid_;
+};
+
+}  // namespace
+
+void ChangeBacterium(App& app) { ChangeScreen(app).Run(); }
+
 }  // namespace vemko

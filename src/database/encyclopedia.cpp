@@ -1,6 +1,166 @@
-// Stub: replaced by the real screen.
 #include "database/encyclopedia.h"
 
+#include <deque>
+#include <map>
+
+#include "console/number_format.h"
+#include "database/loading.h"
+#include "platform/files.h"
+#include "ranking/browse_list.h"
+#include "shell/outside_commands.h"
+#include "shell/text_file.h"
+
 namespace vemko {
-void RunEncyclopedia(App&) {}
+namespace {
+
+constexpr int kReadMode = 1;
+
+std::string FitToList(std::string text) {
+  text.resize(kListWidth, ' ');
+  return text;
+}
+
+// Removes a work file; a missing one is no failure.
+void RemoveWorkFile(App& app, const char* name) {
+  int err = RemoveDataFile(name);
+  if (err != 0 && err != 53) app.errors.Handle(err);
+}
+
+class EncyclopediaScreen {
+ public:
+  explicit EncyclopediaScreen(App& app) : app_(app), con_(app.con) {}
+
+  void Run() {
+    con_.DrawWindow(3, 16, 35, 18, 0, 1);
+    LoadNames(app_, NameForm::kList);
+    SortNameList(app_, "temp1");
+    RemoveWorkFile(app_, "temp");
+    RemoveWorkFile(app_, "temp1");
+    ListView view{3, 16, 1, 19, 0, 1};
+    for (;;) {
+      int bound = app_.table.bacteriumCount;
+      BrowseList(app_, view, bound);
+      if (view.Current == 0) {
+        con_.DrawWindow(3, 16, 35, 18, 0, 0);
+        app_.BarPosition = 1;
+        return;
+      }
+      Choose(view.Current);
+    }
+  }
+
+ private:
+  // The record kept beside the entry; by its name only when the sort left
+  // none, so a name cut in the list is still found.
+  int NumberOf(int k) {
+    int record = app_.table.RecordOf(k);
+    if (record != 0) return record;
+    return FindBacteriumNumber(app_, app_.table.names.get(k));
+  }
+
+  void Choose(int k) {
+    int number = NumberOf(k);
+    if (number == 0) {
+      // A row that names no record of "index": nothing to open.
+      con_.Beep();
+      return;
+    }
+    con_.SaveScreen();
+    int row = con_.CurrentRow(), column = con_.CurrentColumn();
+    std::string file = std::to_string(number) + ".BAK";
+    if (app_.EncyclopediaMode == kReadMode) {
+      Read(k, file);
+      con_.Locate(row, column);
+    } else {
+      Edit(file);
+    }
+  }
+
+  void Read(int k, const std::string& file) {
+    TextFile text(app_.errors);
+    app_.errors.Expect();
+    text.OpenInput(file);
+    if (!app_.errors.Succeeded()) {
+      con_.Locate(25, 5);
+      con_.SetColor(4, 7);
+      con_.PlayTune("t180 l20 ab");
+      con_.PrintText("File not found : ");
+      con_.SetColor(0);
+      con_.PrintText(std::string(TrimBlanks(app_.table.names.get(k))) + ", (" + file + ")");
+      con_.WaitKey();
+      RestartProgram();
+    }
+    text.Close();
+    RunCommand(app_, "okuma " + file);
+    con_.RestoreScreen();
+    RemoveWorkFile(app_, "scr.scr");
+  }
+
+  [[noreturn]] void Edit(const std::string& chosen) {
+    TextFile carry(app_.errors);
+    carry.OpenOutput("file.tmp");
+    carry.WriteLine(chosen);
+    carry.Close();
+    // Nothing but the file name is carried across to the editor.
+    app_.table = BacteriumTable{};
+    con_.PlayTune("t180 l20 cdcd");
+    std::string file;
+    if (carry.OpenInput("file.tmp")) file = carry.ReadLine();
+    carry.Close();
+    RunCommand(app_, "editor " + file);
+    con_.PlayTune("t180 l20 cdcd");
+    RemoveWorkFile(app_, "file.tmp");
+    RestartProgram();
+  }
+
+  App& app_;
+  Console& con_;
+};
+
+}  // namespace
+
+std::vector<int> SortNameList(App& app, const std::string& work) {
+  BacteriumTable& table = app.table;
+  const int count = table.bacteriumCount;
+  std::vector<int> origin(count + 1, 0);
+  for (int k = 1; k <= count; ++k) origin[k] = k;
+
+  TextFile file(app.errors);
+  file.OpenOutput(work);
+  for (int k = 1; k <= count; ++k) file.WriteLine(table.names.get(k));
+  if (!file.Close()) return origin;
+  RunCommand(app, "sort<" + work + ">temp");
+
+  std::vector<std::string> sorted;
+  if (!file.OpenInput("temp")) return origin;
+  for (int k = 1; k <= count; ++k) {
+    // One failing read reports a short file; its lines are not used.
+    bool short_file = file.Eof();
+    std::string line = file.ReadLine();
+    if (short_file) break;
+    sorted.push_back(std::move(line));
+  }
+  file.Close();
+  if (static_cast<int>(sorted.size()) != count) return origin;
+
+  // Equal lines come back in their order, so they keep theirs.
+  std::map<std::string, std::deque<int>> slots_of;
+  for (int k = 1; k <= count; ++k) slots_of[table.names.get(k)].push_back(k);
+  std::vector<int> records(count + 1, 0);
+  for (int k = 1; k <= count; ++k) records[k] = table.RecordOf(k);
+  for (int j = 1; j <= count; ++j) {
+    auto& slots = slots_of[sorted[j - 1]];
+    origin[j] = 0;
+    if (!slots.empty()) {
+      origin[j] = slots.front();
+      slots.pop_front();
+    }
+    table.names[j] = FitToList(std::move(sorted[j - 1]));
+    table.SetRecord(j, origin[j] != 0 ? records[origin[j]] : 0);
+  }
+  return origin;
+}
+
+void RunEncyclopedia(App& app) { EncyclopediaScreen(app).Run(); }
+
 }  // namespace vemko

@@ -66,7 +66,6 @@ class ProfileGrid {
     if (v_.Current == 0) v_.Current = v_.TopIndex + v_.CurrentRow - 1;
     saved_row_ = con_.raw_row();
     saved_column_ = con_.CurrentColumn();
-    PadProfile(std::max(app_.tests.test_count, 0));
     for (;;) {
       DrawLegend();
       DrawLines();
@@ -234,32 +233,14 @@ class ProfileGrid {
 
   // Returns false after Esc at the prompt (the grid starts again).
   bool LoadProtocol() {
-    std::string line;
     for (;;) {
       con_.SetColor(1);
       std::string answer = AskProtocolNumber(app_);
       if (answer == "\x1b") return false;
       ProtocolAnswer protocol = ReadProtocolAnswer(answer);
+      // Names given with "@:" are for saving only.
       if (protocol.kind != ProtocolAnswer::kFile || protocol.named) continue;
-      TextFile file(app_.errors);
-      app_.errors.Expect();
-      file.OpenInput(protocol.file_name);
-      if (!app_.errors.Succeeded()) continue;
-      line = file.ReadLine();
-      file.Close();
-      break;
-    }
-    // A short line is padded so that every test keeps a place, and the
-    // cells follow the profile where the line ended early.
-    size_t length = std::max<size_t>(kProfileLength, std::max(TestCount(), 0));
-    line.resize(length, ' ');
-    app_.SampleProfile = line;
-    for (int p = 1; p <= kProfileLength; ++p) {
-      int test = kProfileLength + 1 - p;
-      if (test > TestCount()) continue;
-      std::string& entry = app_.tests.entries[test];
-      entry = PaddedEntry(entry);
-      entry[kEntryWidth - 1] = line[p - 1];
+      if (LoadProtocolFile(app_, protocol.file_name)) break;
     }
     con_.Locate(25, 1);
     con_.PrintText(std::string(79, ' '));

@@ -1,5 +1,6 @@
 #include "identify/protocol.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,8 @@
 
 namespace vemko {
 namespace {
+
+constexpr size_t kEntryLength = 20;  // 19 characters of name, then the StateCell
 
 // Whether the number at the start of the text carries an exponent, read
 // the way NumericValue reads it (blanks skipped).
@@ -73,6 +76,28 @@ std::string AskProtocolNumber(App& app) {
   int row = 25, column = 38;
   EditField(con, answer, row, column, 10);
   return answer;
+}
+
+bool LoadProtocolFile(App& app, const std::string& file_name) {
+  TextFile file(app.errors);
+  app.errors.Expect();
+  file.OpenInput(file_name);
+  if (!app.errors.Succeeded()) return false;
+  std::string line = file.ReadLine();
+  file.Close();
+  // A short line is padded so that every test keeps a place; the cells
+  // follow the padded profile.
+  TestCatalogue& tests = app.tests;
+  line.resize(std::max<size_t>(kProfileLength, std::max(tests.test_count, 0)), ' ');
+  app.SampleProfile = line;
+  for (int p = 1; p <= kProfileLength; ++p) {
+    int test = kProfileLength + 1 - p;
+    if (test > tests.test_count) continue;
+    std::string& entry = tests.entries[test];
+    if (entry.size() < kEntryLength) entry.resize(kEntryLength, ' ');
+    entry[kEntryLength - 1] = line[p - 1];
+  }
+  return true;
 }
 
 bool WriteProtocolFile(App& app, const std::string& file_name) {

@@ -30,6 +30,11 @@ ProtocolAnswer ReadProtocolAnswer(std::string_view answer);
 // answer, in the colours in force.
 std::string AskProtocolNumber(App& app);
 
+// Reads the file's first line as app.SampleProfile, padded with blanks to
+// the full length, and sets the StateCell of test 62 - p to character p.
+// False, in silence, when the file cannot be opened.
+bool LoadProtocolFile(App& app, const std::string& file_name);
+
 // Writes app.SampleProfile as the file's one line. False when it failed
 // (the error handler has reported it).
 bool WriteProtocolFile(App& app, const std::string& file_name);

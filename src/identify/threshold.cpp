@@ -1,5 +1,7 @@
 #include "identify/threshold.h"
 
+#include <string>
+
 #include "console/number_format.h"
 #include "shell/text_file.h"
 
@@ -13,9 +15,14 @@ float OpenThreshold(App& app) {
     WriteThreshold(app, kDefaultThreshold);
     return static_cast<float>(kDefaultThreshold);
   }
-  float value = static_cast<float>(NumericValue(file.ReadLine()));
+  std::string line = file.ReadLine();
   file.Close();
-  return value;
+  // The first number of the file: leading blanks skipped, up to the next
+  // blank or comma, as the ranking reads it.
+  std::string_view text = line;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  text = text.substr(0, text.find_first_of(" ,\t"));
+  return static_cast<float>(NumericValue(text));
 }
 
 bool WriteThreshold(App& app, double value) {

@@ -6,11 +6,36 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 namespace vemko {
 namespace {
+
+constexpr std::string_view kUnfinished = ".vemko-new";
+// No data file comes near this; a bigger "file" is refused, not loaded.
+constexpr off_t kMaxFileBytes = 64 << 20;
+
+WriteFaults FaultsFromEnvironment() {
+  WriteFaults faults;
+  if (const char* at = std::getenv("VEMKO_FAULT_KILL_AT")) faults.kill_at = std::atoi(at);
+  return faults;
+}
+
+WriteFaults g_faults = FaultsFromEnvironment();
+int g_steps = 0;
+
+// One system call of the write path: false (errno set) when it is to fail.
+bool Step() {
+  ++g_steps;
+  if (g_faults.kill_at > 0 && g_steps == g_faults.kill_at) ::kill(::getpid(), SIGKILL);
+  if (g_faults.fail_at > 0 && g_steps == g_faults.fail_at) {
+    errno = g_faults.fail_errno;
+    return false;
+  }
+  return true;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -23,8 +48,15 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A name that stays inside the data directory.
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
+    if (!Step()) return errno;
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -33,6 +65,15 @@ int WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(n));
   }
   return 0;
+}
+
+// Makes a rename in the data directory last through a power loss.
+void SyncDirectory() {
+  if (!Step()) return;
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -49,6 +90,7 @@ int DosErrorFromErrno(int err) {
     case EISDIR: return 75;
     case EEXIST: return 58;
     case ENAMETOOLONG: case EINVAL: return 64;
+    case EBADF: return 52;
     case EXDEV: return 74;
     case EBUSY: case ETXTBSY: return 75;
     case ENOMEM: return 7;
@@ -77,14 +119,21 @@ std::string DataPath(std::string_view name) {
 
 int ReadWholeFile(std::string_view name, std::string* contents) {
   contents->clear();
+  if (name.find('\0') != std::string_view::npos) return 64;
   std::string path = DataPath(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe put in a file's place cannot hang the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return 75;
   }
+  if (st.st_size > kMaxFileBytes) {
+    ::close(fd);
+    return 7;
+  }
+  contents->reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -92,34 +141,54 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
+      contents->clear();
       return DosErrorFromErrno(err);
     }
     if (n == 0) break;
     contents->append(buf, static_cast<size_t>(n));
+    if (contents->size() > static_cast<size_t>(kMaxFileBytes)) {
+      ::close(fd);
+      contents->clear();
+      return 7;
+    }
   }
   ::close(fd);
   return 0;
 }
 
 int WriteFileAtomic(std::string_view name, std::string_view contents) {
+  if (!PlainName(name)) return 64;
   std::string path = DataPath(name);
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 75;
-  std::string temp = path + ".vemko-new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool existed = ::stat(path.c_str(), &st) == 0;
+  if (existed && !S_ISREG(st.st_mode)) return 75;
+  // A file that may not be written stays as it is, as DOS kept a
+  // read-only file.
+  if (existed && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
+  std::string temp = path + std::string(kUnfinished);
+  if (!Step()) return DosErrorFromErrno(errno);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
   if (fd < 0) return DosErrorFromErrno(errno);
+  if (existed) ::fchmod(fd, st.st_mode & 07777);
   int err = WriteAll(fd, contents);
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err == 0 && (!Step() || ::fsync(fd) != 0)) err = errno;
+  if (!Step()) {
+    if (err == 0) err = errno;
+    ::close(fd);
+  } else if (::close(fd) != 0 && err == 0) {
+    err = errno;
+  }
+  if (err == 0 && (!Step() || ::rename(temp.c_str(), path.c_str()) != 0)) err = errno;
   if (err != 0) {
-    ::unlink(temp.c_str());
+    if (Step()) ::unlink(temp.c_str());
     return DosErrorFromErrno(err);
   }
+  SyncDirectory();
   return 0;
 }
 
 int AppendFileAtomic(std::string_view name, std::string_view tail) {
+  if (!PlainName(name)) return 64;
   std::string old;
   int err = ReadWholeFile(name, &old);
   if (err != 0 && err != 53) return err;
@@ -128,15 +197,28 @@ int AppendFileAtomic(std::string_view name, std::string_view tail) {
 }
 
 int RemoveDataFile(std::string_view name) {
+  if (!PlainName(name)) return 64;
   std::string path = DataPath(name);
-  if (::unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (!Step() || ::unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
   return 0;
 }
 
 int RenameDataFile(std::string_view from, std::string_view to) {
+  if (!PlainName(from) || !PlainName(to)) return 64;
   std::string a = DataPath(from), b = DataPath(to);
   if (DataFileExists(to)) return 58;
-  if (::rename(a.c_str(), b.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (!Step() || ::rename(a.c_str(), b.c_str()) != 0) return DosErrorFromErrno(errno);
+  SyncDirectory();
+  return 0;
+}
+
+int ReplaceDataFile(std::string_view from, std::string_view to) {
+  if (!PlainName(from) || !PlainName(to)) return 64;
+  std::string a = DataPath(from), b = DataPath(to);
+  struct stat st;
+  if (::stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 75;
+  if (!Step() || ::rename(a.c_str(), b.c_str()) != 0) return DosErrorFromErrno(errno);
+  SyncDirectory();
   return 0;
 }
 
@@ -144,5 +226,24 @@ bool DataFileExists(std::string_view name) {
   struct stat st;
   return ::stat(DataPath(name).c_str(), &st) == 0;
 }
+
+void RemoveUnfinishedWrites() {
+  DIR* dir = ::opendir(".");
+  if (!dir) return;
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view n = e->d_name;
+    if (n.size() <= kUnfinished.size() || n.substr(n.size() - kUnfinished.size()) != kUnfinished) continue;
+    struct stat st;
+    if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) ::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+void SetWriteFaults(const WriteFaults& faults) {
+  g_faults = faults;
+  g_steps = 0;
+}
+
+int WriteStepCount() { return g_steps; }
 
 }  // namespace vemko

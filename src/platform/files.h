@@ -19,11 +19,35 @@ std::string DataPath(std::string_view name);
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
 // Writes beside the file, flushes, and renames over it: a killed process
-// leaves the old file or the new one, never a part.
+// leaves the old file or the new one, never a part. The new file keeps the
+// old one's permissions; a file that may not be written is refused (70).
+// The writers take plain names of the data directory only: a name with "/"
+// or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
 int AppendFileAtomic(std::string_view name, std::string_view tail);
 int RemoveDataFile(std::string_view name);
+// Refuses (58) when `to` exists.
 int RenameDataFile(std::string_view from, std::string_view to);
+// Renames over `to` in one step: `to` is the old file or the new one.
+int ReplaceDataFile(std::string_view from, std::string_view to);
 bool DataFileExists(std::string_view name);
+
+// Deletes what killed writes left beside the data files ("*.vemko-new").
+void RemoveUnfinishedWrites();
+
+// Fault injection for tests. Every system call that changes the data
+// directory is one step, counted from 1. Before step kill_at the process
+// kills itself (SIGKILL); step fail_at fails with fail_errno instead of
+// running. VEMKO_FAULT_KILL_AT=n in the environment sets kill_at for the
+// whole run.
+struct WriteFaults {
+  int kill_at = 0;
+  int fail_at = 0;
+  int fail_errno = 0;
+};
+// Sets the faults and starts counting again from step 1.
+void SetWriteFaults(const WriteFaults& faults);
+// The steps taken since the last SetWriteFaults (or the start).
+int WriteStepCount();
 
 }  // namespace vemko

@@ -75,6 +75,7 @@ Step CsiStep(std::string_view s, size_t end) {
     int number = 0;
     for (char c : params) {
       if (c < '0' || c > '9') break;
+      if (number > 999) return Drop(end + 1);  // no key has such a number
       number = number * 10 + (c - '0');
     }
     for (const auto& k : kTildeKeys)
@@ -138,28 +139,32 @@ Step HighStep(std::string_view s, bool timed_out) {
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t now_ms) {
   if (bytes.empty()) return;
+  // Bytes held back whose wait ran out before these came are settled on
+  // their own: a late "[" never joins an Esc into a sequence.
+  if (!buf_.empty() && now_ms - last_input_ms_ >= kEscapeDelayMs) settled_ = buf_.size();
   buf_.append(bytes);
   last_input_ms_ = now_ms;
 }
 
 std::string KeyDecoder::Next(int64_t now_ms) {
   while (!buf_.empty()) {
-    bool timed_out = now_ms - last_input_ms_ >= kEscapeDelayMs;
+    bool timed_out = settled_ > 0 || now_ms - last_input_ms_ >= kEscapeDelayMs;
+    std::string_view held = settled_ > 0 ? std::string_view(buf_).substr(0, settled_) : buf_;
     auto b = static_cast<unsigned char>(buf_[0]);
     Step step;
     if (b == kEsc) {
-      step = EscapeStep(buf_);
+      step = EscapeStep(held);
       if (step.kind == Step::kNeedMore && timed_out) {
-        if (buf_.size() == 1) {
+        if (held.size() == 1) {
           step = Key("\x1b", 1);
-        } else if (buf_.size() == 2 && buf_[1] == 'O') {
+        } else if (held.size() == 2 && held[1] == 'O') {
           step = AltStep('O', 2);  // Alt+Shift+O, not an unfinished SS3
         } else {
-          step = Drop(buf_.size());
+          step = Drop(held.size());
         }
       }
     } else if (b >= 0x80) {
-      step = HighStep(buf_, timed_out);
+      step = HighStep(held, timed_out);
     } else if (b == '\r') {
       step = Key("\r", 1);
       cr_ms_ = last_input_ms_;
@@ -175,7 +180,9 @@ std::string KeyDecoder::Next(int64_t now_ms) {
     }
     if (step.kind == Step::kNeedMore) return {};
     if (b != '\r') cr_ms_ = -1;
-    buf_.erase(0, std::max<size_t>(step.used, 1));
+    size_t used = std::max<size_t>(step.used, 1);
+    buf_.erase(0, used);
+    settled_ -= std::min(settled_, used);
     if (step.kind == Step::kKey) {
       if (step.caps >= 0) caps_lock_ = step.caps == 1;
       return step.key;
@@ -186,11 +193,13 @@ std::string KeyDecoder::Next(int64_t now_ms) {
 
 int64_t KeyDecoder::PendingDelay(int64_t now_ms) const {
   if (buf_.empty()) return -1;
+  if (settled_ > 0) return 0;
   return std::max<int64_t>(0, kEscapeDelayMs - (now_ms - last_input_ms_));
 }
 
 void KeyDecoder::Reset() {
   buf_.clear();
+  settled_ = 0;
   cr_ms_ = -1;
 }
 

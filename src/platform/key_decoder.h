@@ -36,6 +36,7 @@ class KeyDecoder {
 
  private:
   std::string buf_;
+  size_t settled_ = 0;  // leading bytes of buf_ whose wait has run out
   int64_t last_input_ms_ = 0;
   int64_t cr_ms_ = -1;  // when the last CR was decoded, for CR LF
   bool caps_lock_ = false;

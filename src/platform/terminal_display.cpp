@@ -1,10 +1,12 @@
 #include "platform/terminal_display.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -123,37 +125,87 @@ void FrameEncoder::SetAttribute(uint8_t attr, std::string* out) {
   attr_ = attr;
 }
 
+namespace {
+
+static_assert(sizeof(Cell) == 2, "cells compare as bytes");
+
+bool SameCells(const Cell* a, const Cell* b, size_t count) {
+  return std::memcmp(a, b, count * sizeof(Cell)) == 0;
+}
+
+size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// CSI, an optional count (left out when it is 1), and the final byte.
+size_t RelativeLength(int n) { return n == 1 ? 3 : 3 + Digits(n); }
+
+void AppendRelative(std::string* out, int n, char final) {
+  *out += "\x1b[";
+  if (n != 1) AppendInt(out, n);
+  *out += final;
+}
+
+}  // namespace
+
+// The shortest of: the unchanged cells between rewritten (same row, forward,
+// same attribute), a relative move, a one-coordinate absolute move, CUP.
 void FrameEncoder::MoveTo(int row, int column, const Cell* row_cells, std::string* out) {
   if (at_row_ == row && at_col_ == column) return;
-  if (at_row_ == row && at_col_ > 0 && column > at_col_) {
-    // Forward on the same row: rewrite the unchanged cells between when that
-    // is shorter than a jump and needs no change of attribute.
-    int gap = column - at_col_;
-    size_t jump = gap == 1 ? 3 : 3 + std::to_string(gap).size();
-    std::string fill;
-    bool rewrite = true;
-    for (int c = at_col_; c < column && rewrite; ++c) {
-      if (row_cells[c - 1].attr != attr_) rewrite = false;
-      AppendGlyphUtf8(fill, row_cells[c - 1].ch);
-      if (fill.size() >= jump) rewrite = false;
+  // CUP: the column is left out when it is 1, both when at the home cell.
+  size_t cup = row == 1 && column == 1 ? 3 : 3 + Digits(row) + (column > 1 ? 1 + Digits(column) : 0);
+  enum { kCup, kFill, kRight, kLeft, kColumn, kDown, kUp, kRowOnly } best = kCup;
+  size_t best_length = cup;
+  auto consider = [&](decltype(best) way, size_t length) {
+    if (length < best_length) {
+      best = way;
+      best_length = length;
     }
-    if (rewrite) {
-      *out += fill;
+  };
+  std::string fill;
+  if (at_row_ == row && at_col_ > 0) {
+    consider(kColumn, 3 + Digits(column));
+    if (column > at_col_) {
+      consider(kRight, RelativeLength(column - at_col_));
+      if (row_cells) {
+        bool same_attr = true;
+        for (int c = at_col_; c < column && same_attr && fill.size() < best_length; ++c) {
+          same_attr = row_cells[c - 1].attr == attr_;
+          AppendGlyphUtf8(fill, row_cells[c - 1].ch);
+        }
+        if (same_attr) consider(kFill, fill.size());
+      }
     } else {
-      *out += "\x1b[";
-      if (gap > 1) AppendInt(out, gap);
-      *out += 'C';
+      consider(kLeft, RelativeLength(at_col_ - column));
     }
-    at_col_ = column;
-    return;
+  } else if (at_col_ == column && at_row_ > 0) {
+    consider(kRowOnly, 3 + Digits(row));
+    consider(row > at_row_ ? kDown : kUp, RelativeLength(std::abs(row - at_row_)));
   }
-  *out += "\x1b[";
-  AppendInt(out, row);
-  if (column > 1) {
-    *out += ';';
-    AppendInt(out, column);
+  switch (best) {
+    case kFill: *out += fill; break;
+    case kRight: AppendRelative(out, column - at_col_, 'C'); break;
+    case kLeft: AppendRelative(out, at_col_ - column, 'D'); break;
+    case kDown: AppendRelative(out, row - at_row_, 'B'); break;
+    case kUp: AppendRelative(out, at_row_ - row, 'A'); break;
+    case kColumn:
+      *out += "\x1b[";
+      AppendInt(out, column);
+      *out += 'G';
+      break;
+    case kRowOnly:
+      *out += "\x1b[";
+      AppendInt(out, row);
+      *out += 'd';
+      break;
+    case kCup:
+      *out += "\x1b[";
+      if (row != 1 || column != 1) AppendInt(out, row);
+      if (column > 1) {
+        *out += ';';
+        AppendInt(out, column);
+      }
+      *out += 'H';
+      break;
   }
-  *out += 'H';
   at_row_ = row;
   at_col_ = column;
 }
@@ -173,6 +225,7 @@ void FrameEncoder::Encode(const Screen& screen, int first_row, int rows, const C
   for (int r = 1; r <= rows; ++r) {
     const Cell* src = &screen.at(first_row + r - 1, 1);
     Cell* dst = &shown_[static_cast<size_t>(r - 1) * kCols];
+    if (!repaint && SameCells(src, dst, kCols)) continue;
     for (int c = 1; c <= kCols; ++c) {
       if (!repaint && src[c - 1] == dst[c - 1]) continue;
       MoveTo(r, c, src, out);
@@ -189,10 +242,7 @@ void FrameEncoder::Encode(const Screen& screen, int first_row, int rows, const C
   int row = cursor.row - first_row + 1;
   bool visible = cursor.visible && row >= 1 && row <= rows;
   if (visible) {
-    if (at_row_ != row || at_col_ != cursor.column) {
-      at_row_ = -1;  // a plain jump, never a rewrite
-      MoveTo(row, cursor.column, nullptr, out);
-    }
+    MoveTo(row, cursor.column, &screen.at(first_row + row - 1, 1), out);
     if (cursor_shown_ != 1) *out += "\x1b[?25h";
   } else if (cursor_shown_ != 0) {
     *out += "\x1b[?25l";
@@ -214,6 +264,10 @@ void TerminalDisplay::Write(const std::string& bytes) {
     ssize_t n = ::write(session_.out_fd(), p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd pfd{session_.out_fd(), POLLOUT, 0};
+        if (::poll(&pfd, 1, 1000) > 0 && !(pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+      }
       return;  // the terminal is gone; the key wait ends the program
     }
     p += n;
@@ -226,9 +280,11 @@ void TerminalDisplay::Present(const Screen& screen, const CursorInfo& cursor) {
   if (TerminalSession::TakeResize()) {
     session_.Size(&term_rows_, &term_cols_);
     encoder_.Invalidate();
+    notice_shown_ = false;
     dirty_ = true;
   }
-  if (!dirty_ && screen == last_ && cursor.row == last_cursor_.row &&
+  if (!dirty_ && screen.rows() == last_.rows() &&
+      SameCells(screen.cells().data(), last_.cells().data(), screen.cells().size()) && cursor.row == last_cursor_.row &&
       cursor.column == last_cursor_.column && cursor.visible == last_cursor_.visible)
     return;
   if (screen.rows() != last_.rows()) view_top_ = 0;
@@ -265,6 +321,7 @@ void TerminalDisplay::Refresh() {
   if (!TerminalSession::TakeResize()) return;
   session_.Size(&term_rows_, &term_cols_);
   encoder_.Invalidate();
+  notice_shown_ = false;
   dirty_ = false;
   Show();
 }

@@ -34,9 +34,9 @@ void TerminalKeys::ReadInput(int timeout_ms) {
       return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    session_.EndLost();  // end of input, or EIO: the terminal is gone
+    session_.EndLost(kInputEndedStatus);  // end of input, or EIO: the terminal is gone
   }
-  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) session_.EndLost();
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) session_.EndLost(kInputEndedStatus);
 }
 
 int TerminalKeys::TimeoutFor(int64_t now, int cap) const {

@@ -27,6 +27,9 @@ class TerminalKeys : public KeySource {
 
   static constexpr int kIdleWaitMs = 10;
   static constexpr int kWakeMs = 50;
+  // Exit status when the input ends (the terminal was closed): nothing is
+  // lost, since every write of the program is whole before it waits for keys.
+  static constexpr int kInputEndedStatus = 0;
 
  private:
   // Waits up to timeout_ms for input and feeds what came to the decoder.

@@ -1,34 +1,52 @@
 #include "platform/terminal_session.h"
 
-#include <cerrno>
-#include <initializer_list>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace vemko {
 namespace {
 
 // Everything the signal handlers touch lives here, in plain static storage,
-// so that restoring needs only write(2) and tcsetattr(3).
+// so that setting up and restoring need only write(2) and tcsetattr(3).
 struct UndoStep {
-  bool termios;      // restore the saved terminal modes
+  bool termios;       // restore the saved terminal modes
   const char* bytes;  // else write these
 };
 
 constexpr int kMaxSteps = 8;
 UndoStep g_steps[kMaxSteps];
 volatile sig_atomic_t g_step_count = 0;
+volatile sig_atomic_t g_wanted = 0;  // the program wants the terminal set up
 volatile sig_atomic_t g_resized = 0;
-struct termios g_saved_modes;
-bool g_have_saved_modes = false;
+struct termios g_saved_modes, g_raw_modes;
+bool g_have_modes = false;
 int g_in_fd = 0, g_out_fd = 1;
 bool g_handlers_installed = false;
 alignas(16) char g_alt_stack[64 * 1024];
+
+// Set-up steps: what is sent to take the terminal, and what gives it back.
+struct SetUpStep {
+  const char* enter;
+  const char* leave;
+};
+constexpr SetUpStep kSetUp[] = {
+    {"\x1b[?1049h", "\x1b[0m\x1b[?1049l"},  // alternate screen
+    {"\x1b[?25l", "\x1b[?25h"},              // cursor hidden
+    {"\x1b[?7l", "\x1b[?7h"},                // no autowrap
+};
+
+// Signals whose handlers change the terminal; blocked while the program
+// itself sets it up or restores it.
+constexpr int kAsyncSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 
 void WriteAllSafe(int fd, const char* bytes, size_t len) {
   while (len > 0) {
@@ -42,6 +60,8 @@ void WriteAllSafe(int fd, const char* bytes, size_t len) {
   }
 }
 
+void Emit(const char* bytes) { WriteAllSafe(g_out_fd, bytes, std::strlen(bytes)); }
+
 // Async-signal-safe: runs the undo steps in reverse, each at most once.
 void RestoreTerminal() {
   int saved_errno = errno;
@@ -52,7 +72,7 @@ void RestoreTerminal() {
     if (step.termios) {
       ::tcsetattr(g_in_fd, TCSADRAIN, &g_saved_modes);
     } else {
-      WriteAllSafe(g_out_fd, step.bytes, std::strlen(step.bytes));
+      Emit(step.bytes);
     }
   }
   errno = saved_errno;
@@ -65,6 +85,32 @@ void Register(UndoStep step) {
   }
 }
 
+// Async-signal-safe. Pre: nothing is set up (g_step_count == 0).
+void SetUp() {
+  int saved_errno = errno;
+  if (g_have_modes) {
+    Register({true, nullptr});
+    ::tcsetattr(g_in_fd, TCSADRAIN, &g_raw_modes);
+  }
+  for (const auto& step : kSetUp) {
+    Register({false, step.leave});
+    Emit(step.enter);
+  }
+  errno = saved_errno;
+}
+
+// Async-signal-safe: sets the modes again over whatever a shell left.
+void SetUpAgain() {
+  if (g_step_count == 0) {
+    SetUp();
+    return;
+  }
+  int saved_errno = errno;
+  if (g_have_modes) ::tcsetattr(g_in_fd, TCSADRAIN, &g_raw_modes);
+  for (const auto& step : kSetUp) Emit(step.enter);
+  errno = saved_errno;
+}
+
 void OnEndingSignal(int sig) {
   RestoreTerminal();
   // The handler was installed with SA_RESETHAND: the signal, raised again,
@@ -72,7 +118,51 @@ void OnEndingSignal(int sig) {
   ::raise(sig);
 }
 
+// Stop as the shell asks, with the terminal given back meanwhile.
+void OnStop(int) {
+  RestoreTerminal();
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGTSTP, &dfl, &mine);
+  ::raise(SIGTSTP);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the process stops here
+  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  ::sigaction(SIGTSTP, &mine, nullptr);
+  if (g_wanted) SetUpAgain();
+  g_resized = 1;
+}
+
+void OnContinue(int) {
+  if (g_wanted) SetUpAgain();
+  g_resized = 1;
+}
+
 void OnResize(int) { g_resized = 1; }
+
+sigset_t AsyncSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kAsyncSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// Installs `handler` for sig, unless the signal was ignored when the program
+// started (nohup, a background job): then it stays ignored.
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && sig != SIGCONT &&
+      sig != SIGWINCH)
+    return;
+  struct sigaction sa {};
+  sa.sa_mask = AsyncSignals();
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  ::sigaction(sig, &sa, nullptr);
+}
 
 void InstallHandlers() {
   stack_t ss{};
@@ -80,21 +170,26 @@ void InstallHandlers() {
   ss.ss_size = sizeof g_alt_stack;
   ::sigaltstack(&ss, nullptr);
 
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnEndingSignal;
-  sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
-    ::sigaction(sig, &sa, nullptr);
-
-  struct sigaction winch {};
-  sigemptyset(&winch.sa_mask);
-  winch.sa_handler = OnResize;
-  winch.sa_flags = 0;  // poll(2) must wake with EINTR
-  ::sigaction(SIGWINCH, &winch, nullptr);
+  for (int sig : kEndingSignals) Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK);
+  for (int sig : kFaultSignals) Install(sig, OnEndingSignal, SA_RESETHAND | SA_ONSTACK);
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
+  // poll(2) wakes with EINTR whatever the flags; the rest is restarted.
+  Install(SIGWINCH, OnResize, SA_RESTART);
 }
 
-void Emit(const char* bytes) { WriteAllSafe(g_out_fd, bytes, std::strlen(bytes)); }
+// Blocks the terminal's signals for the life of the object.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    sigset_t set = AsyncSignals();
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalGuard() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
 
 }  // namespace
 
@@ -106,6 +201,8 @@ TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_
 TerminalSession::~TerminalSession() { Stop(); }
 
 void TerminalSession::Start() {
+  SignalGuard guard;
+  g_wanted = 1;
   if (active()) return;
   if (!g_handlers_installed) {
     InstallHandlers();
@@ -113,28 +210,25 @@ void TerminalSession::Start() {
   }
   // The modes found at the first start are the ones every stop gives back,
   // whatever an outside program left behind.
-  if (!g_have_saved_modes && ::tcgetattr(in_fd_, &g_saved_modes) == 0) g_have_saved_modes = true;
-  if (g_have_saved_modes) {
-    struct termios raw = g_saved_modes;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    Register({true, nullptr});
-    ::tcsetattr(in_fd_, TCSADRAIN, &raw);
+  if (!g_have_modes && ::tcgetattr(in_fd_, &g_saved_modes) == 0) {
+    g_raw_modes = g_saved_modes;
+    g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
+                                                  IGNCR | ICRNL | IXON);
+    g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    g_raw_modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    g_raw_modes.c_cflag |= CS8;
+    g_raw_modes.c_cc[VMIN] = 1;
+    g_raw_modes.c_cc[VTIME] = 0;
+    g_have_modes = true;
   }
-  Register({false, "\x1b[0m\x1b[?1049l"});
-  Emit("\x1b[?1049h");
-  Register({false, "\x1b[?25h"});
-  Emit("\x1b[?25l");
-  Register({false, "\x1b[?7h"});
-  Emit("\x1b[?7l");
+  SetUp();
 }
 
-void TerminalSession::Stop() { RestoreTerminal(); }
+void TerminalSession::Stop() {
+  SignalGuard guard;
+  g_wanted = 0;
+  RestoreTerminal();
+}
 
 bool TerminalSession::active() const { return g_step_count > 0; }
 
@@ -155,9 +249,9 @@ bool TerminalSession::TakeResize() {
   return true;
 }
 
-void TerminalSession::EndLost() {
+void TerminalSession::EndLost(int status) {
   Stop();
-  std::exit(128 + SIGHUP);
+  std::exit(status);
 }
 
 }  // namespace vemko

@@ -1,7 +1,8 @@
 // The terminal as a full-screen program takes it: raw input, the alternate
 // screen, the cursor hidden, no autowrap. Every set-up step registers its
 // undo; Stop runs them in reverse, and so does every signal that ends the
-// process, before the signal takes its course.
+// process, before the signal takes its course. A stop (SIGTSTP) gives the
+// terminal back first and takes it again on continue, asking for a redraw.
 #pragma once
 
 namespace vemko {
@@ -25,11 +26,12 @@ class TerminalSession {
 
   // The terminal's size in rows and columns (80x25 when it cannot be asked).
   void Size(int* rows, int* columns) const;
-  // True once after each change of the window size.
+  // True once after each change of the window size, and after the process
+  // was continued: what the terminal shows must be drawn again.
   static bool TakeResize();
-  // The terminal has gone away (hang-up, end of input): restore what can be
-  // restored and end the process as a hang-up would.
-  [[noreturn]] void EndLost();
+  // The terminal has gone away (end of input, hang-up): restore what can be
+  // restored and end the process with `status`.
+  [[noreturn]] void EndLost(int status);
 
  private:
   int in_fd_, out_fd_;

@@ -72,7 +72,7 @@ class ListBrowser {
   // The last entry of the list: the candidates end one below the bound.
   int LastEntry() { return ResultMode() ? bound_ - 1 : bound_; }
   bool HasEntries() { return LastEntry() >= 1 && v_.Current >= 1 && v_.Current <= LastEntry(); }
-  bool EndShown() { return ResultMode() ? v_.EndIndex == bound_ : v_.EndIndex > bound_; }
+  bool EndShown() { return ResultMode() ? v_.EndIndex >= bound_ : v_.EndIndex > bound_; }
 
   void DrawRows() {
     for (int r = 1; r <= v_.EndIndex - v_.TopIndex; ++r) {

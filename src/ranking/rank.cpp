@@ -82,6 +82,11 @@ void RankBacteria(App& app, int& count) {
   con.Locate(10, 4);
   con.PrintText(" >" + FormatNumber(threshold) + "% ");
 
+  const int total = table.bacteriumCount;
+  // The whole pass first, then the lines of the candidates.
+  std::vector<int> similarity(static_cast<size_t>(std::max(total, 0)) + 1);
+  SimilarityPass(app.SampleProfile, table.profiles, total, similarity.data());
+
   TextFile sil(app.errors);
   sil.OpenOutput("sil");
   // Each line written, with the record of its bacterium, to find the
@@ -89,19 +94,16 @@ void RankBacteria(App& app, int& count) {
   std::unordered_map<std::string, std::deque<int>> records;
   bool low_similarity = false;
   bool last_found = false;
-  const int total = table.bacteriumCount;
-  const SimilarityKey key(app.SampleProfile);
   for (int i = 1; i <= total; ++i) {
     // The progress line would be rewritten for every test; nothing is shown
     // before the loop ends, so only its last state is written (below).
-    int similarity = key(table.profiles.get(i));
-    last_found = similarity >= threshold;
+    last_found = similarity[i] >= threshold;
     if (last_found) {
-      std::string line = CandidateLine(similarity, table.names.get(i));
+      std::string line = CandidateLine(similarity[i], table.names.get(i));
       sil.WriteLine(line);
       records[line].push_back(table.RecordOf(i));
       ++found;
-      if (similarity < 10) low_similarity = true;
+      if (similarity[i] < 10) low_similarity = true;
     }
   }
   // The last states of the progress lines, in the order they were last
@@ -114,11 +116,12 @@ void RankBacteria(App& app, int& count) {
     con.Locate(12, 3);
     con.PrintText(FormatNumber(total) + "/" + FormatNumber(total));
   };
-  if (total > 0 && !app.SampleProfile.empty()) {
-    if (found > 0 && !last_found) show_found();
-    show_scanning();
-    if (last_found) show_found();
-  }
+  // The scanning line is written once per test, so not at all for an
+  // empty sample; the found counter once per candidate.
+  const bool scanned = total > 0 && !app.SampleProfile.empty();
+  if (found > 0 && !last_found) show_found();
+  if (scanned) show_scanning();
+  if (last_found) show_found();
   sil.Close();
   con.PlayTune("o2 l15 eec");
 

@@ -8,26 +8,37 @@
 namespace vemko {
 
 // Ranks every bacterium against app.SampleProfile; the candidates reaching
-// the threshold in "sinir" come back in names slots 1..n, best first, and
-// count is n + 1.
+// the threshold in "sinir" come back in names slots 1..n, best first (each
+// with the record number of its bacterium beside it), and count is n + 1.
 void RankBacteria(App& app, int& count);
 
 // The similarity of a sample to one profile (0..99 for well-formed
 // profiles): the mean of 100 - |a - b| over the positions where both have
-// a value, rounded down, 100 capped to 99.
+// a value, rounded down, 100 capped to 99; 0 without any such position.
 int Similarity(std::string_view sample, std::string_view profile);
 
 // The same, one character at a time; the reference for the fast form.
 int SimilarityPlain(std::string_view sample, std::string_view profile);
 
-// A sample prepared once for comparing it with many profiles.
+// The similarities of the sample to profiles slots 1..count, into
+// out[1..count]. Allocates nothing.
+void SimilarityPass(std::string_view sample, const SlotList& profiles, int count, int* out);
+// The same with the one-character loop.
+void SimilarityPassPlain(std::string_view sample, const SlotList& profiles, int count, int* out);
+
+// A sample prepared once for comparing it with many profiles: a blank mask
+// and the byte differences summed in SIMD lanes (SSE2), or eight bytes to
+// a 64-bit word elsewhere.
 class SimilarityKey {
  public:
   explicit SimilarityKey(std::string_view sample);
   int operator()(std::string_view profile) const;
+  // The word-parallel form (what operator() is without SSE2).
+  int WordParallel(std::string_view profile) const;
 
  private:
   static constexpr size_t kWidth = 64;
+  static const uint8_t* Row(std::string_view profile, uint8_t* row);
   alignas(16) uint8_t codes_[kWidth] = {};  // the sample's codes, 0 with no value
   alignas(16) uint8_t mask_[kWidth] = {};   // FFh where the sample has a value
   std::string_view sample_;                 // kept for samples wider than kWidth

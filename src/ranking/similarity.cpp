@@ -28,6 +28,59 @@ int Finish(int sum, int pairs) {
   return similarity == 100 ? 99 : similarity;
 }
 
+// ceil(2^32 / p) for p = 1..64.
+struct Reciprocals {
+  uint64_t of[65] = {};
+  constexpr Reciprocals() {
+    for (uint64_t p = 1; p <= 64; ++p) of[p] = ((uint64_t{1} << 32) + p - 1) / p;
+  }
+};
+constexpr Reciprocals kReciprocal;
+
+// Finish for at most 64 pairs, each term 100 - |a - b| >= -122, without a
+// division: floor(s / p) = floor((s + 256 p) / p) - 256, and the shifted
+// dividend is below 2^15, where the rounded-up reciprocal is exact.
+int FinishFast(int sum, int pairs) {
+  if (pairs == 0) return 0;  // no pairs, no terms
+  uint64_t n = static_cast<uint64_t>(sum + 256 * pairs);
+  int similarity = static_cast<int>((n * kReciprocal.of[pairs]) >> 32) - 256;
+  return similarity == 100 ? 99 : similarity;
+}
+
+// Eight bytes at a time in a 64-bit word: per byte |a - b| where the mask
+// byte is FFh, summed across the word.
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kHigh = 0x8080808080808080ULL;
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+
+// FFh in each byte of x that is above 32, else 00h.
+uint64_t AboveBlank(uint64_t x) {
+  // A byte is above 32 when it is 80h or more, or when its low seven bits
+  // plus 5Fh carry into the high bit (33 + 5Fh = 80h).
+  uint64_t high = (x | ((x & kLow7) + 0x5F5F5F5F5F5F5F5FULL)) & kHigh;
+  return (high >> 7) * 0xFF;
+}
+
+// Per byte max(a - b, 0) without borrows between bytes.
+uint64_t SubSaturated(uint64_t a, uint64_t b) {
+  // Work on two halves of nine-bit fields: even and odd bytes apart.
+  constexpr uint64_t kEven = 0x00FF00FF00FF00FFULL;
+  uint64_t out = 0;
+  for (int shift = 0; shift < 16; shift += 8) {
+    uint64_t x = (a >> shift) & kEven, y = (b >> shift) & kEven;
+    uint64_t d = (x | 0x0100010001000100ULL) - y;  // bit 8 set: no borrow
+    uint64_t keep = ((d >> 8) & 0x0001000100010001ULL) * 0xFF;
+    out |= ((d & keep) & kEven) << shift;
+  }
+  return out;
+}
+
+// The sum of the eight bytes of x.
+int ByteSum(uint64_t x) {
+  x = (x & 0x00FF00FF00FF00FFULL) + ((x >> 8) & 0x00FF00FF00FF00FFULL);
+  return static_cast<int>((x * 0x0001000100010001ULL) >> 48);
+}
+
 }  // namespace
 
 int SimilarityPlain(std::string_view sample, std::string_view profile) {
@@ -54,52 +107,116 @@ SimilarityKey::SimilarityKey(std::string_view sample) : sample_(sample) {
   }
 }
 
-int SimilarityKey::operator()(std::string_view profile) const {
-  if (sample_.size() > kWidth) return SimilarityPlain(sample_, profile);
-  alignas(16) uint8_t row[kWidth];
-  const uint8_t* p;
-  if (profile.size() >= kWidth) {
-    p = reinterpret_cast<const uint8_t*>(profile.data());
-  } else {
-    std::memset(row, 0, sizeof row);
-    if (profile.size() == 61) {
-      std::memcpy(row, profile.data(), 61);
-    } else {
-      std::memcpy(row, profile.data(), profile.size());
-    }
-    p = row;
-  }
+// The profile's bytes in kWidth bytes, zero (no value) past its end.
+const uint8_t* SimilarityKey::Row(std::string_view profile, uint8_t* row) {
+  if (profile.size() >= kWidth) return reinterpret_cast<const uint8_t*>(profile.data());
+  std::memcpy(row, profile.data(), profile.size());
+  std::memset(row + profile.size(), 0, kWidth - profile.size());
+  return row;
+}
+
 #if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(32);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i diff_sum = zero;
-  int pairs = 0;
-  for (size_t k = 0; k < kWidth; k += 16) {
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(codes_ + k));
-    __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(mask_ + k));
+namespace {
+
+// kWindow + 16 - e, loaded, keeps the lanes from e on.
+alignas(16) constexpr uint8_t kWindow[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Sums over sixteen positions at a time: the differences of the codes where
+// both have a value, and the count of such positions.
+struct Lanes {
+  __m128i diff_sum = _mm_setzero_si128();
+  __m128i pairs = _mm_setzero_si128();  // per byte, minus the pairs (FFh per pair added)
+
+  void Add(__m128i a, __m128i b, __m128i m) {
+    const __m128i zero = _mm_setzero_si128();
     // b > 32 exactly when b - 32 (saturated) is not zero.
-    __m128i no_value = _mm_cmpeq_epi8(_mm_subs_epu8(b, blank), zero);
+    __m128i no_value = _mm_cmpeq_epi8(_mm_subs_epu8(b, _mm_set1_epi8(32)), zero);
     m = _mm_andnot_si128(no_value, m);
     __m128i diff = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
     diff_sum = _mm_add_epi64(diff_sum, _mm_sad_epu8(_mm_and_si128(diff, m), zero));
-    pairs += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(m)));
+    pairs = _mm_sub_epi8(pairs, m);  // at most 4 per byte
   }
-  int diffs = _mm_cvtsi128_si32(diff_sum) + _mm_cvtsi128_si32(_mm_srli_si128(diff_sum, 8));
-#else
-  int diffs = 0, pairs = 0;
-  for (size_t k = 0; k < kWidth; ++k) {
-    uint8_t a = codes_[k], b = p[k];
-    bool both = mask_[k] && b > 32;
-    diffs += both ? (a > b ? a - b : b - a) : 0;
-    pairs += both;
+  int Result() const {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i count = _mm_sad_epu8(pairs, zero);
+    int n = _mm_cvtsi128_si32(count) + _mm_cvtsi128_si32(_mm_srli_si128(count, 8));
+    int diffs = _mm_cvtsi128_si32(diff_sum) + _mm_cvtsi128_si32(_mm_srli_si128(diff_sum, 8));
+    return FinishFast(100 * n - diffs, n);
   }
+};
+
+inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+}  // namespace
 #endif
-  return Finish(100 * pairs - diffs, pairs);
+
+int SimilarityKey::operator()(std::string_view profile) const {
+  if (sample_.size() > kWidth) return SimilarityPlain(sample_, profile);
+#if defined(__SSE2__)
+  Lanes lanes;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(profile.data());
+  size_t size = profile.size();
+  alignas(16) uint8_t row[kWidth];
+  if (size < 16) {
+    p = Row(profile, row);
+    size = kWidth;
+  }
+  size_t k = 0;
+  for (; k + 16 <= size && k < kWidth; k += 16)
+    lanes.Add(Load(codes_ + k), Load(p + k), Load(mask_ + k));
+  if (k < kWidth && k < size) {
+    // The last part of the profile: the sixteen bytes that end with it,
+    // without the lanes that the loop above has counted.
+    size_t at = size - 16;
+    __m128i keep = Load(kWindow + 16 - (k - at));
+    lanes.Add(Load(codes_ + at), Load(p + at), _mm_and_si128(Load(mask_ + at), keep));
+  }
+  return lanes.Result();
+#else
+  return WordParallel(profile);
+#endif
+}
+
+int SimilarityKey::WordParallel(std::string_view profile) const {
+  if (sample_.size() > kWidth) return SimilarityPlain(sample_, profile);
+  alignas(16) uint8_t row[kWidth];
+  const uint8_t* p = Row(profile, row);
+  int diffs = 0, pairs = 0;
+  for (size_t k = 0; k < kWidth; k += 8) {
+    uint64_t a, b, m;
+    std::memcpy(&a, codes_ + k, 8);
+    std::memcpy(&b, p + k, 8);
+    std::memcpy(&m, mask_ + k, 8);
+    m &= AboveBlank(b);
+    uint64_t diff = (SubSaturated(a, b) | SubSaturated(b, a)) & m;
+    diffs += ByteSum(diff);
+    pairs += __builtin_popcountll(m & kOnes);
+  }
+  return FinishFast(100 * pairs - diffs, pairs);
 }
 
 int Similarity(std::string_view sample, std::string_view profile) {
   return SimilarityKey(sample)(profile);
+}
+
+void SimilarityPass(std::string_view sample, const SlotList& profiles, int count, int* out) {
+  const SimilarityKey key(sample);
+  // The profiles lie apart on the heap: ask for the bytes a few ahead.
+  constexpr int kAhead = 16;
+  for (int i = 1; i <= count; ++i) {
+    if (i + kAhead <= count)
+      __builtin_prefetch(profiles.get(static_cast<size_t>(i + kAhead)).data());
+    out[i] = key(profiles.get(static_cast<size_t>(i)));
+  }
+}
+
+void SimilarityPassPlain(std::string_view sample, const SlotList& profiles, int count, int* out) {
+  for (int i = 1; i <= count; ++i)
+    out[i] = SimilarityPlain(sample, profiles.get(static_cast<size_t>(i)));
 }
 
 }  // namespace vemko

@@ -65,13 +65,14 @@ void WriteIntroduction(Console& con) {
 double CountBacteria(App& app, int row, int column) {
   Console& con = app.con;
   TextFile index(app.errors);
-  index.OpenInput("index");
   double last = 0;
+  // A missing file is told once; the reads after it would only repeat it.
+  if (!index.OpenInput("index")) return last;
   int spin = 0;
   do {
-    bool readable = !index.Eof();
     std::string number_line = index.ReadLine();
-    if (readable) last = NumericValue(number_line);
+    if (index.Eof() && number_line.empty()) break;  // empty file, or a failed read
+    last = NumericValue(number_line);
     con.Locate(row, column);
     con.PrintText(std::string(1, kSpinner[spin]));
     con.Flush();
@@ -112,9 +113,12 @@ void AskAndPrint(App& app, std::string_view question, std::string_view command_l
       con.PrintText("   Printing.......     ");
       con.Flush();
       RunCommand(app, command_line);
+      // A complaint of the print command stands on the rows below.
+      const int after_row = con.CurrentRow();
       con.SetColor(7);
       con.Locate(q_row + 1, 20);
       con.PrintText(Blanks(39), true);
+      if (after_row > q_row + 2) con.Locate(after_row, 1);
       return;
     }
     con.Locate(q_row + 1, 20);
@@ -164,9 +168,9 @@ void CheckSortUtility(App& app) {
 }  // namespace
 
 std::string SortDirectoryText(const std::string& directory) {
-  std::string text = directory.substr(0, 20);
-  text.resize(20, ' ');
-  return text + ":";
+  // The path ends with a NUL inside a field of blanks, as the system gave it.
+  std::string text = directory + '\0' + Blanks(20);
+  return text.substr(0, 20) + ":";
 }
 
 std::string SearchPathText(const std::vector<std::string>& environment,

@@ -11,8 +11,8 @@ namespace vemko {
 void ShowAbout(App& app);
 
 // The place where the sort utility is looked for: the current directory
-// (a path, in code page 857) cut to 20 characters or padded with blanks,
-// and ":".
+// (a path, in code page 857), a NUL and blanks, cut to 20 characters, and
+// ":".
 std::string SortDirectoryText(const std::string& directory);
 
 // The last of the first ten environment entries that contain "PATH", or

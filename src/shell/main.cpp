@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "database/recovery.h"
 #include "platform/child_process.h"
+#include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
@@ -88,6 +91,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // What a killed run left half written is removed or finished first.
+  RemoveUnfinishedWrites();
+  MendInterruptedAddition();
+
   int terminal_stderr = DivertStderr();
   auto sink = MakeToneSink(std::getenv("VEMKO_SOUND"));
   auto printer = MakePrinter();
@@ -100,8 +107,9 @@ int main(int argc, char** argv) {
   Console console(display, keys, *sink);
   Machine machine{console, runner, *printer, persistent};
 
-  int status = 0;
   session.Start();
+  const char* failure = nullptr;
+  std::string what;
   try {
     for (;;) {
       App app(machine);
@@ -114,12 +122,16 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const std::exception& e) {
-    session.Stop();
-    RestoreStderr(terminal_stderr);
-    std::fprintf(stderr, "vemko: %s\n", e.what());
-    return 1;
+    what = e.what();
+    failure = what.c_str();
+  } catch (...) {
+    failure = "unexpected failure";
   }
   session.Stop();
   RestoreStderr(terminal_stderr);
-  return status;
+  if (failure) {
+    std::fprintf(stderr, "vemko: %s\n", failure);
+    return 1;
+  }
+  return 0;
 }

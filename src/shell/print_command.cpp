@@ -8,6 +8,9 @@
 namespace vemko {
 namespace {
 
+// Two screen rows at most.
+constexpr size_t kMessageLimit = 158;
+
 // One line of screen text from a message that may run over several lines.
 std::string OneLine(const std::string& utf8) {
   std::string line;
@@ -17,7 +20,14 @@ std::string OneLine(const std::string& utf8) {
     line += c;
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (line.size() > kMessageLimit) line.resize(kMessageLimit);
   return line;
+}
+
+// The complaint goes on a line of its own, below what the caller wrote.
+void Complain(App& app, const std::string& text) {
+  if (app.con.CurrentColumn() != 1) app.con.PrintText("", true);
+  ShowCommandMessage(app, text);
 }
 
 }  // namespace
@@ -25,13 +35,13 @@ std::string OneLine(const std::string& utf8) {
 void TypeToPrinter(App& app, const std::string& file) {
   app.con.Flush();
   if (file.empty() || !DataFileExists(file)) {
-    ShowCommandMessage(app, "File not found - " + file);
+    Complain(app, "File not found - " + file);
     return;
   }
   std::string message;
   if (!app.machine.printer.Print(DataPath(file), &message)) {
     std::string text = OneLine(message);
-    ShowCommandMessage(app, text.empty() ? std::string("Error writing device PRN") : text);
+    Complain(app, text.empty() ? std::string("Error writing device PRN") : text);
   }
 }
 

@@ -11,15 +11,16 @@
 namespace vemko {
 namespace {
 
-// Small letters folded to capitals: ASCII, and the Turkish pairs of code
-// page 857 (dotless i folds to I like i; capital dotted I stays itself).
+// Small letters folded to capitals: ASCII, and the six Turkish pairs of
+// code page 857 as the field editor types them (its Alt+I gives dotted
+// capital I and dotless small i, so those two are one pair here).
 constexpr std::array<uint8_t, 256> MakeFoldTable() {
   std::array<uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
   for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 32);
   t[0x87] = 0x80;  // ç Ç
   t[0xA7] = 0xA6;  // ğ Ğ
-  t[0x8D] = 'I';   // ı
+  t[0x8D] = 0x98;  // ı İ
   t[0x94] = 0x99;  // ö Ö
   t[0x9F] = 0x9E;  // ş Ş
   t[0x81] = 0x9A;  // ü Ü

@@ -5,7 +5,14 @@
 namespace vemko {
 
 TextFile::~TextFile() {
-  if (mode_ == Mode::kOutput || mode_ == Mode::kAppend) Close();
+  // A file left open is written as a restart would close it; the error
+  // message's key wait must not throw out of a destructor.
+  if (mode_ == Mode::kOutput || mode_ == Mode::kAppend) {
+    try {
+      Close();
+    } catch (...) {
+    }
+  }
 }
 
 bool TextFile::OpenInput(std::string_view name) {

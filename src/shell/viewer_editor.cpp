@@ -68,9 +68,11 @@ std::vector<std::string> ViewerCommand() {
 }
 
 std::vector<std::string> EditorCommand() {
+  // The first one set is the user's choice; a missing program is reported
+  // when it is run, not replaced by another editor.
   for (const char* name : {"VEMKO_EDITOR", "VISUAL", "EDITOR"}) {
     auto words = SplitCommand(std::getenv(name));
-    if (!words.empty() && ProgramExists(words[0])) return words;
+    if (!words.empty()) return words;
   }
   if (ProgramExists("editor")) return {"editor"};
   return {"vi"};
@@ -86,7 +88,14 @@ void RunEditor(App& app, const std::string& file) {
   // The editor works on a UTF-8 copy under the same name in a private
   // folder; the code page 857 file is written back only if the copy changed.
   std::string original;
-  bool existed = ReadWholeFile(file, &original) == 0;
+  int read_code = ReadWholeFile(file, &original);
+  if (read_code != 0 && read_code != 53) {
+    // A file that is there but cannot be read must not be replaced by
+    // whatever the editor saves from an empty copy.
+    app.errors.Handle(read_code);
+    return;
+  }
+  bool existed = read_code == 0;
   std::string utf8 = existed ? TextToUtf8(original) : std::string();
 
   const char* tmp = std::getenv("TMPDIR");

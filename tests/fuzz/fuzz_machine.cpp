@@ -35,8 +35,11 @@ class NoPrinter : public Printer {
 
 struct Machinery {
   Machinery() : console(display, keys, sink), machine{console, runner, printer, persistent} {
-    char tmpl[] = "/tmp/vemko-fuzz-XXXXXX";
-    dir = ::mkdtemp(tmpl);
+    // In memory where it can be: every file written is flushed to disk.
+    char shm[] = "/dev/shm/vemko-fuzz-XXXXXX";
+    char tmp[] = "/tmp/vemko-fuzz-XXXXXX";
+    char* made = ::mkdtemp(shm);
+    dir = made != nullptr ? made : ::mkdtemp(tmp);
     std::filesystem::current_path(dir);
   }
   std::filesystem::path dir;

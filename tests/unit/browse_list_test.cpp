@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "fake_platform.h"
@@ -208,19 +209,33 @@ TEST_F(BrowseListTest, EmptyCandidateListOnlyTones) {
 // viewer and puts the screen back as it was.
 TEST_F(BrowseListTest, F1HandsTheReportToTheViewer) {
   Fill(3);
-  for (int k = 1; k <= 3; ++k) app().table.names[k] = std::to_string(90 - k) + "%" + Entry(k).substr(0, 34);
+  std::string index;
+  for (int k = 1; k <= 3; ++k) {
+    app().table.names[k] = std::to_string(90 - k) + "%" + Entry(k).substr(0, 34);
+    app().table.profiles[100 + k] = std::string(kProfileLength, static_cast<char>(100 + 40 * k));
+    index += " " + std::to_string(100 + k) + " \r\n" + Entry(k) + "\r\n";
+  }
+  app().tests.entries[1] = "Test one            ";
+  app().tests.test_count = 1;
+  test::WriteFile("index", index);
   app().SampleProfile = std::string(kProfileLength, ' ');
-  for (int i = 1; i <= 3; ++i) app().table.profiles[i] = std::string(kProfileLength, static_cast<char>(100 + 40 * i));
   test::WriteFile("sil.sil", "old report");
   h.console.Locate(1, 1);
   h.console.PrintText("marker");
   app().ModeByte() = 5;
   ListView view{3, 16, 1, 4, 0, 1};
   int bound = 4;
-  h.keys.Type({Ext(keys::kDown), Ext(keys::kF1), "\r"});
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kF1)});
+  h.keys.Barrier();  // keys left pending when the viewer ends are dropped
+  h.keys.Type({"\r"});
   BrowseList(app(), view, bound);
   EXPECT_EQ(view.Current, 2);
-  EXPECT_NE(test::ReadFile("sil.sil"), "old report");
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+  ASSERT_EQ(h.runner.runs.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(h.runner.runs[0].back()).filename(), "sil.sil");
+  std::string report = test::ReadFile("sil.sil");
+  EXPECT_NE(report.find("Report for absolute identification of 88% Entry 2\r\r\n"), std::string::npos);
+  EXPECT_NE(report.find("selection from  Entry 3 only"), std::string::npos);
   EXPECT_TRUE(test::FileExists("scr.scr"));
   EXPECT_EQ(h.Row(1), "marker");
   EXPECT_EQ(h.Attr(5, 17), kHighlightAttr);

@@ -81,11 +81,21 @@ TEST_F(IdentificationTest, OpeningCreatesThresholdAndWritesTitle) {
   EXPECT_EQ(h.app->tests.test_count, 61);
 }
 
+// The title shows the first number of the file, read as the ranking reads
+// it (up to a blank or comma); the file stays as it was.
 TEST_F(IdentificationTest, OpeningReadsExistingThreshold) {
-  test::WriteFile("sinir", " 62.5 \r\n");
-  ASSERT_EQ(Run(), End::kKeysRanOut);
-  EXPECT_EQ(test::ReadFile("sinir"), " 62.5 \r\n");
-  EXPECT_EQ(h.RowBytes(3).substr(21, 25), " Suscepted grp. > 62.5 % ");
+  struct Case {
+    std::string file, title;
+  };
+  for (const Case& c : {Case{" 62.5 \r\n", " 62.5 % "}, Case{"7 5\r\n", " 7 % "},
+                        Case{" 90,1\r\n", " 90 % "}, Case{"x\r\n", " 0 % "}}) {
+    SCOPED_TRACE(c.file);
+    test::WriteFile("sinir", c.file);
+    h.Fresh();
+    ASSERT_EQ(Run(), End::kKeysRanOut);
+    EXPECT_EQ(test::ReadFile("sinir"), c.file);
+    EXPECT_EQ(h.RowBytes(3).substr(21, 17 + c.title.size()), " Suscepted grp. >" + c.title);
+  }
 }
 
 // Enter ranks and shows the candidates; the title in the border is gone.

@@ -117,7 +117,8 @@ TEST(LoadingDamagedFiles, ReportErrorsAndNeverRunAway) {
     int loaded_slot;  // a slot that must hold a profile afterwards (0: none)
   } cases[] = {
       {"missing", std::nullopt, 3, 52, 0},
-      {"empty", "", 1, 62, 0},
+      // Both reads of the one record fail, and each failure is reported.
+      {"empty", "", 2, 62, 0},
       {"cut record", " 1 \r\nabc\r\n 2 \r\n", 1, 62, 1},
       {"not a number", " x \r\nabc\r\n 2 \r\ndef\r\n", 1, 9, 2},
       {"zero", " 0 \r\nabc\r\n", 1, 9, 0},
@@ -133,8 +134,12 @@ TEST(LoadingDamagedFiles, ReportErrorsAndNeverRunAway) {
     if (c.bak) WriteFile("bak.bak", *c.bak);
     LoadProfiles(*h.app);
     EXPECT_EQ(h.app->errors.shown_count, c.errors) << c.what;
-    if (c.errors > 0) EXPECT_EQ(h.app->errors.last_code, c.last_code) << c.what;
-    if (c.loaded_slot) EXPECT_FALSE(h.app->table.profiles.get(c.loaded_slot).empty()) << c.what;
+    if (c.errors > 0) {
+      EXPECT_EQ(h.app->errors.last_code, c.last_code) << c.what;
+    }
+    if (c.loaded_slot) {
+      EXPECT_FALSE(h.app->table.profiles.get(c.loaded_slot).empty()) << c.what;
+    }
     EXPECT_LE(h.app->table.profiles.size(), 6u) << c.what;
   }
 }
@@ -151,6 +156,35 @@ TEST(LoadingDamagedFiles, MissingFilesLeaveEmptyTables) {
   EXPECT_EQ(FindBacteriumNumber(app, ""), 0);
   // Each: the open (53) and the reads of one record (52).
   EXPECT_EQ(app.errors.shown_count, 3 + 2 + 3 + 3);
+}
+
+// Any bytes in "index" and "ident": names and tests keep their width, the
+// number lines count only where a number is needed.
+TEST(LoadingDamagedFiles, IndexAndIdentOfAnyBytes) {
+  Harness h;
+  SpareKeys(h);
+  std::string wild(100000, '\xFF');
+  wild += std::string("\0\x1A\r", 3);
+  WriteFile("index", " x \r\n" + wild + "\r\n 1e30 \r\n Vibrio\r\n 2 \r\n Vibrio");
+  std::string ident = wild + "\r\n";
+  for (int t = 2; t <= 100; ++t) ident += "Test\r\n";
+  WriteFile("ident", ident);
+  App& app = *h.app;
+  LoadNames(app);
+  LoadTests(app);
+  EXPECT_EQ(app.table.bacteriumCount, 3);
+  EXPECT_EQ(app.table.names.get(1), std::string(37, '\xFF'));
+  EXPECT_EQ(app.tests.test_count, 100);
+  EXPECT_EQ(app.tests.entries.get(1), std::string(20, '\xFF'));
+  EXPECT_EQ(app.errors.shown_count, 0);
+  // Names are found by their text; a number line that is no subscript
+  // gives no record.
+  EXPECT_EQ(FindBacteriumNumber(app, "Vibrio"), 0);
+  EXPECT_EQ(app.errors.shown_count, 0);
+  // The scan for the next number refuses the number it cannot hold.
+  EXPECT_EQ(NextBacteriumNumber(app), 3);
+  EXPECT_EQ(app.errors.shown_count, 1);
+  EXPECT_EQ(app.errors.last_code, 9);
 }
 
 TEST(LoadingDamagedFiles, CutIndexRecordIsNotCounted) {

@@ -125,7 +125,8 @@ TEST_F(ProfileGridTest, ScrollsThroughTheCatalogueAndStops) {
 // Esc gives Current 0; the next call comes back on the test that the
 // scrolled grid showed, not on the test numbered like its row.
 TEST_F(ProfileGridTest, EscAndReturnKeepTheScrolledTest) {
-  for (int i = 0; i < 30; ++i) h.keys.Type({Ext(keys::kDown)});
+  // 17 steps to the last row, then 12 scrolls: test 30 on row 18.
+  for (int i = 0; i < 29; ++i) h.keys.Type({Ext(keys::kDown)});
   h.keys.Type({"\x1b"});
   ASSERT_TRUE(Run(view));
   EXPECT_EQ(view.Current, 0);
@@ -229,7 +230,8 @@ TEST_F(ProfileGridTest, ThresholdDialog) {
   const Case cases[] = {
       {"0", false, ""},   {"100", false, ""},       {"-5", false, ""},
       {"esc", false, ""}, {"abc", false, ""}, {"99", true, " 99 \r\n"},
-      {"0.5", true, " .5 \r\n"}, {"12.5", true, " 12.5 \r\n"},
+      {"0.5", true, " .5 \r\n"}, {"7.5", true, " 7.5 \r\n"},
+      {"12.5", true, " 12 \r\n"},  // the field takes three characters
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);

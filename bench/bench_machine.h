@@ -1,0 +1,210 @@
+// A headless machine for the benchmarks: the real terminal writer into
+// /dev/null, keys from a script whose waits are the measuring points, no
+// sound, and a database of any size in a temporary data directory.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "database/tables.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_session.h"
+#include "shell/app.h"
+#include "shell/outside_commands.h"
+
+namespace vemko::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// The CPU time of this thread, in seconds: the measured time less the waits
+// (mostly fsync of the files written).
+inline double ThreadCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Thrown by the keys to end a run.
+struct RunEnded {};
+
+// Keys from a queue. Before every wait the hook runs (the screen is then
+// as the user sees it); an empty queue ends the run.
+class BenchKeys : public KeySource {
+ public:
+  std::string Poll() override { return {}; }
+  std::string Wait() override {
+    if (on_wait) on_wait(static_cast<int>(taken));
+    if (keys.empty()) throw RunEnded{};
+    std::string k = keys.front();
+    keys.pop_front();
+    ++taken;
+    return k;
+  }
+  void Discard() override {}
+  std::deque<std::string> keys;
+  size_t taken = 0;
+  // Called with the number of keys taken so far.
+  std::function<void(int)> on_wait;
+};
+
+class QuietRunner : public ProcessRunner {
+ public:
+  int Run(const std::vector<std::string>&, std::string*) override { return 0; }
+};
+
+class NoPrinter : public Printer {
+ public:
+  bool Ready() override { return false; }
+  bool Print(const std::string&, std::string*) override { return false; }
+};
+
+// A fresh temporary directory that is the current directory while it lives.
+class TempDir {
+ public:
+  TempDir() {
+    // VEMKO_BENCH_DIR puts the data directory elsewhere (/dev/shm: no disk).
+    const char* base = std::getenv("VEMKO_BENCH_DIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vemko-bench-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) std::perror("mkdtemp");
+    path_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_, old_;
+};
+
+inline void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+inline std::string ReadBytes(const std::string& name) {
+  std::string data;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return data;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.append(buf, n);
+  std::fclose(f);
+  return data;
+}
+
+inline constexpr int kSpecies = 50;
+
+// The profile of a species: a third of the tests without a value, the rest
+// percentages, mostly near the ends of the range.
+inline const std::string& SpeciesProfile(int species) {
+  static const std::vector<std::string> profiles = [] {
+    static const int kCommon[] = {5, 10, 18, 82, 90, 95};
+    std::vector<std::string> made;
+    std::mt19937 rng(7919);
+    for (int k = 0; k < kSpecies; ++k) {
+      std::string p(kProfileLength, ' ');
+      for (char& c : p) {
+        unsigned r = rng() % 10;
+        if (r < 3) continue;
+        c = static_cast<char>(100 + kCommon[rng() % 6]);
+      }
+      made.push_back(p);
+    }
+    return made;
+  }();
+  return profiles[static_cast<size_t>(species % kSpecies)];
+}
+
+// A database of n bacteria in the sample's files ("index", "bak.bak",
+// "ident", "sinir"): kSpecies species, each bacterium its species' profile
+// with a few percent of noise, so that a sample of one species finds about
+// n / kSpecies candidates.
+inline void WriteDatabase(int n) {
+  std::minstd_rand rng(4242);
+  std::string index, bak;
+  index.reserve(static_cast<size_t>(n) * 40);
+  bak.reserve(static_cast<size_t>(n) * 72);
+  for (int i = 1; i <= n; ++i) {
+    int species = (i - 1) % kSpecies;
+    std::string number = " " + std::to_string(i) + " \r\n";
+    index += number + " Bacterium " + std::to_string(species) + " strain " + std::to_string(i) + "\r\n";
+    std::string p = SpeciesProfile(species);
+    for (char& c : p) {
+      if (c == ' ') continue;
+      int v = static_cast<unsigned char>(c) - 100 + static_cast<int>(rng() % 7) - 3;
+      c = static_cast<char>(100 + std::clamp(v, 0, 100));
+    }
+    bak += number + p + "\r\n";
+  }
+  std::string ident;
+  for (int t = 1; t <= kProfileLength; ++t) ident += "Test number " + std::to_string(t) + "\r\n";
+  WriteBytes("index", index);
+  WriteBytes("bak.bak", bak);
+  WriteBytes("ident", ident);
+  WriteBytes("sinir", " 80 \r\n");
+}
+
+// The grid keys of a sample of species 0: + or - by its percentages on
+// every test that has one (Down between them), up to `tests` tests.
+inline std::deque<std::string> SampleKeys(int tests) {
+  std::string p = SpeciesProfile(0);
+  std::deque<std::string> ks;
+  for (int t = 1; t <= tests && t <= kProfileLength; ++t) {
+    auto code = static_cast<unsigned char>(p[static_cast<size_t>(kProfileLength - t)]);
+    if (code != ' ') ks.push_back(code >= 150 ? "+" : "-");
+    ks.push_back(keys::Extended(keys::kDown));
+  }
+  return ks;
+}
+
+// The terminal writer, as main() sets it up, into /dev/null.
+struct NullTerminal {
+  NullTerminal(ColorMode mode = ColorMode::k256)
+      : fd(::open("/dev/null", O_WRONLY | O_CLOEXEC)), session(0, fd), display(session, mode) {}
+  ~NullTerminal() { ::close(fd); }
+  int fd;
+  TerminalSession session;  // never started: nothing of the real terminal changes
+  TerminalDisplay display;
+};
+
+// One program run's machine.
+struct BenchMachine {
+  explicit BenchMachine(ColorMode mode = ColorMode::k256)
+      : terminal(mode), console(terminal.display, keys, sink),
+        machine{console, runner, printer, persistent} {}
+  NullTerminal terminal;
+  BenchKeys keys;
+  SilentSink sink;
+  QuietRunner runner;
+  NoPrinter printer;
+  Persistent persistent;
+  Console console;
+  Machine machine;
+};
+
+}  // namespace vemko::bench

@@ -1,0 +1,117 @@
+// A whole identification as the user sees it, at 450 and 10,000 bacteria:
+// from the Enter in the grid until the candidates are drawn and written to
+// the terminal and the grid waits for the next key; work files, sort and
+// all (sound off). BM_Identification/N reports "x_files", its time over
+// BM_IdentificationFiles/N: the work files alone (reading "index", writing
+// and reading back "sil" and "sil1" with the same candidate lines, removing
+// both), the floor that any way of doing it must pay.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
+
+#include "bench_machine.h"
+#include "identify/identification.h"
+#include "platform/files.h"
+
+namespace vemko::bench {
+namespace {
+
+struct Identified {
+  double seconds = 0, cpu_seconds = 0;
+  std::vector<std::string> candidates;
+};
+
+// One identification in the data directory; the time of the Enter alone.
+Identified IdentifyOnce(bool keep_candidates) {
+  BenchMachine m;
+  m.keys.keys = SampleKeys(kProfileLength);
+  m.keys.keys.push_back("\r");
+  const int enter = static_cast<int>(m.keys.keys.size()) - 1;
+  Clock::time_point start, drawn;
+  double cpu_start = 0, cpu_drawn = 0;
+  m.keys.on_wait = [&](int taken) {
+    if (taken == enter) {
+      start = Clock::now();
+      cpu_start = ThreadCpuSeconds();
+    }
+    if (taken == enter + 1) {
+      drawn = Clock::now();
+      cpu_drawn = ThreadCpuSeconds();
+    }
+  };
+  Identified result;
+  App app(m.machine);
+  try {
+    RunIdentification(app);
+  } catch (const RunEnded&) {
+  } catch (const RestartRequest&) {
+  }
+  result.seconds = Seconds(start, drawn);
+  result.cpu_seconds = cpu_drawn - cpu_start;
+  if (keep_candidates)
+    for (size_t k = 1; app.table.names.get(k).find('%') != std::string::npos; ++k)
+      result.candidates.push_back(app.table.names.get(k));
+  return result;
+}
+
+std::map<int, double>& FloorSeconds() {
+  static std::map<int, double> seconds;
+  return seconds;
+}
+
+void BM_IdentificationFiles(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TempDir dir;
+  WriteDatabase(n);
+  std::vector<std::string> candidates = IdentifyOnce(true).candidates;
+  std::string lines;
+  for (const auto& c : candidates) lines += c + "\r\n";
+  double total = 0, cpu = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    double cpu_start = ThreadCpuSeconds();
+    std::string index, sil, sil1;
+    ReadWholeFile("index", &index);
+    WriteFileAtomic("sil", lines);
+    ReadWholeFile("sil", &sil);
+    WriteFileAtomic("sil1", sil);
+    ReadWholeFile("sil1", &sil1);
+    RemoveDataFile("sil");
+    RemoveDataFile("sil1");
+    benchmark::DoNotOptimize(sil1.data());
+    double s = Seconds(start, Clock::now());
+    cpu += ThreadCpuSeconds() - cpu_start;
+    state.SetIterationTime(s);
+    total += s;
+  }
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  FloorSeconds()[n] = total / static_cast<double>(state.iterations());
+  state.counters["candidates"] = static_cast<double>(candidates.size());
+}
+
+void BM_Identification(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TempDir dir;
+  WriteDatabase(n);
+  size_t candidates = IdentifyOnce(true).candidates.size();
+  double total = 0, cpu = 0;
+  for (auto _ : state) {
+    Identified once = IdentifyOnce(false);
+    state.SetIterationTime(once.seconds);
+    total += once.seconds;
+    cpu += once.cpu_seconds;
+  }
+  double mean = total / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["candidates"] = static_cast<double>(candidates);
+  state.counters["ms"] = mean * 1e3;
+  if (auto it = FloorSeconds().find(n); it != FloorSeconds().end() && it->second > 0)
+    state.counters["x_files"] = mean / it->second;
+}
+
+BENCHMARK(BM_IdentificationFiles)->Arg(450)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Identification)->Arg(450)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vemko::bench

@@ -1,0 +1,95 @@
+// The identification report (F1 in the candidate list) for a chosen
+// candidate among 50 candidates: "sil.sil" written whole, sort of the test
+// summary and the join included, and the frame of the screen it drew.
+// BM_Report reports "x_write", its time over BM_ReportWriteOnly: writing the
+// same finished "sil.sil" in one go, the floor of any way of making it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench_machine.h"
+#include "identify/identification.h"
+#include "platform/files.h"
+#include "ranking/report.h"
+
+namespace vemko::bench {
+namespace {
+
+constexpr int kCandidates = 50;
+constexpr int kChosen = 7;
+
+// A data directory whose identification finds 50 candidates, and the App
+// left as the identification leaves it (candidate lines in names).
+struct ReportSetUp {
+  ReportSetUp() {
+    WriteDatabase(kCandidates * kSpecies);
+    machine.keys.keys = SampleKeys(40);  // twenty-one tests left undone
+    machine.keys.keys.push_back("\r");
+    app = std::make_unique<App>(machine.machine);
+    try {
+      RunIdentification(*app);
+    } catch (const RunEnded&) {
+    }
+    while (app->table.names.get(static_cast<size_t>(count + 1)).find('%') != std::string::npos) ++count;
+  }
+  TempDir dir;
+  BenchMachine machine;
+  std::unique_ptr<App> app;
+  int count = 0;  // candidates found
+};
+
+double& WriteOnlySeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
+void BM_ReportWriteOnly(benchmark::State& state) {
+  ReportSetUp s;
+  if (s.count < kChosen) return state.SkipWithError("too few candidates");
+  WriteIdentificationReport(*s.app, s.count + 1, kChosen);
+  std::string report;
+  ReadWholeFile("sil.sil", &report);
+  double total = 0, cpu = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    double cpu_start = ThreadCpuSeconds();
+    WriteFileAtomic("sil.sil", report);
+    double seconds = Seconds(start, Clock::now());
+    cpu += ThreadCpuSeconds() - cpu_start;
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  WriteOnlySeconds() = total / static_cast<double>(state.iterations());
+  state.counters["bytes"] = static_cast<double>(report.size());
+}
+
+void BM_Report(benchmark::State& state) {
+  ReportSetUp s;
+  if (s.count < kChosen) return state.SkipWithError("too few candidates");
+  double total = 0, cpu = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    double cpu_start = ThreadCpuSeconds();
+    WriteIdentificationReport(*s.app, s.count + 1, kChosen);
+    s.machine.console.Flush();
+    double seconds = Seconds(start, Clock::now());
+    cpu += ThreadCpuSeconds() - cpu_start;
+    state.SetIterationTime(seconds);
+    total += seconds;
+  }
+  double mean = total / static_cast<double>(state.iterations());
+  std::string report;
+  ReadWholeFile("sil.sil", &report);
+  state.counters["candidates"] = s.count;
+  state.counters["bytes"] = static_cast<double>(report.size());
+  state.counters["ms"] = mean * 1e3;
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  if (WriteOnlySeconds() > 0) state.counters["x_write"] = mean / WriteOnlySeconds();
+}
+
+BENCHMARK(BM_ReportWriteOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vemko::bench

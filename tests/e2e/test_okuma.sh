@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The viewer okuma on a code page 857 file: Turkish letters, a rule line,
+# CR LF lines with stray CRs; its keys, its way out, a missing file.
+source "$(dirname "$0")/lib.sh"
+e2e_init
+
+python3 - "$E2E_DATA/view.txt" <<'PY'
+import sys
+lines = [b"Ba\x9fl\x8dk: \x80ay \x9fi\x9fe \xa6\x98\x99\x9a", b"\xc4" * 40, b"stray\rCR"]
+lines += [b"line %d" % i for i in range(4, 61)]
+open(sys.argv[1], "wb").write(b"\r\n".join(lines) + b"\r\n")
+PY
+
+e2e_start -- "$OKUMA_BIN" view.txt
+e2e_wait_for "Lines 1-24 of 60"
+e2e_check "Turkish letters" "Başlık: Çay şişe ĞİÖÜ" "$(e2e_row 1)"
+e2e_check "rule line" "$(printf '─%.0s' $(seq 40))" "$(e2e_row 2)"
+e2e_check "stray CR not shown" "strayCR" "$(e2e_row 3)"
+e2e_check "last row of the page" "line 24" "$(e2e_row 24)"
+e2e_check "status line" "$(printf ' %-50s%s' view.txt 'Lines 1-24 of 60   Esc: quit')" "$(e2e_row 25)"
+e2e_check "text colours" "B fg=170,170,170 bg=0,0,170 blink=0" "$(e2e_cell 1 1)"
+
+e2e_keys Down
+e2e_wait_for "Lines 2-25 of 60"
+e2e_check "Down scrolls one line" "$(printf '─%.0s' $(seq 40))" "$(e2e_row 1)"
+e2e_keys PPage
+e2e_wait_for "Lines 1-24 of 60"
+e2e_keys NPage
+e2e_wait_for "Lines 25-48 of 60"
+e2e_check "PgDn shows the next page" "line 25" "$(e2e_row 1)"
+e2e_keys End
+e2e_wait_for "Lines 37-60 of 60"
+e2e_check "End shows the last line at the bottom" "line 60" "$(e2e_row 24)"
+e2e_keys Down
+e2e_keys Home
+e2e_wait_for "Lines 1-24 of 60"
+e2e_check "Home goes back to the top" "Başlık: Çay şişe ĞİÖÜ" "$(e2e_row 1)"
+e2e_keys Up
+e2e_keys q
+e2e_check "q: exit status" "0" "$(e2e_wait_exit)"
+e2e_check "q: terminal modes back" "$(cat "$E2E_WORK/stty.before")" "$(cat "$E2E_WORK/stty.after")"
+e2e_check "q: main screen" "0" "$(e2e_pane '#{alternate_on}')"
+e2e_check "the file is unchanged" "60" "$(grep -c $'\r$' "$E2E_DATA/view.txt")"
+
+e2e_tmux kill-server
+e2e_start -- "$OKUMA_BIN" view.txt
+e2e_wait_for "Lines 1-24"
+e2e_keys Escape
+e2e_check "Esc: exit status" "0" "$(e2e_wait_exit)"
+
+e2e_tmux kill-server
+e2e_start -- "$OKUMA_BIN" missing.txt
+e2e_wait_for "cannot open missing.txt: No such file or directory"
+e2e_keys Space
+e2e_check "missing file: exit status" "1" "$(e2e_wait_exit)"
+
+# Not on a terminal: the text as UTF-8.
+e2e_check "to a pipe: UTF-8 text" "Başlık: Çay şişe ĞİÖÜ" "$(cd "$E2E_DATA" && "$OKUMA_BIN" view.txt | head -n 1 | tr -d '\r')"
+e2e_finish

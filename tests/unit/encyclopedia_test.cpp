@@ -1,0 +1,144 @@
+#include "database/encyclopedia.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fake_platform.h"
+#include "platform/files.h"
+
+namespace vemko {
+namespace {
+
+using test::Ext;
+using test::FileExists;
+using test::Harness;
+using test::ReadFile;
+using test::WriteFile;
+
+constexpr uint8_t kHighlightAttr = 0x20;  // 0 on 10
+constexpr uint8_t kLeftAttr = 0x70;       // 0 on 7
+
+const std::string kName37 = "Acinetobacter " + std::string(22, 'x') + "Z";
+
+// Three bacteria in no alphabetical order; the third has a 37-character
+// name, which the list shows without its last character.
+const std::string kIndex =
+    " 1 \r\n Bacillus cereus\r\n 2 \r\n Aeromonas hydrophila\r\n 3 \r\n " + kName37;
+
+class EncyclopediaTest : public ::testing::Test {
+ protected:
+  EncyclopediaTest() {
+    WriteFile("index", kIndex);
+    for (int n = 1; n <= 3; ++n) WriteFile(std::to_string(n) + ".bak", "text " + std::to_string(n) + "\r\n");
+    h.runner.hook = [this](const std::vector<std::string>& argv, std::string*) {
+      files.push_back(std::filesystem::path(argv.back()).filename().string());
+      if (on_run) on_run(argv.back());
+      return 0;
+    };
+  }
+
+  // Runs the screen in a mode; true when it went back to the pull-down.
+  bool Run(int mode) {
+    h.app->EncyclopediaMode = mode;
+    try {
+      RunEncyclopedia(*h.app);
+      return true;
+    } catch (const RestartRequest&) {
+      return false;
+    }
+  }
+
+  // Keys after an outside program, which empties the keyboard.
+  void After(std::initializer_list<std::string> ks) {
+    h.keys.Barrier();
+    h.keys.Type(ks);
+  }
+
+  Harness h;
+  std::vector<std::string> files;  // the file each outside program got
+  std::function<void(const std::string&)> on_run;
+};
+
+TEST_F(EncyclopediaTest, ReadShowsTextsOneAfterAnotherAndKeepsThePlace) {
+  // Sorted: Acinetobacter (3), Aeromonas (2), Bacillus (1).
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kDown), "\r"});
+  After({Ext(keys::kUp), "\r"});
+  After({"\r"});
+  After({"\x1b"});
+  EXPECT_TRUE(Run(1));
+  EXPECT_EQ(files, (std::vector<std::string>{"1.bak", "2.bak", "2.bak"}));
+  EXPECT_EQ(h.app->BarPosition, 1);
+  // The window is gone, the list rows sorted were on screen until then.
+  EXPECT_EQ(h.Attr(4, 17), 0x71);
+  for (const char* work : {"temp", "temp1", "scr.scr"}) EXPECT_FALSE(FileExists(work)) << work;
+}
+
+TEST_F(EncyclopediaTest, ListIsSortedAndHighlightComesBackAfterTheViewer) {
+  h.keys.Type({Ext(keys::kDown), "\r"});
+  on_run = [this](const std::string&) {
+    // While the viewer runs the screen is saved and the list highlighted.
+    EXPECT_TRUE(FileExists("scr.scr"));
+    EXPECT_EQ(h.Attr(5, 17), kHighlightAttr);
+  };
+  After({Ext(keys::kPgDn)});  // no key of the list: only its tone
+  try {
+    Run(1);
+  } catch (const test::ScriptEnded&) {
+  }
+  EXPECT_EQ(h.RowBytes(4).substr(16, 37), " " + kName37.substr(0, 36));
+  EXPECT_EQ(h.RowBytes(5).substr(16, 21), " Aeromonas hydrophila");
+  EXPECT_EQ(h.RowBytes(6).substr(16, 16), " Bacillus cereus");
+  EXPECT_EQ(h.Attr(5, 17), kHighlightAttr);
+  EXPECT_EQ(h.Attr(4, 17), 0x7A);
+  EXPECT_EQ(files, (std::vector<std::string>{"2.bak"}));
+}
+
+TEST_F(EncyclopediaTest, CutNameFindsItsRecord) {
+  h.keys.Type({"\r"});
+  After({"\x1b"});
+  EXPECT_TRUE(Run(1));
+  EXPECT_EQ(files, (std::vector<std::string>{"3.bak"}));
+  EXPECT_EQ(h.Attr(4, 17), 0x71);
+}
+
+TEST_F(EncyclopediaTest, MissingTextIsReportedAndRestarts) {
+  std::filesystem::remove("1.bak");
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kDown), "\r", "x"});
+  EXPECT_FALSE(Run(1));
+  EXPECT_TRUE(files.empty());
+  EXPECT_EQ(h.Row(25).substr(4), "File not found : Bacillus cereus, (1.BAK)");
+  EXPECT_EQ(h.Attr(25, 5), 0x74);
+  EXPECT_EQ(h.Attr(25, 22), 0x70);
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+  EXPECT_TRUE(FileExists("scr.scr"));
+}
+
+TEST_F(EncyclopediaTest, EditRunsTheEditorOnTheTextAndRestarts) {
+  struct Case {
+    const char* what;
+    bool present;
+  } cases[] = {{"present", true}, {"missing", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Fresh();
+    files.clear();
+    if (!c.present) std::filesystem::remove("2.bak");
+    on_run = [this](const std::string& copy) {
+      EXPECT_EQ(ReadFile("file.tmp"), "2.BAK\r\n");
+      std::string text = ReadFile(copy);
+      WriteFile(copy, text + "added\n");
+    };
+    h.keys.Type({Ext(keys::kDown), "\r"});
+    EXPECT_FALSE(Run(0));
+    EXPECT_EQ(files, (std::vector<std::string>{"2.BAK"}));
+    std::string text;
+    EXPECT_EQ(ReadWholeFile("2.bak", &text), 0);
+    EXPECT_EQ(text, std::string(c.present ? "text 2\r\n" : "") + "added\n");
+    EXPECT_FALSE(FileExists("file.tmp"));
+  }
+}
+
+}  // namespace
+}  // namespace vemko

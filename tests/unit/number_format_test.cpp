@@ -1,0 +1,45 @@
+// The printed number form and the numeric value of a text.
+#include <gtest/gtest.h>
+
+#include "console/number_format.h"
+
+namespace vemko {
+namespace {
+
+TEST(NumberFormat, PrintedForm) {
+  struct Case {
+    double value;
+    const char* printed;
+  } cases[] = {
+      {80, " 80 "},        {0, " 0 "},           {-2, "-2 "},          {0.5, " .5 "},
+      {-0.25, "-.25 "},    {250, " 250 "},       {1.0 / 3, " .3333333 "}, {2.0 / 3, " .6666667 "},
+      {1234567, " 1234567 "}, {12345678, " 1.234568E+07 "}, {98.6, " 98.6 "}, {100.5, " 100.5 "},
+      {0.05, " .05 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatNumber(c.value), c.printed) << c.value;
+    std::string bare = c.printed;
+    bare.erase(0, bare[0] == ' ' ? 1 : 0);
+    bare.pop_back();
+    EXPECT_EQ(FormatNumberBare(c.value), bare) << c.value;
+  }
+}
+
+TEST(NumberFormat, NumericValue) {
+  struct Case {
+    const char* text;
+    double value;
+    bool number;
+  } cases[] = {
+      {"80", 80, true},   {" 12 ", 12, true}, {"1 3", 13, true},  {"-4.5x", -4.5, true},
+      {".5", 0.5, true},  {"abc", 0, false},  {"", 0, false},     {"-", 0, false},
+      {"1E2", 100, true}, {"7%", 7, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+    EXPECT_EQ(BeginsWithNumber(c.text), c.number) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vemko

@@ -1,0 +1,151 @@
+// The printer through CUPS: what lpstat says, the print command, the job
+// converted to UTF-8, and failures in the command's own words.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "platform/printer.h"
+
+namespace vemko {
+namespace {
+
+using test::ReadFile;
+using test::TempDataDir;
+using test::WriteFile;
+
+TEST(Cups, DefaultDestination) {
+  struct Case {
+    const char* output;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"system default destination: lab\n", "lab"},
+      {"system default destination: lab/duplex\n", "lab"},
+      {"no system default destination\n", std::nullopt},
+      {"lpstat: Bad file descriptor\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cups::DefaultDestination(c.output), c.name) << c.output;
+}
+
+TEST(Cups, AcceptsRequests) {
+  struct Case {
+    const char* output;
+    const char* dest;
+    bool accepts;
+  } cases[] = {
+      {"lab accepting requests since Tue 22 Dec 2026\n", "lab", true},
+      {"lab not accepting requests since Tue 22 Dec 2026 -\n\tRejecting Jobs\n", "lab", false},
+      {"lab2 accepting requests since Tue\n", "lab", false},
+      {"other accepting requests since Tue\nlab accepting requests since Tue\n", "lab", true},
+      {"lpstat: Invalid destination name in list \"x\".\n", "x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cups::AcceptsRequests(c.output, c.dest), c.accepts) << c.output;
+}
+
+TEST(Cups, PrintCommand) {
+  struct Case {
+    const char* setting;
+    std::vector<std::string> argv;
+  } cases[] = {
+      {nullptr, {"lp"}},
+      {"", {"lp"}},
+      {"   ", {"lp"}},
+      {"lpr", {"lpr"}},
+      {" lp  -d lab\t-o raw ", {"lp", "-d", "lab", "-o", "raw"}},
+      {"x;rm -rf /", {"x;rm", "-rf", "/"}},  // words, never a shell line
+  };
+  for (const auto& c : cases) EXPECT_EQ(cups::PrintCommand(c.setting), c.argv);
+}
+
+// Scripts in a folder put first on PATH, and VEMKO_PRINT, for one test.
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_path_ = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.path().string() + ":" + old_path_).c_str(), 1);
+    unsetenv("VEMKO_PRINT");
+  }
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("VEMKO_PRINT");
+  }
+  void Script(const std::string& name, const std::string& body) {
+    std::string path = (dir.path() / name).string();
+    WriteFile(path, "#!/bin/sh\n" + body + "\n");
+    ::chmod(path.c_str(), 0755);
+  }
+  TempDataDir dir;
+  std::string old_path_;
+};
+
+TEST_F(PrinterTest, ReadyWhenTheDefaultDestinationAcceptsJobs) {
+  struct Case {
+    const char* default_line;
+    const char* accepting;
+    int status;
+    bool ready;
+  } cases[] = {
+      {"system default destination: lab", "lab accepting requests since now", 0, true},
+      {"system default destination: lab", "lab not accepting requests since now -", 0, false},
+      {"no system default destination", "lab accepting requests since now", 0, false},
+      {"system default destination: lab", "lab accepting requests since now", 1, false},
+  };
+  for (const auto& c : cases) {
+    Script("lpstat", std::string("[ \"$LC_ALL\" = C ] || exit 9\n") +
+                         "if [ \"$1\" = -d ]; then echo '" + c.default_line + "'; exit " +
+                         std::to_string(c.status) + "; fi\n" +
+                         "[ \"$1 $2\" = \"-a lab\" ] && echo '" + c.accepting + "'");
+    EXPECT_EQ(MakePrinter()->Ready(), c.ready) << c.default_line << " / " << c.accepting;
+  }
+  ::unlink((dir.path() / "lpstat").c_str());
+  setenv("PATH", dir.path().c_str(), 1);  // no lpstat at all
+  EXPECT_FALSE(MakePrinter()->Ready());
+}
+
+TEST_F(PrinterTest, JobIsTheFileInUtf8GivenLastToTheCommand) {
+  Script("lp", "printf '%s\\n' \"$@\" > args; for last; do :; done; cat \"$last\" > job");
+  WriteFile("kilavuz.dat", "\x80\x87 \x9E\x9F \xC9\xCD\xBB\r\nline 2\r\n");
+  std::string message;
+  ASSERT_TRUE(MakePrinter()->Print("kilavuz.dat", &message)) << message;
+  EXPECT_EQ(ReadFile("job"), "Çç Şş ╔═╗\r\nline 2\r\n");
+  std::string args = ReadFile("args");
+  EXPECT_EQ(args.rfind("/", 0), 0u);  // lp FILE: the file alone
+  EXPECT_EQ(args.find('\n'), args.size() - 1);
+
+  Script("myprint", "printf '%s\\n' \"$@\" > args; for last; do :; done; cat \"$last\" > job");
+  setenv("VEMKO_PRINT", "myprint -d lab", 1);
+  ASSERT_TRUE(MakePrinter()->Print("kilavuz.dat", &message)) << message;
+  args = ReadFile("args");
+  EXPECT_EQ(args.substr(0, 10), "-d\nlab\n/tm");
+  EXPECT_EQ(ReadFile("job"), "Çç Şş ╔═╗\r\nline 2\r\n");
+}
+
+TEST_F(PrinterTest, FailuresInTheCommandsOwnWords) {
+  WriteFile("index", "1\r\n");
+  struct Case {
+    const char* setting;
+    const char* said;
+  } cases[] = {
+      {"lp", "lp: Error - No default destination."},
+      {"silent", "silent: printing failed"},
+      {"/no/such/printer", "/no/such/printer: No such file or directory"},
+  };
+  Script("lp", "echo 'lp: Error - No default destination.' >&2; exit 1");
+  Script("silent", "exit 3");
+  for (const auto& c : cases) {
+    setenv("VEMKO_PRINT", c.setting, 1);
+    std::string message;
+    EXPECT_FALSE(MakePrinter()->Print("index", &message));
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+  }
+  std::string message;
+  EXPECT_FALSE(MakePrinter()->Print("missing.dat", &message));
+  EXPECT_NE(message.find("missing.dat"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vemko

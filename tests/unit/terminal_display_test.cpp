@@ -1,0 +1,324 @@
+#include "platform/terminal_display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/terminal_session.h"
+
+namespace vemko {
+namespace {
+
+// PC colour order to ANSI order.
+constexpr std::array<int, 8> kAnsiOf = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What a terminal shows: a tiny interpreter of the sequences the encoder
+// may send (no autowrap, as the session sets it).
+struct FakeTerminal {
+  struct Glyph {
+    char32_t ch = U' ';
+    long fg = -1, bg = -1;  // the colour as sent: rgb, palette index or ANSI code
+    bool blink = false;
+    bool operator==(const Glyph&) const = default;
+  };
+  static constexpr int kRows = 25, kCols = 80;
+  std::vector<Glyph> cells = std::vector<Glyph>(kRows * kCols);
+  int row = 1, col = 1;
+  bool cursor_visible = true;
+  long fg = -1, bg = -1;
+  bool blink = false;
+  int glyphs_written = 0;
+  std::string unknown;  // sequences it does not know
+
+  Glyph& at(int r, int c) { return cells[static_cast<size_t>((r - 1) * kCols + c - 1)]; }
+
+  void Feed(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      if (bytes[i] == '\x1b') {
+        i = Escape(bytes, i);
+        continue;
+      }
+      char32_t cp = 0;
+      int n = DecodeUtf8(std::string_view(bytes).substr(i), &cp);
+      ASSERT_GT(n, 0) << "bad UTF-8 at " << i;
+      ASSERT_GE(cp, 0x20u) << "control byte sent";
+      i += static_cast<size_t>(n);
+      at(row, col) = Glyph{cp, fg, bg, blink};
+      ++glyphs_written;
+      if (col < kCols) ++col;
+    }
+  }
+
+  size_t Escape(const std::string& s, size_t i) {
+    size_t start = i;
+    if (i + 1 >= s.size() || s[i + 1] != '[') {
+      unknown += s.substr(start, 2);
+      return i + 2;
+    }
+    i += 2;
+    bool priv = i < s.size() && s[i] == '?';
+    if (priv) ++i;
+    std::vector<long> p;
+    long value = -1;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) {
+      if (s[i] == ';') {
+        p.push_back(value);
+        value = -1;
+      } else {
+        value = (value < 0 ? 0 : value * 10) + (s[i] - '0');
+      }
+      ++i;
+    }
+    p.push_back(value);
+    if (i >= s.size()) {
+      unknown += s.substr(start);
+      return i;
+    }
+    char final = s[i++];
+    auto arg = [&](size_t k, long dflt) { return k < p.size() && p[k] >= 0 ? p[k] : dflt; };
+    auto clamp = [](long v, int hi) { return static_cast<int>(v < 1 ? 1 : v > hi ? hi : v); };
+    if (priv) {
+      if (arg(0, 0) == 25 && (final == 'h' || final == 'l')) cursor_visible = final == 'h';
+      else unknown += s.substr(start, i - start);
+      return i;
+    }
+    switch (final) {
+      case 'H': row = clamp(arg(0, 1), kRows); col = clamp(arg(1, 1), kCols); break;
+      case 'A': row = clamp(row - arg(0, 1), kRows); break;
+      case 'B': row = clamp(row + arg(0, 1), kRows); break;
+      case 'C': col = clamp(col + arg(0, 1), kCols); break;
+      case 'D': col = clamp(col - arg(0, 1), kCols); break;
+      case 'G': col = clamp(arg(0, 1), kCols); break;
+      case 'd': row = clamp(arg(0, 1), kRows); break;
+      case 'J':
+        if (arg(0, 0) == 2) for (auto& g : cells) g = Glyph{U' ', fg, bg, false};
+        break;
+      case 'm': Sgr(p); break;
+      default: unknown += s.substr(start, i - start);
+    }
+    return i;
+  }
+
+  void Sgr(const std::vector<long>& p) {
+    for (size_t k = 0; k < p.size(); ++k) {
+      long v = p[k] < 0 ? 0 : p[k];
+      if (v == 0) {
+        fg = bg = -1;
+        blink = false;
+      } else if (v == 5) {
+        blink = true;
+      } else if (v == 25) {
+        blink = false;
+      } else if ((v == 38 || v == 48) && k + 1 < p.size()) {
+        long colour = -1;
+        if (p[k + 1] == 5 && k + 2 < p.size()) {
+          colour = 1000 + p[k + 2];
+          k += 2;
+        } else if (p[k + 1] == 2 && k + 4 < p.size()) {
+          colour = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+          k += 4;
+        }
+        (v == 38 ? fg : bg) = colour;
+      } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
+        fg = v;
+      } else if (v >= 40 && v <= 47) {
+        bg = v;
+      } else {
+        unknown += "SGR " + std::to_string(v) + " ";
+      }
+    }
+  }
+};
+
+// The colour a terminal should be sent for a PC colour.
+long Expected(ColorMode mode, int colour, bool background) {
+  switch (mode) {
+    case ColorMode::kDirect: return VgaRgb(colour);
+    case ColorMode::k256: return 1000 + Nearest256(colour);
+    case ColorMode::kAnsi16:
+      return (background ? 40 : colour >= 8 ? 90 : 30) + kAnsiOf[static_cast<size_t>(colour & 7)];
+  }
+  return -2;
+}
+
+// Every cell, the cursor and its visibility as the screen says.
+void ExpectShows(FakeTerminal& term, const Screen& screen, const CursorInfo& cursor, ColorMode mode) {
+  ASSERT_EQ(term.unknown, "");
+  int wrong = 0;
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      const Cell& cell = screen.at(r, c);
+      FakeTerminal::Glyph want{GlyphFor(cell.ch), Expected(mode, cell.attr & 15, false),
+                               Expected(mode, cell.attr >> 4 & 7, true), (cell.attr & 0x80) != 0};
+      if (!(term.at(r, c) == want) && ++wrong <= 3)
+        ADD_FAILURE() << "cell " << r << "," << c << " byte " << int(cell.ch) << " attr "
+                      << int(cell.attr);
+    }
+  EXPECT_EQ(term.cursor_visible, cursor.visible);
+  if (cursor.visible) {
+    EXPECT_EQ(term.row, cursor.row);
+    EXPECT_EQ(term.col, cursor.column);
+  }
+}
+
+// A small deterministic generator for the screens.
+struct Lcg {
+  uint32_t s = 12345;
+  uint32_t Next() { return s = s * 1103515245u + 12345u, s >> 8; }
+};
+
+Screen Desktop() {
+  Screen s;
+  for (auto& c : s.cells()) c = Cell{0xB0, 0x71};
+  for (int c = 1; c <= 80; ++c) s.at(1, c) = Cell{' ', 0x70};
+  const std::string title = "Identification \x80\x9E\xA7 \xCD\xBA";
+  for (size_t i = 0; i < title.size(); ++i) s.at(1, 3 + static_cast<int>(i)) = Cell{uint8_t(title[i]), 0x74};
+  return s;
+}
+
+void Bar(Screen& s, int row, uint8_t attr) {
+  for (int c = 58; c <= 77; ++c) s.at(row, c).attr = attr;
+}
+
+class FrameEncoderTest : public ::testing::TestWithParam<ColorMode> {};
+
+TEST_P(FrameEncoderTest, FramesReproduceTheScreen) {
+  ColorMode mode = GetParam();
+  FrameEncoder encoder(mode);
+  FakeTerminal term;
+  Screen screen = Desktop();
+  CursorInfo cursor{25, 1, false};
+  std::string out;
+  encoder.Encode(screen, 1, 25, cursor, &out);
+  term.Feed(out);
+  ExpectShows(term, screen, cursor, mode);
+
+  // Frames of scattered changes: every byte value, blink, bright colours,
+  // right-margin cells, a cursor that comes and goes.
+  Lcg rng;
+  for (int frame = 0; frame < 60; ++frame) {
+    int changes = frame % 7 == 0 ? 400 : 1 + static_cast<int>(rng.Next() % 12);
+    for (int k = 0; k < changes; ++k) {
+      int r = 1 + static_cast<int>(rng.Next() % 25), c = 1 + static_cast<int>(rng.Next() % 80);
+      if (k % 5 == 0) c = 80;
+      Cell& cell = screen.at(r, c);
+      cell.ch = static_cast<uint8_t>(rng.Next());
+      if (rng.Next() % 3 == 0) cell.attr = static_cast<uint8_t>(rng.Next());
+    }
+    cursor = CursorInfo{1 + static_cast<int>(rng.Next() % 25), 1 + static_cast<int>(rng.Next() % 80),
+                        rng.Next() % 2 == 0};
+    out.clear();
+    encoder.Encode(screen, 1, 25, cursor, &out);
+    term.Feed(out);
+    ExpectShows(term, screen, cursor, mode);
+    if (::testing::Test::HasFailure()) FAIL() << "frame " << frame;
+  }
+
+  // After Invalidate the terminal may show anything: the frame repaints.
+  for (auto& g : term.cells) g = FakeTerminal::Glyph{U'x', 1, 2, true};
+  encoder.Invalidate();
+  out.clear();
+  encoder.Encode(screen, 1, 25, cursor, &out);
+  term.Feed(out);
+  ExpectShows(term, screen, cursor, mode);
+}
+
+TEST_P(FrameEncoderTest, SendsOnlyTheChangedCells) {
+  ColorMode mode = GetParam();
+  FrameEncoder encoder(mode);
+  FakeTerminal term;
+  Screen screen = Desktop();
+  Bar(screen, 5, 0x2B);
+  CursorInfo cursor;
+  std::string out;
+  encoder.Encode(screen, 1, 25, cursor, &out);
+  term.Feed(out);
+
+  out.clear();
+  encoder.Encode(screen, 1, 25, cursor, &out);
+  EXPECT_EQ(out, "") << "an unchanged frame";
+
+  // The grid's bar moves down one line: 40 cells, two colour changes.
+  Bar(screen, 5, 0x70);
+  Bar(screen, 6, 0x2B);
+  term.glyphs_written = 0;
+  out.clear();
+  encoder.Encode(screen, 1, 25, cursor, &out);
+  term.Feed(out);
+  ExpectShows(term, screen, cursor, mode);
+  EXPECT_EQ(term.glyphs_written, 40);
+
+  // Two cells far apart on one row: a jump, not a rewrite of the cells between.
+  screen.at(10, 3).ch = 'A';
+  screen.at(10, 70).ch = 'B';
+  term.glyphs_written = 0;
+  out.clear();
+  encoder.Encode(screen, 1, 25, cursor, &out);
+  term.Feed(out);
+  ExpectShows(term, screen, cursor, mode);
+  EXPECT_EQ(term.glyphs_written, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FrameEncoderTest,
+                         ::testing::Values(ColorMode::kAnsi16, ColorMode::k256, ColorMode::kDirect));
+
+TEST(FrameEncoder, TallScreenShowsTheRowsInView) {
+  Screen screen(30);
+  for (int r = 1; r <= 30; ++r) screen.at(r, 1).ch = static_cast<uint8_t>('A' + r);
+  FrameEncoder encoder(ColorMode::kAnsi16);
+  FakeTerminal term;
+  std::string out;
+  encoder.Encode(screen, 6, 25, CursorInfo{30, 2, true}, &out);
+  term.Feed(out);
+  EXPECT_EQ(term.at(1, 1).ch, U'A' + 6);
+  EXPECT_EQ(term.at(25, 1).ch, U'A' + 30);
+  EXPECT_EQ(term.row, 25);
+  EXPECT_EQ(term.col, 2);
+}
+
+// The display over a pipe: one frame per change, nothing for a frame that
+// changes nothing.
+TEST(TerminalDisplay, WritesOnlyWhatChanged) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  auto drain = [&] {
+    std::string got;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    return got;
+  };
+  {
+    TerminalSession session(fds[0], fds[1]);  // a pipe: 80x25, never started
+    TerminalDisplay display(session, ColorMode::k256);
+    FakeTerminal term;
+    Screen screen = Desktop();
+    CursorInfo cursor{3, 4, true};
+    display.Present(screen, cursor);
+    term.Feed(drain());
+    ExpectShows(term, screen, cursor, ColorMode::k256);
+
+    display.Present(screen, cursor);
+    EXPECT_EQ(drain(), "");
+
+    screen.at(12, 40) = Cell{0x9F, 0x9E};
+    display.Present(screen, cursor);
+    std::string frame = drain();
+    term.Feed(frame);
+    ExpectShows(term, screen, cursor, ColorMode::k256);
+    EXPECT_LT(frame.size(), 40u);
+
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+}  // namespace
+}  // namespace vemko

@@ -1,0 +1,179 @@
+// The viewer and the editor chain, with a fake process runner standing in
+// for the programs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fake_platform.h"
+#include "shell/command_parts.h"
+#include "shell/outside_commands.h"
+
+namespace vemko::test {
+namespace {
+
+// A code page 857 text with Turkish letters, box characters, CR LF lines,
+// a stray CR, a tab and the DOS end mark.
+const std::string kText =
+    "Ba\x9fl\x8dk \x80\x9e\xa6\x98\r\n"
+    "\xc9\xcd\xcd\xbb \xb0\xb1\xb2 \xc4\xc4\r\n"
+    "a\tb\rc\r\n"
+    "son\x1a";
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+std::string ReadPath(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WritePath(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+struct EditorFixture : ::testing::Test {
+  Harness h;
+  ScopedEnv editor{"VEMKO_EDITOR", "myeditor --flag"};
+  // What the "editor" saw in its copy.
+  std::string seen;
+
+  // The runner plays an editor that turns the copy into edit(copy).
+  void EditWith(std::function<std::optional<std::string>(const std::string&)> edit) {
+    h.runner.hook = [this, edit](const std::vector<std::string>& argv, std::string*) {
+      const std::string& copy = argv.back();
+      seen = std::filesystem::exists(copy) ? ReadPath(copy) : std::string("<none>");
+      if (auto text = edit(seen)) WritePath(copy, *text);
+      return 0;
+    };
+  }
+};
+
+TEST_F(EditorFixture, EditorGetsUtf8CopyAndItsWordsAndTheConsoleComesBack) {
+  WriteFile("13.bak", kText);
+  EditWith([](const std::string&) { return std::nullopt; });
+  RunCommand(*h.app, "editor 13.bak");
+  ASSERT_EQ(h.runner.runs.size(), 1u);
+  const auto& argv = h.runner.runs[0];
+  ASSERT_EQ(argv.size(), 3u);
+  EXPECT_EQ(argv[0], "myeditor");
+  EXPECT_EQ(argv[1], "--flag");
+  EXPECT_EQ(std::filesystem::path(argv[2]).filename(), "13.bak");
+  EXPECT_NE(std::filesystem::path(argv[2]).parent_path(), std::filesystem::current_path());
+  EXPECT_NE(seen.find("Başlık ÇŞĞİ\r\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("╔══╗ ░▒▓ ──"), std::string::npos) << seen;
+  EXPECT_EQ(h.display.suspends, 1);
+  EXPECT_EQ(h.display.resumes, 1);
+  EXPECT_FALSE(std::filesystem::exists(argv[2])) << "the working copy is removed";
+}
+
+TEST_F(EditorFixture, FileStaysByteForByteWhenTheTextIsUnchanged) {
+  WriteFile("13.bak", kText);
+  struct stat before {};
+  ::stat("13.bak", &before);
+  // Saved without a change: the same UTF-8 text written again.
+  EditWith([](const std::string& text) { return text; });
+  RunCommand(*h.app, "editor 13.bak");
+  EXPECT_EQ(ReadFile("13.bak"), kText);
+  struct stat after {};
+  ::stat("13.bak", &after);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "an unchanged file is not rewritten";
+}
+
+TEST_F(EditorFixture, ChangedTextComesBackInCodePage857AndTheRestStaysAsItWas) {
+  WriteFile("13.bak", kText);
+  EditWith([](const std::string& text) { return text + "\r\nyeni \xc5\x9fi\xc5\x9f \xc3\xbc\xc3\xa7\r\n"; });
+  RunCommand(*h.app, "editor 13.bak");
+  EXPECT_EQ(ReadFile("13.bak"), kText + "\r\nyeni \x9fi\x9f \x81\x87\r\n");
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+}
+
+TEST_F(EditorFixture, NewFileIsCreatedOnlyWhenTheEditorSavesIt) {
+  EditWith([](const std::string&) { return std::string("\xc4\x9f\r\n"); });
+  RunCommand(*h.app, "editor 70.bak");
+  EXPECT_EQ(seen, "<none>");
+  EXPECT_EQ(ReadFile("70.bak"), "\xa7\r\n");
+
+  EditWith([](const std::string&) { return std::nullopt; });
+  RunCommand(*h.app, "editor 71.bak");
+  EXPECT_FALSE(FileExists("71.bak"));
+}
+
+TEST_F(EditorFixture, FileThatCannotBeReadIsNeverReplaced) {
+  std::filesystem::create_directory("13.bak");
+  EditWith([](const std::string&) { return std::string("lost\r\n"); });
+  h.keys.Type({" "});
+  RunCommand(*h.app, "editor 13.bak");
+  EXPECT_TRUE(h.runner.runs.empty());
+  EXPECT_GT(h.app->errors.shown_count, 0);
+  EXPECT_TRUE(std::filesystem::is_directory("13.bak"));
+}
+
+TEST(EditorCommand, FirstVariableSetChoosesTheEditor) {
+  struct Case {
+    const char *vemko, *visual, *editor;
+    std::vector<std::string> argv;
+  };
+  const std::vector<Case> cases = {
+      {"ed1 -x", "ed2", "ed3", {"ed1", "-x"}},
+      {nullptr, "ed2", "ed3", {"ed2"}},
+      {"", nullptr, "ed3 a  b", {"ed3", "a", "b"}},
+      {"no-such-editor-here", "ed2", nullptr, {"no-such-editor-here"}},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv a("VEMKO_EDITOR", c.vemko), b("VISUAL", c.visual), e("EDITOR", c.editor);
+    EXPECT_EQ(EditorCommand(), c.argv);
+  }
+}
+
+TEST(ViewerCommand, ViewerGetsTheFileAsOneArgumentWithoutAShell) {
+  Harness h;
+  ScopedEnv viewer("VEMKO_VIEWER", "less -R");
+  WriteFile("SIL.SIL", "x\r\n");
+  RunCommand(*h.app, "okuma sil.sil");
+  RunCommand(*h.app, "okuma a;rm -f x $(y)");
+  ASSERT_EQ(h.runner.runs.size(), 2u);
+  EXPECT_EQ(h.runner.runs[0], (std::vector<std::string>{"less", "-R", "SIL.SIL"}));
+  EXPECT_EQ(h.runner.runs[1], (std::vector<std::string>{"less", "-R", "a;rm -f x $(y)"}));
+  EXPECT_EQ(ReadFile("SIL.SIL"), "x\r\n");
+}
+
+TEST(ViewerCommand, ProgramThatCannotStartIsReportedOnTheScreen) {
+  Harness h;
+  ScopedEnv viewer("VEMKO_VIEWER", "okuma");
+  h.runner.hook = [](const std::vector<std::string>&, std::string* message) {
+    *message = "okuma: command not found";
+    return -1;
+  };
+  h.console.Locate(3, 1);
+  RunCommand(*h.app, "okuma sil.sil");
+  EXPECT_EQ(h.Row(3), "okuma: command not found");
+  EXPECT_EQ(h.display.resumes, 1);
+}
+
+}  // namespace
+}  // namespace vemko::test
