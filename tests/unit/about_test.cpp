@@ -188,8 +188,12 @@ TEST_F(AboutTest, Answers) {
     for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(Row(17 + int(i)), c.rows[i]) << i;
     EXPECT_EQ(Row(17 + int(c.rows.size())).substr(0, 20), "       Checking the ");
     ASSERT_EQ(printer.printed.size(), size_t(c.printed));
-    if (c.printed) EXPECT_EQ(printer.printed[0], DataPath("kilavuz.dat"));
-    if (c.printed == 2) EXPECT_EQ(printer.printed[1], DataPath("index"));
+    if (c.printed) {
+      EXPECT_EQ(printer.printed[0], DataPath("kilavuz.dat"));
+    }
+    if (c.printed == 2) {
+      EXPECT_EQ(printer.printed[1], DataPath("index"));
+    }
   }
 }
 

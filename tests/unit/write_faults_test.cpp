@@ -333,7 +333,9 @@ TEST(HostileNames, ProtocolAnswersStayInTheDataDirectory) {
     Write w{"protocol", nullptr, [](App& app) { RunIdentification(app); }, "", ""};
     RunUntilItWaits(w, h);
     for (auto& [name, bytes] : Snapshot())
-      if (!before.count(name)) EXPECT_TRUE(name.ends_with(".HST")) << name;
+      if (!before.count(name)) {
+        EXPECT_TRUE(name.ends_with(".HST")) << name;
+      }
     EXPECT_TRUE(h.runner.runs.empty());
     std::filesystem::current_path("..");
     std::vector<std::string> outside;
