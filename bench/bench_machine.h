@@ -151,8 +151,11 @@ inline void WriteDatabase(int n) {
   bak.reserve(static_cast<size_t>(n) * 72);
   for (int i = 1; i <= n; ++i) {
     int species = (i - 1) % kSpecies;
-    std::string number = " " + std::to_string(i) + " \r\n";
-    index += number + " Bacterium " + std::to_string(species) + " strain " + std::to_string(i) + "\r\n";
+    // Appended piece by piece (GCC 12 warns falsely on " " + std::string).
+    std::string number(1, ' ');
+    number.append(std::to_string(i)).append(" \r\n");
+    index.append(number).append(" Bacterium ").append(std::to_string(species));
+    index.append(" strain ").append(std::to_string(i)).append("\r\n");
     std::string p = SpeciesProfile(species);
     for (char& c : p) {
       if (c == ' ') continue;

@@ -2,14 +2,21 @@
 // bar moves one line), by colour mode, against the least needed to repaint
 // only the cells that changed. Counters: "bytes" per key as written,
 // "min_bytes" per key by the model below and "x_min" their ratio;
-// "glyph_bytes" the changed cells' UTF-8 alone and "x_glyphs".
+// "glyph_bytes" the changed cells' UTF-8 alone (no moves, no colours) and
+// "x_glyphs".
 //
-// The model of the least: each run of changed cells on a row is reached
-// with one cursor position sequence (its shortest form), each change of
-// attribute between changed cells costs one SGR holding only the parts that
-// changed, and each changed cell its glyph.
+// The model of the least, a terminal of its own that lives across the keys:
+// each run of changed cells on a row is reached with the shortest single
+// cursor sequence from where the cursor stands (none when it is there
+// already), each change of attribute between changed cells costs one SGR
+// holding only the parts that changed, each changed cell its glyph, and a
+// visible cursor is put back with the shortest move. Unchanged cells are
+// never rewritten, so a writer that rewrites a few of them where that is
+// shorter than a move can come out just below the model.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,33 +55,78 @@ size_t SgrLength(ColorMode mode, int from, uint8_t to) {
   return length;
 }
 
+// Columns and rows of a cursor sequence without its count when it is 1.
+size_t CountLength(int n) { return n == 1 ? 0 : Digits(n); }
+
+size_t MoveLength(int from_row, int from_col, int row, int col) {
+  if (from_row == row && from_col == col) return 0;
+  size_t best = 3 + (row == 1 && col == 1 ? 0 : Digits(row) + (col > 1 ? 1 + Digits(col) : 0));
+  if (from_row > 0 && from_row == row) {
+    best = std::min(best, 3 + Digits(col));                             // CHA
+    best = std::min(best, 3 + CountLength(std::abs(col - from_col)));  // CUF, CUB
+  } else if (from_col > 0 && from_col == col) {
+    best = std::min(best, 3 + Digits(row));                             // VPA
+    best = std::min(best, 3 + CountLength(std::abs(row - from_row)));  // CUU, CUD
+  }
+  return best;
+}
+
 struct Least {
   size_t bytes = 0, glyphs = 0;
 };
 
-Least LeastBytes(const Screen& before, const Screen& after, ColorMode mode) {
-  Least least;
+// The model's terminal: its attribute, cursor and cursor visibility.
+struct LeastTerminal {
   int attr = -1;
-  for (int r = 1; r <= after.rows(); ++r) {
-    bool in_run = false;
-    for (int c = 1; c <= Screen::kColumns; ++c) {
-      const Cell& cell = after.at(r, c);
-      if (cell == before.at(r, c)) {
-        in_run = false;
-        continue;
+  int row = -1, col = -1;
+  int shown = -1;
+
+  Least Frame(const Screen& before, const Screen& after, const CursorInfo& cursor, ColorMode mode) {
+    Least least;
+    for (int r = 1; r <= after.rows(); ++r) {
+      for (int c = 1; c <= Screen::kColumns; ++c) {
+        const Cell& cell = after.at(r, c);
+        if (cell == before.at(r, c)) continue;
+        least.bytes += MoveLength(row, col, r, c);
+        least.bytes += SgrLength(mode, attr, cell.attr);
+        attr = cell.attr;
+        std::string glyph;
+        AppendGlyphUtf8(glyph, cell.ch);
+        least.glyphs += glyph.size();
+        row = r;
+        col = c < Screen::kColumns ? c + 1 : -1;  // at the margin: unknown
+        if (col < 0) row = -1;
       }
-      if (!in_run) least.bytes += 3 + Digits(r) + (c > 1 ? 1 + Digits(c) : 0);
-      in_run = true;
-      least.bytes += SgrLength(mode, attr, cell.attr);
-      attr = cell.attr;
-      std::string glyph;
-      AppendGlyphUtf8(glyph, cell.ch);
-      least.glyphs += glyph.size();
     }
+    if (cursor.visible) {
+      least.bytes += MoveLength(row, col, cursor.row, cursor.column);
+      row = cursor.row;
+      col = cursor.column;
+    }
+    if (shown != (cursor.visible ? 1 : 0)) least.bytes += 6;  // CSI ? 25 h or l
+    shown = cursor.visible ? 1 : 0;
+    least.bytes += least.glyphs;
+    return least;
   }
-  least.bytes += least.glyphs;
-  return least;
-}
+};
+
+// Passes the frames on and keeps the cursor of the last one.
+class CursorKeeper : public Display {
+ public:
+  explicit CursorKeeper(Display& inner) : inner_(inner) {}
+  void Present(const Screen& screen, const CursorInfo& cursor) override {
+    cursor_ = cursor;
+    inner_.Present(screen, cursor);
+  }
+  void Bell() override { inner_.Bell(); }
+  void Suspend() override { inner_.Suspend(); }
+  void Resume() override { inner_.Resume(); }
+  const CursorInfo& cursor() const { return cursor_; }
+
+ private:
+  Display& inner_;
+  CursorInfo cursor_;
+};
 
 void BM_GridKeyBytes(benchmark::State& state) {
   const auto mode = static_cast<ColorMode>(state.range(0));
@@ -82,16 +134,29 @@ void BM_GridKeyBytes(benchmark::State& state) {
   WriteDatabase(450);
   size_t bytes = 0, least = 0, glyphs = 0, keys = 0;
   for (auto _ : state) {
-    BenchMachine m(mode);
+    NullTerminal terminal(mode);
+    CursorKeeper display(terminal.display);
+    BenchKeys script;
+    SilentSink sink;
+    QuietRunner runner;
+    NoPrinter printer;
+    Persistent persistent;
+    Console console(display, script, sink);
+    Machine machine{console, runner, printer, persistent};
     for (int k = 0; k < kKeys; ++k)
-      m.keys.keys.push_back(keys::Extended(k % 2 == 0 ? keys::kDown : keys::kUp));
+      script.keys.push_back(keys::Extended(k % 2 == 0 ? keys::kDown : keys::kUp));
     Screen before;
+    LeastTerminal model;
     size_t written = 0;
-    m.keys.on_wait = [&](int taken) {
-      const Screen& now = m.console.screen();
-      size_t total = m.terminal.display.bytes_written();
+    script.on_wait = [&](int taken) {
+      const Screen& now = console.screen();
+      size_t total = terminal.display.bytes_written();
+      // The first frame paints the whole screen: the model takes it too,
+      // from a screen unlike any, but it is not counted.
+      Screen unlike = now;
+      for (auto& cell : unlike.cells()) cell.attr ^= 0xFF;
+      Least l = model.Frame(taken > 0 ? before : unlike, now, display.cursor(), mode);
       if (taken > 0) {
-        Least l = LeastBytes(before, now, mode);
         bytes += total - written;
         least += l.bytes;
         glyphs += l.glyphs;
@@ -100,7 +165,7 @@ void BM_GridKeyBytes(benchmark::State& state) {
       before = now;
       written = total;
     };
-    App app(m.machine);
+    App app(machine);
     try {
       RunIdentification(app);
     } catch (const RunEnded&) {

@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 20) on a copy of its seed corpus. Fails on any
-# finding; the input that found it is left in build-fuzz/findings/.
+# (FUZZ_SECONDS, default 20; FUZZ_JOBS at once, default the number of
+# cores) on a copy of its seed corpus. Fails on any finding; the input that
+# found it is left in the build folder's findings/. Copied into
+# tests/fuzz/corpus/<target>/, it is replayed by ctest from then on.
+# FUZZ_BUILD names the build folder (default build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVEMKO_FUZZ=ON >/dev/null
-cmake --build build-fuzz
-mkdir -p build-fuzz/findings build-fuzz/work
+build="${FUZZ_BUILD:-build-fuzz}"
+jobs_max="${FUZZ_JOBS:-$(nproc)}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVEMKO_FUZZ=ON >/dev/null
+cmake --build "$build" -- -j "$jobs_max"
+mkdir -p "$build/findings" "$build/work"
 pids=(); names=()
-jobs_max="$(nproc)"
 status=0
 run_one() {
   # Absolute paths: the targets change into a data directory of their own.
-  local target="$1" bin="$PWD/build-fuzz/tests/fuzz/$1"
-  local corpus="$PWD/build-fuzz/work/$target"
+  local target="$1" bin="$PWD/$build/tests/fuzz/$1"
+  local corpus="$PWD/$build/work/$target" log="$PWD/$build/work/$target.log"
+  local seeds=0
   rm -rf "$corpus"; mkdir -p "$corpus"
-  [ -d "tests/fuzz/corpus/$target" ] && cp -r "tests/fuzz/corpus/$target/." "$corpus/"
+  if [ -d "tests/fuzz/corpus/$target" ]; then
+    cp -r "tests/fuzz/corpus/$target/." "$corpus/"
+    seeds="$(find "tests/fuzz/corpus/$target" -type f | wc -l)"
+  fi
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$PWD/build-fuzz/findings/$target-" "$corpus" >"build-fuzz/work/$target.log" 2>&1; then
-    echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/work/$target.log" | grep -o '[0-9]*$') runs, no finding"
+      -artifact_prefix="$PWD/$build/findings/$target-" "$corpus" >"$log" 2>&1; then
+    local runs
+    runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')"
+    echo "fuzz $target: $runs runs, no finding"
+    echo "table: fuzzing $target, ${seconds} s | $seeds seeds, $runs inputs | no finding"
   else
-    echo "fuzz $target: FINDING"; tail -n 40 "build-fuzz/work/$target.log"; return 1
+    echo "fuzz $target: FINDING"; tail -n 40 "$log"
+    echo "table: fuzzing $target, ${seconds} s | $seeds seeds | FINDING"
+    return 1
   fi
 }
-for bin in build-fuzz/tests/fuzz/*_fuzz; do
+for bin in "$build"/tests/fuzz/*_fuzz; do
   target="$(basename "$bin")"
   run_one "$target" & pids+=($!)
   if [ "${#pids[@]}" -ge "$jobs_max" ]; then

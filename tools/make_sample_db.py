@@ -225,15 +225,20 @@ def percentage(cell, legend):
 
 
 def read_tables(table_dir):
-    """(values, sources): values[taxon][test] = list of (table, percentage)."""
+    """(values, sources, printed): values[taxon][test] = list of (table,
+    percentage); printed[test] = the column headers that name the test."""
     values = {}
     sources = {}
+    printed = {}
     for table in sorted(LEGENDS):
         path = os.path.join(table_dir, table + ".tsv")
         with open(path, encoding="utf-8") as f:
             rows = [line.rstrip("\r\n").split("\t") for line in f if line.strip()]
         header = rows[0]
         tests = [test_name(h) for h in header[1:]]
+        for h, test in zip(header[1:], tests):
+            if test is not None:
+                printed.setdefault(test, set()).add(h)
         for row in rows[1:]:
             taxon = taxon_name(row[0])
             if taxon is None:
@@ -249,7 +254,7 @@ def read_tables(table_dir):
                 values.setdefault(taxon, {}).setdefault(test, []).append((table, pct))
                 values.setdefault(taxon, {})
             values.setdefault(taxon, {})
-    return values, sources
+    return values, sources, printed
 
 
 def merge(values):
@@ -412,7 +417,7 @@ demonstration, not a clinical reference.
 """
 
 
-def readme(bacteria, tests, counts, left_out, disagreements, values, sources):
+def readme(bacteria, tests, counts, left_out, disagreements, values, sources, printed):
     lines = []
     w = lines.append
     w("# The sample database")
@@ -456,13 +461,19 @@ def readme(bacteria, tests, counts, left_out, disagreements, values, sources):
     w("  kept as \"Kluyvera sp. nov. strain 090646T\". The four Enterobacter type strains of")
     w("  Hardoim et al. (D5/23T, 508/05T, 513/05T, 601/05T) are the only rows of their")
     w("  species and are kept, under names that carry the strain.")
+    w("- Only the cells of the transcribed tables were used. Results that the sources give")
+    w("  only in footnotes (Hardoim et al.: all strains positive for catalase, ONPG and")
+    w("  motility, negative for oxidase, lysine decarboxylase, urease, indole and H2S;")
+    w("  PMC7524892: 14 tests alike in all five Kluyvera) are not in the tables and are")
+    w("  not in the profiles.")
     w("- One record per taxon: the three Citrobacter keys were joined into one record per")
     w("  species. Genus abbreviations were written out; names fit 37 characters.")
     w("- Tests that are the same test under different names are one test, for example")
-    w("  Ornithine decarboxylase / ODC, Voges-Proskauer / the GOST acetoin test, Citrate /")
+    w("  Voges-Proskauer / Voges-Proskauer reaction / the GOST acetoin test, Citrate /")
     w("  Citrate utilization, Acid from: Adonitol / D-adonitol fermentation, Urea / Urease,")
-    w("  NO3->NO2 / Nitrate reduction, Malonate / Malonate utilization / Malonate")
-    w("  decarboxylase (48 h). The Biolog carbon source tests of Hardoim et al. (\"Biolog ...\")")
+    w("  NO3?NO2 / Nitrate reduction, Malonate / Malonate utilization / Malonate")
+    w("  decarboxylase (48 h); the table of tests below gives, for each test, the column")
+    w("  headers it was made from. The Biolog carbon source tests of Hardoim et al. (\"Biolog ...\")")
     w("  and the streptococcal kit reactions (AMY, LAC, ... by the kit's abbreviations;")
     w("  alpha-GAL and beta-GAL for the printed Greek letters, which code page 857 lacks)")
     w("  stay tests of their own.")
@@ -471,6 +482,14 @@ def readme(bacteria, tests, counts, left_out, disagreements, values, sources):
     w("  (standard deviation over those taxa) comes first, then alphabetical order.")
     w("- When two tables give values for the same taxon and test they must agree; values")
     w("  that do not agree are left out (listed below).")
+    w("")
+    w("## Trying it")
+    w("")
+    w("Vemko changes the files it works on, so run it on a copy. From the top of the")
+    w("project, `bash scripts/run.sh` builds Vemko and starts it on a copy in `~/vemko-data`")
+    w("(made on the first start); by hand, after a build into `build/`:")
+    w("")
+    w("    cp -r data/sample /tmp/vemko-sample && ./build/vemko --data /tmp/vemko-sample")
     w("")
     w("## Files")
     w("")
@@ -488,10 +507,11 @@ def readme(bacteria, tests, counts, left_out, disagreements, values, sources):
     w("")
     w("## The tests of \"ident\"")
     w("")
-    w("| Test | Name | Taxa with a value |")
-    w("|---|---|---|")
+    w("| Test | Name | Taxa with a value | Column headers in the tables |")
+    w("|---|---|---|---|")
     for t, name in enumerate(tests, start=1):
-        w("| %d | %s | %d |" % (t, name, counts.get(name, 0)))
+        headers = "; ".join(sorted(printed.get(name, ()))) or "(standard test, no values)"
+        w("| %d | %s | %d | %s |" % (t, name, counts.get(name, 0), headers))
     w("")
     w("## Tests left out (values for fewer taxa than the 61 above)")
     w("")
@@ -521,7 +541,7 @@ def main():
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "data", "sample")
     os.makedirs(out, exist_ok=True)
 
-    values, sources = read_tables(table_dir)
+    values, sources, printed = read_tables(table_dir)
     merged, disagreements = merge(values)
     tests, counts, left_out = catalogue(merged)
     bacteria = sorted(merged, key=lambda name: (name.lower(), name))
@@ -542,7 +562,8 @@ def main():
         write(os.path.join(out, "%d.bak" % n), encyclopedia_text(name))
     write(os.path.join(out, "kilavuz.dat"), MANUAL.replace("\n", "\r\n"))
     with open(os.path.join(out, "README.md"), "w", encoding="utf-8") as f:
-        f.write(readme(bacteria, tests, counts, left_out, disagreements, merged, sources))
+        f.write(readme(bacteria, tests, counts, left_out, disagreements, merged, sources,
+                       printed))
     print("%d bacteria, %d tests, %d tests left out, %d values left out"
           % (len(bacteria), len(tests), len(left_out), len(disagreements)))
 

@@ -14,7 +14,7 @@ void Console::SaveScreen() {
     data += static_cast<char>(cell.ch);
     data += static_cast<char>(cell.attr);
   }
-  if (WriteFileAtomic("scr.scr", data) != 0) Raise(61);
+  if (int err = WriteFileAtomic("scr.scr", data); err != 0) Raise(err);
 }
 
 void Console::RestoreScreen() {

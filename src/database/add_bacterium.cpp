@@ -6,6 +6,7 @@
 #include "console/edit_field.h"
 #include "console/number_format.h"
 #include "database/loading.h"
+#include "database/recovery.h"
 #include "database/tables.h"
 #include "platform/files.h"
 #include "shell/text_file.h"
@@ -14,6 +15,7 @@ namespace vemko {
 namespace {
 
 constexpr int kWindowRow = 12, kWindowColumn = 2, kWindowWidth = 47, kWindowHeight = 1;
+constexpr double kMaxNewNumber = 1'000'000;
 
 // What the scan of "index" found.
 struct IndexScan {
@@ -58,17 +60,15 @@ bool Append(App& app, const char* file_name, const std::string& bytes) {
   return file.Close();
 }
 
-std::string EncyclopediaText(const std::string& name) {
-  return "\r\r\r\r\r\r\n" + name + "\r\n" +
-         " This is a user file for certain encyclopedic informations of " + name + "\r\n" +
-         "No data has been introduced.\r\n" +
-         "In this file, all modifications can be made by any ASCII editor program...!\r\n";
-}
-
 // Writes the new record into "index" and "bak.bak" and creates its
 // encyclopedia file. When "bak.bak" cannot take the record, "index" gets
 // its old bytes back, so the two files keep pairing up.
 bool WriteBacterium(App& app, const std::string& name, double number) {
+  // A damaged last number line gives no number a file can be named by.
+  if (!(number >= 1 && number <= kMaxNewNumber)) {
+    app.errors.Handle(9);
+    return false;
+  }
   std::string old_index;
   if (int err = ReadWholeFile("index", &old_index); err != 0) {
     app.errors.Handle(err);

@@ -50,7 +50,7 @@ class ChangeScreen {
 
     // The position kept beside the entry; by the name in "sil" only when
     // the sort left none.
-    int i = origin[list.Current];
+    int i = list.Current < static_cast<int>(origin.size()) ? origin[list.Current] : 0;
     if (i == 0) i = FindInSil(chosen, count);
     RemoveWorkFile(app_, "sil");
     if (i == 0) {

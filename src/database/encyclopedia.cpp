@@ -107,6 +107,9 @@ class EncyclopediaScreen {
     std::string file;
     if (carry.OpenInput("file.tmp")) file = carry.ReadLine();
     carry.Close();
+    // "file.tmp" could not carry it (its failure is reported): the editor
+    // still gets the chosen file, never none.
+    if (file.empty()) file = chosen;
     RunCommand(app_, "editor " + file);
     con_.PlayTune("t180 l20 cdcd");
     RemoveWorkFile(app_, "file.tmp");

@@ -27,12 +27,17 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+// The highest number a record may carry; the loaders take the same.
+constexpr double kMaxRecordNumber = 1'000'000;
+
 // The number of a number line when it is a bacterium number, else 0.
 int RecordNumber(std::string_view line) {
   double n = NumericValue(line);
-  if (!(n >= 1 && n <= 450) || n != std::floor(n)) return 0;
+  if (!(n >= 1 && n <= kMaxRecordNumber) || n != std::floor(n)) return 0;
   return static_cast<int>(n);
 }
+
+}  // namespace
 
 std::string EncyclopediaText(std::string_view name) {
   std::string text = "\r\r\r\r\r\r\n";
@@ -43,8 +48,6 @@ std::string EncyclopediaText(std::string_view name) {
   text += "In this file, all modifications can be made by any ASCII editor program...!\r\n";
   return text;
 }
-
-}  // namespace
 
 AdditionMend MendInterruptedAddition() {
   AdditionMend mend;

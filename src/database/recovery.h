@@ -4,7 +4,13 @@
 // without its profile record or its encyclopedia file.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace vemko {
+
+// The standard text of a new bacterium's encyclopedia file.
+std::string EncyclopediaText(std::string_view name);
 
 // What the mend did.
 struct AdditionMend {

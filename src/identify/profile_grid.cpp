@@ -222,8 +222,8 @@ class ProfileGrid {
     int row = 13, column = 3;
     EditField(con_, answer, row, column, 5);
     double value = NumericValue(answer);
-    if (value > 0 && value < 100) {
-      WriteThreshold(app_, value);
+    // A threshold that could not be written is not shown as the one in use.
+    if (value > 0 && value < 100 && WriteThreshold(app_, value)) {
       WriteThresholdTitle(app_, kChangedThresholdLabel, value);
     } else {
       con_.PlayTone(1000, 1);

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   if (err != 0) {
     ShowViewerMessage(console, TextFromUtf8(message));
   } else {
-    Pager pager(console, TextFromUtf8(path), ViewLines(bytes));
+    Pager pager(console, TextFromUtf8(path), ViewText(std::move(bytes)));
     pager.Run();
   }
   session.Stop();

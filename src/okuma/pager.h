@@ -2,6 +2,8 @@
 // CR LF lines, drawn on the Console like every screen of Vemko.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +12,31 @@
 
 namespace vemko {
 
-// The lines of a text file as the viewer shows them: split at LF, the CR
-// of CR LF and stray CRs and form feeds dropped, tabs expanded to columns of
-// eight, and nothing after a DOS end-of-file mark (1Ah).
-std::vector<std::string> ViewLines(std::string_view bytes);
+// A text file as the viewer shows it: split at LF, the CR of CR LF and
+// stray CRs and form feeds dropped, tabs expanded to columns of eight, and
+// nothing after a DOS end-of-file mark (1Ah). Holds the bytes once and a
+// sparse index of line starts, so that a file of millions of short lines
+// costs little more than its size.
+class ViewText {
+ public:
+  explicit ViewText(std::string bytes);
+  size_t line_count() const { return line_count_; }
+  // The widest line in columns, tabs expanded.
+  size_t widest() const { return widest_; }
+  // Line i (0-based, < line_count) as shown, from column first_column
+  // (0-based) for at most width columns.
+  std::string Slice(size_t i, size_t first_column, size_t width) const;
+  std::string Line(size_t i) const { return Slice(i, 0, SIZE_MAX); }
+
+ private:
+  static constexpr size_t kIndexStep = 64;  // one indexed start per this many lines
+  size_t LineStart(size_t i) const;
+
+  std::string bytes_;
+  std::vector<size_t> starts_;  // start of line k * kIndexStep
+  size_t line_count_ = 0;
+  size_t widest_ = 0;
+};
 
 class Pager {
  public:
@@ -21,7 +44,7 @@ class Pager {
   static constexpr int kSideStep = 8;   // columns moved by Left and Right
 
   // `title` is shown on the status line (code page 857 bytes).
-  Pager(Console& con, std::string title, std::vector<std::string> lines);
+  Pager(Console& con, std::string title, ViewText text);
 
   // Draws the page at the current position.
   void Draw();
@@ -31,19 +54,18 @@ class Pager {
   // Draws, then reads keys until one leaves.
   void Run();
 
-  int top() const { return top_; }    // first line shown, 0-based
-  int left() const { return left_; }  // first column shown, 0-based
+  long top() const { return top_; }   // first line shown, 0-based
+  long left() const { return left_; }  // first column shown, 0-based
 
  private:
-  int LastTop() const;
-  int LastLeft() const;
+  long LastTop() const;
+  long LastLeft() const;
   void Put(int row, int column, std::string_view text, uint8_t attr);
 
   Console& con_;
   std::string title_;
-  std::vector<std::string> lines_;
-  size_t widest_ = 0;
-  int top_ = 0, left_ = 0;
+  ViewText text_;
+  long top_ = 0, left_ = 0;
 };
 
 // Shows a message on an otherwise empty viewer screen until a key comes.

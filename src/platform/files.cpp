@@ -67,13 +67,17 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-// Makes a rename in the data directory last through a power loss.
-void SyncDirectory() {
-  if (!Step()) return;
+// Makes a rename in the data directory last through a power loss: 0, or
+// the DOS code when the flush failed (the rename itself has been made). A
+// folder that cannot be opened or flushed by its kind is left as it is.
+int SyncDirectory() {
+  if (!Step()) return DosErrorFromErrno(errno);
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return 0;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
+  if (err == EINVAL || err == ENOTSUP || err == EBADF) return 0;
+  return DosErrorFromErrno(err);
 }
 
 }  // namespace
@@ -169,8 +173,8 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
   if (!Step()) return DosErrorFromErrno(errno);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
   if (fd < 0) return DosErrorFromErrno(errno);
-  if (existed) ::fchmod(fd, st.st_mode & 07777);
-  int err = WriteAll(fd, contents);
+  int err = existed && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
+  if (err == 0) err = WriteAll(fd, contents);
   if (err == 0 && (!Step() || ::fsync(fd) != 0)) err = errno;
   if (!Step()) {
     if (err == 0) err = errno;
@@ -183,8 +187,7 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
     if (Step()) ::unlink(temp.c_str());
     return DosErrorFromErrno(err);
   }
-  SyncDirectory();
-  return 0;
+  return SyncDirectory();
 }
 
 int AppendFileAtomic(std::string_view name, std::string_view tail) {
@@ -208,8 +211,7 @@ int RenameDataFile(std::string_view from, std::string_view to) {
   std::string a = DataPath(from), b = DataPath(to);
   if (DataFileExists(to)) return 58;
   if (!Step() || ::rename(a.c_str(), b.c_str()) != 0) return DosErrorFromErrno(errno);
-  SyncDirectory();
-  return 0;
+  return SyncDirectory();
 }
 
 int ReplaceDataFile(std::string_view from, std::string_view to) {
@@ -218,8 +220,7 @@ int ReplaceDataFile(std::string_view from, std::string_view to) {
   struct stat st;
   if (::stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 75;
   if (!Step() || ::rename(a.c_str(), b.c_str()) != 0) return DosErrorFromErrno(errno);
-  SyncDirectory();
-  return 0;
+  return SyncDirectory();
 }
 
 bool DataFileExists(std::string_view name) {

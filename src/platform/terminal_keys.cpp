@@ -45,8 +45,24 @@ int TerminalKeys::TimeoutFor(int64_t now, int cap) const {
   return static_cast<int>(std::min<int64_t>(pending + 1, cap));
 }
 
+bool TerminalKeys::TooSmall() const {
+  int rows = 0, columns = 0;
+  session_.Size(&rows, &columns);
+  return rows < kNeededRows || columns < kNeededColumns;
+}
+
+void TerminalKeys::DropWhileTooSmall(int timeout_ms) {
+  ReadInput(timeout_ms);
+  decoder_.Reset();
+}
+
 std::string TerminalKeys::Poll() {
   if (refresh_) refresh_();
+  if (TooSmall()) {
+    DropWhileTooSmall(last_poll_empty_ ? kIdleWaitMs : 0);
+    last_poll_empty_ = true;
+    return {};
+  }
   ReadInput(0);
   std::string key = decoder_.Next(MonotonicMs());
   if (key.empty() && last_poll_empty_) {
@@ -61,6 +77,10 @@ std::string TerminalKeys::Wait() {
   last_poll_empty_ = false;
   for (;;) {
     if (refresh_) refresh_();
+    if (TooSmall()) {
+      DropWhileTooSmall(kWakeMs);
+      continue;
+    }
     int64_t now = MonotonicMs();
     std::string key = decoder_.Next(now);
     if (!key.empty()) return key;

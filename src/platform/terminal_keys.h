@@ -1,5 +1,8 @@
 // Keys from a real terminal: bytes read with poll(2) and read(2), turned
 // into DOS key strings by the KeyDecoder. Waiting happens in the kernel.
+// While the terminal is smaller than 80x25 (the display shows only a
+// notice) no key comes: what is typed blind is dropped, and the program
+// waits until the terminal is large enough or Ctrl+C ends it.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@ class TerminalKeys : public KeySource {
   void Discard() override;
 
   static constexpr int kIdleWaitMs = 10;
+  static constexpr int kNeededRows = 25, kNeededColumns = 80;
   static constexpr int kWakeMs = 50;
   // Exit status when the input ends (the terminal was closed): nothing is
   // lost, since every write of the program is whole before it waits for keys.
@@ -36,6 +40,9 @@ class TerminalKeys : public KeySource {
   // Ends the process when the terminal has gone.
   void ReadInput(int timeout_ms);
   int TimeoutFor(int64_t now, int cap) const;
+  bool TooSmall() const;
+  // Waits up to timeout_ms for input and forgets it.
+  void DropWhileTooSmall(int timeout_ms);
 
   TerminalSession& session_;
   std::function<void()> refresh_;

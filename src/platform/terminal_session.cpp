@@ -44,9 +44,12 @@ constexpr SetUpStep kSetUp[] = {
 
 // Signals whose handlers change the terminal; blocked while the program
 // itself sets it up or restores it.
-constexpr int kAsyncSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGALRM,   SIGUSR1,
+                                  SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+constexpr int kAsyncSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
+                                 SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+                                 SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
 
 void WriteAllSafe(int fd, const char* bytes, size_t len) {
   while (len > 0) {
@@ -214,7 +217,9 @@ void TerminalSession::Start() {
     g_raw_modes = g_saved_modes;
     g_raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
                                                   IGNCR | ICRNL | IXON);
-    g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // ISIG stays: Ctrl+C (SIGINT) and Ctrl+Z (SIGTSTP) work as on any
+    // terminal program, and give the terminal back on the way.
+    g_raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     g_raw_modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     g_raw_modes.c_cflag |= CS8;
     g_raw_modes.c_cc[VMIN] = 1;

@@ -27,20 +27,28 @@ void SimilarityPass(std::string_view sample, const SlotList& profiles, int count
 void SimilarityPassPlain(std::string_view sample, const SlotList& profiles, int count, int* out);
 
 // A sample prepared once for comparing it with many profiles: a blank mask
-// and the byte differences summed in SIMD lanes (SSE2), or eight bytes to
-// a 64-bit word elsewhere.
+// and the byte differences summed in SIMD lanes (AVX2 where the processor
+// has it, else SSE2), or eight bytes to a 64-bit word elsewhere.
 class SimilarityKey {
  public:
   explicit SimilarityKey(std::string_view sample);
   int operator()(std::string_view profile) const;
   // The word-parallel form (what operator() is without SSE2).
   int WordParallel(std::string_view profile) const;
+  // The sixteen-lane form (the word-parallel one without SSE2).
+  int Lanes16(std::string_view profile) const;
 
  private:
   static constexpr size_t kWidth = 64;
   static const uint8_t* Row(std::string_view profile, uint8_t* row);
-  alignas(16) uint8_t codes_[kWidth] = {};  // the sample's codes, 0 with no value
-  alignas(16) uint8_t mask_[kWidth] = {};   // FFh where the sample has a value
+  alignas(32) uint8_t codes_[kWidth] = {};  // the sample's codes, 0 with no value
+  alignas(32) uint8_t mask_[kWidth] = {};   // FFh where the sample has a value
+  // The mask of the last, overlapping window of 16 and of 32 bytes that
+  // ends with the sample, without the lanes the whole windows before hold.
+  alignas(32) uint8_t tail16_[16] = {};
+  alignas(32) uint8_t tail32_[32] = {};
+  size_t length_ = 0;                       // of the sample, at most kWidth
+  bool wide_lanes_ = false;                 // AVX2 at hand
   std::string_view sample_;                 // kept for samples wider than kWidth
 };
 

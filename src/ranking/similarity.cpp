@@ -3,12 +3,18 @@
 // profile has none. Since both values are offset by 100, |a - b| is the
 // difference of the codes, so the fast form works on the bytes directly:
 // sum = 100 * pairs - (sum of |a - b| over the pairs).
+#include <algorithm>
 #include <cstring>
 
 #include "ranking/rank.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// AVX2 chosen at run time, where the compiler can build it for any x86-64.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VEMKO_WIDE_LANES 1
+#include <immintrin.h>
 #endif
 
 namespace vemko {
@@ -98,13 +104,31 @@ int SimilarityPlain(std::string_view sample, std::string_view profile) {
 }
 
 SimilarityKey::SimilarityKey(std::string_view sample) : sample_(sample) {
-  for (size_t j = 0; j < sample.size() && j < kWidth; ++j) {
+  length_ = std::min(sample.size(), kWidth);
+  for (size_t j = 0; j < length_; ++j) {
     uint8_t a = static_cast<uint8_t>(sample[j]);
     if (HasValue(a)) {
       codes_[j] = a;
       mask_[j] = 0xFF;
     }
   }
+  if (length_ >= 16) {
+    size_t whole = length_ / 16 * 16;
+    for (size_t i = 0; i < 16; ++i) {
+      size_t j = length_ - 16 + i;
+      tail16_[i] = j >= whole ? mask_[j] : 0;
+    }
+  }
+  if (length_ >= 32) {
+    size_t whole = length_ / 32 * 32;
+    for (size_t i = 0; i < 32; ++i) {
+      size_t j = length_ - 32 + i;
+      tail32_[i] = j >= whole ? mask_[j] : 0;
+    }
+  }
+#if defined(VEMKO_WIDE_LANES)
+  wide_lanes_ = __builtin_cpu_supports("avx2");
+#endif
 }
 
 // The profile's bytes in kWidth bytes, zero (no value) past its end.
@@ -127,22 +151,23 @@ alignas(16) constexpr uint8_t kWindow[32] = {
 // both have a value, and the count of such positions.
 struct Lanes {
   __m128i diff_sum = _mm_setzero_si128();
-  __m128i pairs = _mm_setzero_si128();  // per byte, minus the pairs (FFh per pair added)
+  __m128i pairs = _mm_setzero_si128();  // per byte, the pairs counted there (at most 4)
 
   void Add(__m128i a, __m128i b, __m128i m) {
-    const __m128i zero = _mm_setzero_si128();
     // b > 32 exactly when b - 32 (saturated) is not zero.
-    __m128i no_value = _mm_cmpeq_epi8(_mm_subs_epu8(b, _mm_set1_epi8(32)), zero);
+    __m128i no_value = _mm_cmpeq_epi8(_mm_subs_epu8(b, _mm_set1_epi8(32)), _mm_setzero_si128());
     m = _mm_andnot_si128(no_value, m);
-    __m128i diff = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-    diff_sum = _mm_add_epi64(diff_sum, _mm_sad_epu8(_mm_and_si128(diff, m), zero));
-    pairs = _mm_sub_epi8(pairs, m);  // at most 4 per byte
+    // b where both have a value, a elsewhere: |a - b| is then 0 off the pairs.
+    __m128i paired = _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), m));
+    diff_sum = _mm_add_epi64(diff_sum, _mm_sad_epu8(a, paired));
+    pairs = _mm_sub_epi8(pairs, m);  // FFh is minus one
   }
   int Result() const {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i count = _mm_sad_epu8(pairs, zero);
-    int n = _mm_cvtsi128_si32(count) + _mm_cvtsi128_si32(_mm_srli_si128(count, 8));
-    int diffs = _mm_cvtsi128_si32(diff_sum) + _mm_cvtsi128_si32(_mm_srli_si128(diff_sum, 8));
+    // The pairs in the high half of each 64-bit sum, the differences low.
+    __m128i both = _mm_add_epi64(diff_sum, _mm_slli_epi64(_mm_sad_epu8(pairs, _mm_setzero_si128()), 32));
+    both = _mm_add_epi64(both, _mm_unpackhi_epi64(both, both));
+    int diffs = _mm_cvtsi128_si32(both);
+    int n = _mm_cvtsi128_si32(_mm_srli_si128(both, 4));
     return FinishFast(100 * n - diffs, n);
   }
 };
@@ -154,12 +179,75 @@ inline __m128i Load(const uint8_t* p) {
 }  // namespace
 #endif
 
+#if defined(VEMKO_WIDE_LANES)
+namespace {
+
+#define VEMKO_AVX2 __attribute__((target("avx2")))
+
+VEMKO_AVX2 inline __m256i Load32(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// As Lanes::Add, thirty-two positions at a time.
+VEMKO_AVX2 inline void AddWide(__m256i a, __m256i b, __m256i m, __m256i* diff_sum, __m256i* pairs) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i no_value = _mm256_cmpeq_epi8(_mm256_subs_epu8(b, _mm256_set1_epi8(32)), zero);
+  m = _mm256_andnot_si256(no_value, m);
+  __m256i paired = _mm256_xor_si256(a, _mm256_and_si256(_mm256_xor_si256(a, b), m));
+  *diff_sum = _mm256_add_epi64(*diff_sum, _mm256_sad_epu8(a, paired));
+  *pairs = _mm256_sub_epi8(*pairs, m);
+}
+
+// For a profile at least as long as the sample (of 32 to 64 characters):
+// the whole windows, then the last one that ends with the sample, through
+// its own mask.
+VEMKO_AVX2 int WideLanes(const uint8_t* codes, const uint8_t* mask, const uint8_t* tail, size_t length,
+                         const uint8_t* p) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i diff_sum = zero, pairs = zero;
+  AddWide(Load32(codes), Load32(p), Load32(mask), &diff_sum, &pairs);
+  if (length == 64) {
+    AddWide(Load32(codes + 32), Load32(p + 32), Load32(mask + 32), &diff_sum, &pairs);
+  } else if (length > 32) {
+    size_t at = length - 32;
+    AddWide(Load32(codes + at), Load32(p + at), Load32(tail), &diff_sum, &pairs);
+  }
+  __m256i both = _mm256_add_epi64(diff_sum, _mm256_slli_epi64(_mm256_sad_epu8(pairs, zero), 32));
+  __m128i half = _mm_add_epi64(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+  half = _mm_add_epi64(half, _mm_unpackhi_epi64(half, half));
+  int diffs = _mm_cvtsi128_si32(half);
+  int n = _mm_cvtsi128_si32(_mm_srli_si128(half, 4));
+  return FinishFast(100 * n - diffs, n);
+}
+
+}  // namespace
+#endif
+
 int SimilarityKey::operator()(std::string_view profile) const {
+#if defined(VEMKO_WIDE_LANES)
+  if (wide_lanes_ && length_ >= 32 && profile.size() >= length_ && sample_.size() <= kWidth)
+    return WideLanes(codes_, mask_, tail32_, length_, reinterpret_cast<const uint8_t*>(profile.data()));
+#endif
+  return Lanes16(profile);
+}
+
+int SimilarityKey::Lanes16(std::string_view profile) const {
   if (sample_.size() > kWidth) return SimilarityPlain(sample_, profile);
 #if defined(__SSE2__)
   Lanes lanes;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(profile.data());
   size_t size = profile.size();
+  if (size >= length_ && length_ >= 16) {
+    // Only the sample's positions count: whole windows, then the last one
+    // that ends with the sample.
+    size_t k = 0;
+    for (; k + 16 <= length_; k += 16) lanes.Add(Load(codes_ + k), Load(p + k), Load(mask_ + k));
+    if (k < length_) {
+      size_t at = length_ - 16;
+      lanes.Add(Load(codes_ + at), Load(p + at), Load(tail16_));
+    }
+    return lanes.Result();
+  }
   alignas(16) uint8_t row[kWidth];
   if (size < 16) {
     p = Row(profile, row);
@@ -205,13 +293,18 @@ int Similarity(std::string_view sample, std::string_view profile) {
 
 void SimilarityPass(std::string_view sample, const SlotList& profiles, int count, int* out) {
   const SimilarityKey key(sample);
-  // The profiles lie apart on the heap: ask for the bytes a few ahead.
+  // The slots held lie side by side: walk them without a look-up each.
+  const int held = std::min<int64_t>(count, static_cast<int64_t>(profiles.size()) - 1);
+  const std::string* slot = held >= 1 ? &profiles.get(1) : nullptr;
+  // The profiles' bytes lie apart on the heap: ask for them a few ahead.
   constexpr int kAhead = 16;
-  for (int i = 1; i <= count; ++i) {
-    if (i + kAhead <= count)
-      __builtin_prefetch(profiles.get(static_cast<size_t>(i + kAhead)).data());
-    out[i] = key(profiles.get(static_cast<size_t>(i)));
+  int i = 1;
+  for (; i + kAhead <= held; ++i) {
+    __builtin_prefetch(slot[i - 1 + kAhead].data());
+    out[i] = key(slot[i - 1]);
   }
+  for (; i <= held; ++i) out[i] = key(slot[i - 1]);
+  for (; i <= count; ++i) out[i] = key(profiles.get(static_cast<size_t>(i)));
 }
 
 void SimilarityPassPlain(std::string_view sample, const SlotList& profiles, int count, int* out) {

@@ -72,10 +72,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--version") {
       std::puts("vemko 1.0");
       return 0;
-    } else if (arg == "--data" && i + 1 < argc) {
-      data_dir = argv[++i];
-    } else if (arg.rfind("--data=", 0) == 0) {
-      data_dir = argv[i] + 7;
+    } else if (arg == "--data" || arg.rfind("--data=", 0) == 0) {
+      if (arg == "--data") {
+        data_dir = i + 1 < argc ? argv[++i] : "";
+      } else {
+        data_dir = argv[i] + 7;
+      }
+      if (!*data_dir) {
+        std::fprintf(stderr, "vemko: --data needs a directory\n%s", kUsage);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "vemko: unknown argument '%s'\n%s", argv[i], kUsage);
       return 2;

@@ -94,14 +94,15 @@ void SortCommand(App& app, const std::string& input, const std::string& output, 
   if (err != 0) ShowCommandMessage(app, FileMessage(err, output));
 }
 
-void CopyCommand(App&, const std::string& first, const std::string& second,
+void CopyCommand(App& app, const std::string& first, const std::string& second,
                  const std::string& output) {
-  // The command's own messages go to nul.
+  // The command's own messages go to nul; a file it cannot write is still
+  // reported, since what follows relies on it.
   std::string a, b;
   int err_a = ReadWholeFile(first, &a);
   int err_b = ReadWholeFile(second, &b);
   if (err_a != 0 && err_b != 0) return;
-  WriteFileAtomic(output, a + b);
+  if (int err = WriteFileAtomic(output, a + b); err != 0) app.errors.Handle(err);
 }
 
 }  // namespace vemko

@@ -14,21 +14,48 @@
 namespace vemko {
 namespace {
 
-// A command from the environment, split on blanks (no shell involved).
+// A command from the environment, split into words the way a shell would
+// split it, and no further: blanks separate words, '...' and "..." keep
+// blanks, a backslash keeps the next character. Nothing is expanded or run.
 std::vector<std::string> SplitCommand(const char* text) {
   std::vector<std::string> words;
   if (!text) return words;
   std::string word;
-  for (const char* p = text;; ++p) {
-    if (*p == ' ' || *p == '\t' || *p == '\0') {
-      if (!word.empty()) words.push_back(word);
+  bool in_word = false;
+  char quote = 0;
+  for (const char* p = text; *p; ++p) {
+    char c = *p;
+    if (quote) {
+      if (c == quote) {
+        quote = 0;
+      } else if (c == '\\' && quote == '"' && (p[1] == '"' || p[1] == '\\')) {
+        word += *++p;
+      } else {
+        word += c;
+      }
+    } else if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word) words.push_back(word);
       word.clear();
-      if (*p == '\0') break;
+      in_word = false;
     } else {
-      word += *p;
+      in_word = true;
+      if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == '\\' && p[1]) {
+        word += *++p;
+      } else {
+        word += c;
+      }
     }
   }
+  if (in_word) words.push_back(word);
   return words;
+}
+
+// A file name as one argument that no program takes for an option.
+std::string FileArgument(std::string path) {
+  if (!path.empty() && path[0] == '-') path.insert(0, "./");
+  return path;
 }
 
 std::string OwnDirectory() {
@@ -80,7 +107,7 @@ std::vector<std::string> EditorCommand() {
 
 void RunViewer(App& app, const std::string& file) {
   auto argv = ViewerCommand();
-  argv.push_back(DataPath(file));
+  argv.push_back(FileArgument(DataPath(file)));
   RunOutsideProgram(app, argv);
 }
 

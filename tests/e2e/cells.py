@@ -71,4 +71,5 @@ def main():
     print("%s fg=%s bg=%s blink=%d" % (ch, fg, bg, blink))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The About screen on the sample database, and the manual printed on a real
 # CUPS queue: a scheduler of the test's own whose queue hands each job to a
-# small backend that copies it to a file.
+# small backend that copies it to a file. Then, on 25 rows, the queue
+# refusing jobs, a retry, and a print command that fails.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 
@@ -164,4 +165,58 @@ e2e_wait_gone "Please read" || e2e_finish
 e2e_check "desktop row 2 after the restart" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 2)"
 e2e_keys M-x
 e2e_check "exit status" "0" "$(e2e_wait_exit)"
+e2e_tmux kill-server
+
+# On 25 rows: a queue that refuses jobs is a closed printer until it takes
+# them again; a print command that fails says so in its own words, and the
+# view follows the cursor down to the last line.
+cupsreject vemkotest || { echo "FAIL: cupsreject"; exit 1; }
+cat >"$E2E_WORK/failing-print" <<'SH'
+#!/bin/sh
+echo "failing-print: out of paper ($#)" >&2
+exit 1
+SH
+chmod +x "$E2E_WORK/failing-print"
+e2e_start_vemko "CUPS_SERVER=$CUPS_SERVER" "VEMKO_PRINT=$E2E_WORK/failing-print -x"
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_keys Space
+e2e_keys Enter
+e2e_wait_for "README.TXT file   ?(y/n):" || e2e_finish
+e2e_text y
+e2e_wait_for "Printer closed ?" || e2e_finish
+cupsaccept vemkotest || { echo "FAIL: cupsaccept"; exit 1; }
+# The screen shows "Printer closed ?" just before the keyboard is emptied:
+# a key that came too soon is sent again.
+for try in 1 2 3; do
+  e2e_text r
+  for wait in $(seq 40); do
+    e2e_screen | grep -qF "Printer closed ?" || break 2
+    sleep 0.05
+  done
+done
+e2e_wait_for "bacteria present ?(y/n):" || e2e_finish
+e2e_text y
+e2e_wait_for "Please read the README.TXT file" || e2e_finish
+e2e_settle
+message="failing-print: out of paper (2)"
+expected="$(printf '%s\n' "" "When phenotypic profile of an unknown bacterial sample was" \
+  "input to this program, Vemko;" "" \
+  "  1. prepares a list of bacterial population according" \
+  "     to their similarity to suscepted specimen," \
+  "  2. calculates their taxometric distance between two bacteria," \
+  "  3. decides which biochemical test is more specific for absolute" \
+  "     identification of suscepted bacterial sample," \
+  "  4. identifies unknown bacterial sample" "" \
+  "  It is consist of 62 standard physiologic and biochemical test" \
+  "  responses of  65  bacteria." "" \
+  "       Do you need to print README.TXT file   ?(y/n):Yes" "" "$message" \
+  "       Do you need a list of bacteria present ?(y/n):Yes" "" "$message")"
+e2e_check_text "rows 3-22 after a retry and two failed prints" "$expected" \
+  "$(e2e_screen | sed -n 1,20p | sed 's/ *$//')"
+e2e_check "the last line in view" \
+  "        Please read the README.TXT file for further information." "$(e2e_row 24)"
+e2e_text x
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_keys M-x
+e2e_check "exit status after the failed prints" "0" "$(e2e_wait_exit)"
 e2e_finish

@@ -142,6 +142,7 @@ step e2e_wait_for "Bacteria"
 e2e_keys Enter
 step e2e_wait_for "Suscepted grp. > 80 %"
 e2e_check "sinir created with 80" " 80 " "$(tr -d '\r\n' <"$D/sinir")"
+e2e_check "title light cyan on red" "S fg=85,255,255 bg=170,0,0 blink=0" "$(e2e_cell 3 23)"
 step e2e_wait_for "Variable(±)"
 
 enter_responses
@@ -152,6 +153,9 @@ step e2e_wait_for "$(printf '%s\n' "$EXPECTED80" | head -1)"
 e2e_settle
 e2e_check "best candidate first" "97% Escherichia coli" "$(candidate_rows | head -1)"
 e2e_check_text "candidate window" "$EXPECTED80" "$(candidate_rows)"
+# The new window has no title; the ranking's progress box stays beside it.
+e2e_check "title gone after the ranking" "╔═════════════════════════════════════╗" "$(cols 3 3 16 54)"
+e2e_check "progress box stays" "╔═ > 80 % ══╗|║Scanning:  ║" "$(cols 10 11 2 14 | paste -sd'|')"
 
 # Tab into the list: the highlight (black on green) on the first candidate.
 e2e_keys Tab

@@ -28,7 +28,7 @@ check_restored "Alt+X"
 
 # The ending signals and a crash signal: the signal's own status, the
 # terminal restored.
-for sig in TERM HUP INT QUIT SEGV; do
+for sig in TERM HUP INT QUIT USR1 ALRM SEGV ABRT; do
   restart
   kill -s "$sig" "$(e2e_program_pid)"
   e2e_check "SIG$sig: status" "$((128 + $(kill -l "$sig")))" "$(e2e_wait_exit)"
@@ -46,6 +46,22 @@ e2e_wait_gone "too small"
 e2e_check "resized back: desktop" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 12)"
 e2e_keys M-x
 e2e_check "after the resizes: exit status" "0" "$(e2e_wait_exit)"
+
+# Keys typed blind while the notice shows are dropped: this Alt+X does not
+# end the program.
+restart
+e2e_tmux resize-window -t 0 -x 80 -y 24
+e2e_wait_for "terminal too small"
+e2e_keys M-x
+e2e_keys Escape Enter
+e2e_settle
+e2e_tmux resize-window -t 0 -x 80 -y 25
+e2e_wait_for "eXit to DOS"
+e2e_settle
+e2e_check "keys on a small terminal dropped: still running" "yes" "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
+e2e_check "keys on a small terminal dropped: no pull-down" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 3)"
+e2e_keys M-x
+e2e_check "after the small terminal: exit status" "0" "$(e2e_wait_exit)"
 
 # Started on a small terminal: the notice first, the desktop once enlarged.
 e2e_tmux kill-server >/dev/null 2>&1 || true
@@ -82,6 +98,34 @@ e2e_check "continued: Alt+X ends it" "yes" "$gone"
 e2e_text 'echo "ended $?"'
 e2e_keys Enter
 e2e_wait_for "ended 0"
+
+# Ctrl+C from the keyboard, also on a terminal too small to show anything:
+# the interrupt's status, the shell's terminal as it was.
+e2e_tmux resize-window -t 0 -x 80 -y 24
+e2e_text "\"$VEMKO_BIN\""
+e2e_keys Enter
+e2e_wait_for "terminal too small"
+e2e_keys C-c
+e2e_text 'echo "ended $?"; stty -g > '"$E2E_WORK"'/stty.interrupted'
+e2e_keys Enter
+e2e_wait_for "ended 130"
+e2e_check "Ctrl+C: modes back" "$(cat "$E2E_WORK/stty.shell")" "$(cat "$E2E_WORK/stty.interrupted")"
+e2e_check "Ctrl+C: main screen" "0" "$(e2e_pane '#{alternate_on}')"
+e2e_check "Ctrl+C: cursor shown" "1" "$(e2e_pane '#{cursor_flag}')"
+
+# SIGKILL cannot be caught: the shell takes its modes back, the screen
+# stays on the program's until "tput rmcup; tput cnorm" (or reset).
+e2e_tmux resize-window -t 0 -x 80 -y 25
+e2e_text "clear; \"$VEMKO_BIN\""
+e2e_keys Enter
+e2e_wait_for "eXit to DOS"
+kill -KILL "$(pgrep -P "$(e2e_program_pid)" | head -n 1)"
+e2e_text 'echo "killed $?"; stty -g > '"$E2E_WORK"'/stty.killed; tput rmcup; tput cnorm; echo "screen back"'
+e2e_keys Enter
+e2e_wait_for "screen back"
+e2e_check "after SIGKILL: the shell's modes" "$(cat "$E2E_WORK/stty.shell")" "$(cat "$E2E_WORK/stty.killed")"
+e2e_check "after SIGKILL and tput: main screen" "0" "$(e2e_pane '#{alternate_on}')"
+e2e_check "after SIGKILL and tput: cursor shown" "1" "$(e2e_pane '#{cursor_flag}')"
 
 # A closed terminal ends the program even when hang-ups are ignored: the
 # input ends, and the program does not stay behind.

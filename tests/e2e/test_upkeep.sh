@@ -52,8 +52,21 @@ printf '\r\r\r\r\r\r\n%s\r\n This is a user file for certain encyclopedic inform
   "$NAME" "$NAME" >"$E2E_WORK/text.want"
 check_bytes "encyclopedia file" "$E2E_WORK/text.want" "$D/$NEXT.bak"
 
+# --- The same name again, or a part of another: refused, then a restart ---
+e2e_keys Enter
+step e2e_wait_for "Name      :"
+e2e_text "testbac"
+e2e_keys Enter
+step e2e_wait_for "CAUTION: NAME ALREADY EXIST"
+e2e_check "caution at row 25, column 24" "CAUTION" "$(e2e_row 25 | cut -c24-30)"
+e2e_keys x
+step e2e_wait_gone "CAUTION: NAME ALREADY EXIST"
+check_bytes "index after the duplicate" "$E2E_WORK/index.want" "$D/index"
+check_bytes "bak.bak after the duplicate" "$E2E_WORK/bak.want" "$D/bak.bak"
+
 # --- Encyclopedia > Read: the new name sorts first; okuma shows its text ---
-e2e_keys Left
+step e2e_wait_for "eXit to DOS"
+e2e_keys M-e
 step e2e_wait_for " Read "
 e2e_keys Enter
 step e2e_wait_for "$NAME"
@@ -139,6 +152,24 @@ esc
 step e2e_wait_for "Do you want to save"
 e2e_keys n
 step e2e_wait_gone "Do you want to save"
+
+# --- Read on a text that is gone: the message, then a restart ---
+SECOND=$(tr -d '\r' <"$D/index" | grep -n -x ' Acinetobacter beijerinckii' | cut -d: -f1)
+SECOND=$((SECOND / 2))
+mv "$D/$SECOND.bak" "$E2E_WORK/second.bak"
+e2e_keys M-e
+step e2e_wait_for " Read "
+e2e_keys Enter
+step e2e_wait_for "$NAME"
+e2e_keys Down Enter
+step e2e_wait_for "File not found : "
+e2e_check "not-found message" "File not found : Acinetobacter beijerinckii, ($SECOND.BAK)" \
+  "$(e2e_row 25 | cut -c5- | sed 's/ *$//')"
+e2e_keys x
+step e2e_wait_gone "File not found : "
+mv "$E2E_WORK/second.bak" "$D/$SECOND.bak"
+step e2e_wait_for "eXit to DOS"
+e2e_check "index unchanged at the end" "$(bytes "$E2E_WORK/index.want")" "$(bytes "$D/index")"
 
 e2e_keys M-x
 e2e_check "exit status" 0 "$(e2e_wait_exit)"

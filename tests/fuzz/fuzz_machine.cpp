@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +34,9 @@ class NoPrinter : public Printer {
   bool Print(const std::string&, std::string*) override { return false; }
 };
 
+struct Machinery;
+Machinery& M();
+
 struct Machinery {
   Machinery() : console(display, keys, sink), machine{console, runner, printer, persistent} {
     // In memory where it can be: every file written is flushed to disk.
@@ -41,6 +45,11 @@ struct Machinery {
     char* made = ::mkdtemp(shm);
     dir = made != nullptr ? made : ::mkdtemp(tmp);
     std::filesystem::current_path(dir);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::current_path("/", ec);
+      std::filesystem::remove_all(M().dir, ec);
+    });
   }
   std::filesystem::path dir;
   EndlessKeys keys;

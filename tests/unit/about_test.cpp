@@ -206,13 +206,24 @@ TEST_F(AboutTest, PrinterClosedPlaysItsTuneAndRetryWritesYesAgain) {
   EXPECT_EQ(Tunes(), "220 247 220 440 494 440 440 494 440 ");
 }
 
-TEST_F(AboutTest, MissingIndexIsReportedOnceAndTheScreenGoesOn) {
-  std::filesystem::remove("index");
-  Run({"k", "n", "n"});  // the first key answers the error message
-  EXPECT_EQ(app->errors.shown_count, 1);
-  EXPECT_EQ(app->errors.last_code, 53);
-  EXPECT_EQ(Row(19).substr(0, 20), "       Checking the ");
-  EXPECT_EQ(Row(22), kReadme);
+TEST_F(AboutTest, MissingOrEmptyIndexIsReportedOnceAndTheScreenGoesOn) {
+  struct Case {
+    const char* what;
+    bool present;
+    int code;
+  } cases[] = {{"missing", false, 53}, {"empty", true, 62}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("index");
+    if (c.present) WriteFile("index", "");
+    app = std::make_unique<App>(machine);
+    Run({"k", "n", "n"});  // the first key answers the error message
+    EXPECT_EQ(app->errors.shown_count, 1);
+    EXPECT_EQ(app->errors.last_code, c.code);
+    EXPECT_EQ(display.last.RowBytes(15).substr(15, 13), " 0  bacteria.");
+    EXPECT_EQ(Row(19).substr(0, 20), "       Checking the ");
+    EXPECT_EQ(Row(22), kReadme);
+  }
 }
 
 TEST(AboutTexts, DirectoryTextIsCutTo20) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "console/tune.h"
+#include "database/recovery.h"
 #include "fake_platform.h"
 
 namespace vemko {
@@ -35,6 +37,12 @@ class AddBacteriumTest : public ::testing::Test {
     h.keys.Type({last, "x", "x", "x"});
   }
 
+  // The tones of the tunes, played from the console's present settings.
+  std::vector<ToneEvent> Tones(const std::string& tunes) {
+    TuneSettings settings = h.app->con.tune_settings();
+    return ParseTune(tunes, settings);
+  }
+
   // Runs the screen; true when it went back to the pull-down.
   bool Run() {
     try {
@@ -63,8 +71,11 @@ TEST_F(AddBacteriumTest, RefusedNamesWriteNothingAndGoBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     h.Fresh();
+    h.sink.events.clear();
+    auto tones = Tones("o4 l29ca");
     TypeName(c.text, c.last);
     EXPECT_TRUE(Run());
+    EXPECT_EQ(h.sink.events, tones);
     EXPECT_EQ(h.app->BarPosition, 2);
     EXPECT_EQ(ReadFile("index"), kIndex);
     EXPECT_EQ(ReadFile("bak.bak"), kBak);
@@ -91,9 +102,22 @@ TEST_F(AddBacteriumTest, DuplicateIsAnyPartOfANameLine) {
     h.console.ClearScreen();
     WriteFile("index", kIndex);
     WriteFile("bak.bak", kBak);
+    h.sink.events.clear();
+    auto tones = Tones(c.duplicate ? "t180 l20 abababa" : "o1 l29ca l29ca");
     TypeName(c.name);
     EXPECT_EQ(Run(), !c.duplicate);
+    EXPECT_EQ(h.sink.events, tones);
     EXPECT_EQ(h.Row(25).find("CAUTION: NAME ALREADY EXIST") == 23, c.duplicate) << h.Row(25);
+    if (c.duplicate) {
+      // The restart leaves the prompt on screen: frame from column 2 to 52,
+      // the prompt black, the name light green, the message red.
+      EXPECT_EQ(h.RowBytes(13).substr(1, 12 + c.name.size()), "\xBA" "Name      :" + c.name);
+      EXPECT_EQ(h.RowBytes(13)[51], '\xBA');
+      EXPECT_EQ(h.RowBytes(12).substr(1, 51), "\xC9" + std::string(49, '\xCD') + "\xBB");
+      EXPECT_EQ(h.Attr(13, 3) & 0x0F, 0);
+      EXPECT_EQ(h.Attr(13, 14) & 0x0F, 10);
+      EXPECT_EQ(h.Attr(25, 24) & 0x0F, 4);
+    }
     EXPECT_EQ(ReadFile("index") == kIndex, c.duplicate);
     EXPECT_EQ(FileExists("3.bak"), !c.duplicate);
     std::filesystem::remove("3.bak");
@@ -140,6 +164,24 @@ TEST_F(AddBacteriumTest, LongNameAndLargeDatabase) {
   EXPECT_TRUE(FileExists("501.bak"));
 }
 
+// A kill after "index" got the record of bacterium 451 left the other two
+// files unwritten; the start-up mend writes them.
+TEST_F(AddBacteriumTest, InterruptedAdditionPast450IsMended) {
+  std::string index, bak;
+  for (int k = 1; k <= 451; ++k) {
+    index += (k > 1 ? "\r\n " : " ") + std::to_string(k) + " \r\n Strain " + std::to_string(k);
+    if (k <= 450) bak += " " + std::to_string(k) + " \r\n" + kBlankProfile + "\r\n";
+  }
+  WriteFile("index", index);
+  WriteFile("bak.bak", bak);
+  AdditionMend mend = MendInterruptedAddition();
+  EXPECT_TRUE(mend.profile_added);
+  EXPECT_TRUE(mend.encyclopedia_added);
+  EXPECT_EQ(ReadFile("bak.bak"), bak + " 451 \r\n" + kBlankProfile + "\r\n");
+  EXPECT_EQ(ReadFile("451.bak"), EncyclopediaText("Strain 451"));
+  EXPECT_EQ(ReadFile("index"), index);
+}
+
 // Failures leave the database as it was.
 TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
   struct Case {
@@ -151,6 +193,7 @@ TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
       {"empty index", "", false, 62},
       {"record cut short", " 1 \r\n Escherichia coli\r\n 2 \r\n", false, 62},
       {"bak.bak cannot be written", kIndex, true, 75},
+      {"last number out of range", " 1 \r\n Escherichia coli\r\n 2000000 \r\n Vibrio cholerae", false, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

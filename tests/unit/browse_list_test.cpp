@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fake_platform.h"
 
@@ -186,6 +187,38 @@ TEST_F(BrowseListTest, DelRemovesCandidateWithItsRecord) {
   EXPECT_EQ(h.Attr(3, 16), 0x70);
 }
 
+// Del on a scrolled list starts it again from the start index, the window
+// as long as the shortened list allows.
+TEST_F(BrowseListTest, DelOnScrolledListStartsAgainAtTheTop) {
+  struct Case {
+    int candidates;
+    int end_index;
+  };
+  for (Case c : {Case{20, 19}, Case{5, 5}}) {
+    SCOPED_TRACE(c.candidates);
+    h.console.ClearScreen();
+    Fill(c.candidates);
+    app().ModeByte() = 5;
+    ListView view{3, 16, 1, 19, 0, 1};
+    int bound = c.candidates + 1, count = bound;
+    for (int i = 0; i < 25; ++i) h.keys.Type({Ext(keys::kDown)});
+    h.keys.Type({Ext(keys::kDel), "\r"});
+    BrowseList(app(), view, bound, &count);
+    EXPECT_EQ(bound, c.candidates);
+    EXPECT_EQ(count, c.candidates);
+    EXPECT_EQ(view, (ListView{3, 16, 1, c.end_index, 1, 1}));
+    EXPECT_EQ(ListRow(1), Entry(1));
+    EXPECT_EQ(h.Attr(4, 17), kHighlightAttr);
+    // The last row shown holds the new last candidate or the row below it
+    // is blank.
+    EXPECT_EQ(ListRow(c.end_index - 1), Entry(c.end_index - 1));
+    if (c.end_index < 19) {
+      EXPECT_EQ(ListRow(c.end_index), std::string(kListWidth, ' '));
+    }
+    EXPECT_EQ(app().table.names.get(c.candidates - 1), Entry(c.candidates - 1));
+  }
+}
+
 // Once the last candidate is gone, Enter, F1 and Del only sound the tone
 // and nothing is highlighted; Esc still leaves.
 TEST_F(BrowseListTest, EmptyCandidateListOnlyTones) {
@@ -240,6 +273,43 @@ TEST_F(BrowseListTest, F1HandsTheReportToTheViewer) {
   EXPECT_EQ(h.Row(1), "marker");
   EXPECT_EQ(h.Attr(5, 17), kHighlightAttr);
   EXPECT_EQ(h.console.scroll_bottom(), 25);
+}
+
+// Two reports in a row: the second replaces the first, for its own
+// candidate, and the viewer is started for each.
+TEST_F(BrowseListTest, SecondReportReplacesTheFirst) {
+  std::string index;
+  for (int k = 1; k <= 3; ++k) {
+    app().table.names[k] = std::to_string(90 - k) + "%" + Entry(k).substr(0, 34);
+    app().table.SetRecord(k, 100 + k);
+    app().table.profiles[100 + k] = std::string(kProfileLength, static_cast<char>(100 + 40 * k));
+    index += " " + std::to_string(100 + k) + " \r\n" + Entry(k) + "\r\n";
+  }
+  app().tests.entries[1] = "Test one            ";
+  app().tests.test_count = 1;
+  test::WriteFile("index", index);
+  app().SampleProfile = std::string(kProfileLength, ' ');
+  std::vector<std::string> shown;
+  h.runner.hook = [&](const std::vector<std::string>& argv, std::string*) {
+    shown.push_back(test::ReadFile(argv.back()));
+    return 0;
+  };
+  app().ModeByte() = 5;
+  ListView view{3, 16, 1, 4, 0, 1};
+  int bound = 4;
+  h.keys.Type({Ext(keys::kF1)});
+  h.keys.Barrier();
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kDown), Ext(keys::kF1)});
+  h.keys.Barrier();
+  h.keys.Type({"\x1b"});
+  BrowseList(app(), view, bound);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("identification of 89% Entry 1\r"), std::string::npos);
+  EXPECT_NE(shown[1].find("identification of 87% Entry 3\r"), std::string::npos);
+  EXPECT_EQ(shown[1].find("Entry 1\r"), std::string::npos);
+  EXPECT_EQ(test::ReadFile("sil.sil"), shown[1]);
+  EXPECT_EQ(view.Current, 0);
+  EXPECT_EQ(view.CurrentRow, 3);
 }
 
 TEST_F(BrowseListTest, DelInPlainModeChangesNothing) {

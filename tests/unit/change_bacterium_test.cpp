@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "console/tune.h"
 #include "fake_platform.h"
 
 namespace vemko {
@@ -80,6 +82,11 @@ TEST_F(ChangeBacteriumTest, WriteStoresThePercentagesOfTheChosenBacterium) {
   EXPECT_EQ(h.Attr(24, 29), 0xB0);
   EXPECT_EQ(ReadFile("index"), kIndex);
   for (const char* work : {"sil", "temp", "scr.scr"}) EXPECT_FALSE(FileExists(work)) << work;
+  // The closing tune, at the settings it leaves.
+  TuneSettings settings = h.app->con.tune_settings();
+  auto tune = ParseTune("abc", settings);
+  ASSERT_GE(h.sink.events.size(), tune.size());
+  EXPECT_TRUE(std::equal(tune.begin(), tune.end(), h.sink.events.end() - tune.size()));
 }
 
 TEST_F(ChangeBacteriumTest, MenuChoices) {

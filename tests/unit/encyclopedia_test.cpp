@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "console/tune.h"
 #include "fake_platform.h"
 #include "platform/files.h"
 
@@ -48,6 +50,15 @@ class EncyclopediaTest : public ::testing::Test {
     } catch (const RestartRequest&) {
       return false;
     }
+  }
+
+  // True when the last tones played are the notes, at the settings the
+  // console ends with (the tunes set their own tempo and length first).
+  bool EndsWithNotes(const std::string& notes) {
+    TuneSettings settings = h.app->con.tune_settings();
+    auto tail = ParseTune(notes, settings);
+    const auto& events = h.sink.events;
+    return events.size() >= tail.size() && std::equal(tail.begin(), tail.end(), events.end() - tail.size());
   }
 
   // Keys after an outside program, which empties the keyboard.
@@ -108,6 +119,8 @@ TEST_F(EncyclopediaTest, MissingTextIsReportedAndRestarts) {
   h.keys.Type({Ext(keys::kDown), Ext(keys::kDown), "\r", "x"});
   EXPECT_FALSE(Run(1));
   EXPECT_TRUE(files.empty());
+  EXPECT_TRUE(EndsWithNotes("ab"));
+  EXPECT_EQ(h.app->con.tune_settings().tempo, 180);
   EXPECT_EQ(h.Row(25).substr(4), "File not found : Bacillus cereus, (1.BAK)");
   EXPECT_EQ(h.Attr(25, 5), 0x74);
   EXPECT_EQ(h.Attr(25, 22), 0x70);
@@ -133,11 +146,25 @@ TEST_F(EncyclopediaTest, EditRunsTheEditorOnTheTextAndRestarts) {
     h.keys.Type({Ext(keys::kDown), "\r"});
     EXPECT_FALSE(Run(0));
     EXPECT_EQ(files, (std::vector<std::string>{"2.BAK"}));
+    EXPECT_TRUE(EndsWithNotes("cdcdcdcd"));
+    EXPECT_EQ(h.app->con.tune_settings().length, 20);
     std::string text;
     EXPECT_EQ(ReadWholeFile("2.bak", &text), 0);
     EXPECT_EQ(text, std::string(c.present ? "text 2\r\n" : "") + "added\n");
     EXPECT_FALSE(FileExists("file.tmp"));
   }
+}
+
+TEST_F(EncyclopediaTest, EditWithoutFileTmpStillGetsTheChosenFile) {
+  std::filesystem::create_directory("file.tmp");
+  on_run = [](const std::string& copy) { WriteFile(copy, ReadFile(copy) + "added\n"); };
+  h.keys.Type({Ext(keys::kDown), "\r", "x", "x", "x"});
+  After({"x", "x"});
+  EXPECT_FALSE(Run(0));
+  EXPECT_EQ(files, (std::vector<std::string>{"2.BAK"}));
+  EXPECT_EQ(ReadFile("2.bak"), "text 2\r\nadded\n");
+  EXPECT_GT(h.app->errors.shown_count, 0);
+  std::filesystem::remove("file.tmp");
 }
 
 }  // namespace

@@ -87,33 +87,25 @@ TEST(FilesWrite, NonFilesInTheWayAreRefusedAndKept) {
 // left beside it, and the failure comes back under its DOS code.
 TEST(FilesWrite, AFailureAtAnyStepKeepsTheOldFile) {
   TempDataDir dir;
+  WriteFile("bak.bak", "old\r\n");
+  SetWriteFaults({});
+  ASSERT_EQ(WriteFileAtomic("bak.bak", "new\r\n"), 0);
+  const int steps = WriteStepCount();
+  ASSERT_GE(steps, 5);  // open, write, flush, close, rename, flush of the folder
   const std::pair<int, int> faults[] = {{ENOSPC, 61}, {EIO, 57}, {EROFS, 70}};
   for (auto [err, code] : faults) {
-    int steps = 0;
-    for (int step = 1;; ++step) {
+    for (int step = 1; step <= steps; ++step) {
+      SCOPED_TRACE("errno " + std::to_string(err) + ", step " + std::to_string(step));
       WriteFile("bak.bak", "old\r\n");
       SetWriteFaults({.fail_at = step, .fail_errno = err});
       int result = WriteFileAtomic("bak.bak", "new\r\n");
-      int taken = WriteStepCount();
       SetWriteFaults({});
-      if (step > taken) {
-        steps = taken;
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(ReadFile("bak.bak"), "new\r\n");
-        break;
-      }
-      SCOPED_TRACE("step " + std::to_string(step));
-      if (result == 0) {
-        // Only the flush of the folder may fail after the rename.
-        EXPECT_EQ(ReadFile("bak.bak"), "new\r\n");
-        EXPECT_EQ(step, taken);
-      } else {
-        EXPECT_EQ(result, code);
-        EXPECT_EQ(ReadFile("bak.bak"), "old\r\n");
-      }
+      EXPECT_EQ(result, code);
+      // The flush of the folder, the last step, fails after the rename: the
+      // new file is in place, and the failure is still reported.
+      EXPECT_EQ(ReadFile("bak.bak"), step == steps ? "new\r\n" : "old\r\n");
       EXPECT_EQ(Listing(), "bak.bak ");
     }
-    EXPECT_GE(steps, 4);  // open, write, flush, close, rename at least
   }
 }
 

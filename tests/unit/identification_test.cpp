@@ -106,7 +106,15 @@ TEST_F(IdentificationTest, EnterShowsCandidates) {
   EXPECT_EQ(ListRow(2), Candidate("99% " + kLongName.substr(0, 33)));
   EXPECT_EQ(ListRow(3), std::string(kListWidth, ' '));
   EXPECT_EQ(h.console.screen().at(3, 22).ch, 0xCD);
+  EXPECT_EQ(h.Attr(3, 22), 0x71);
   EXPECT_EQ(h.app->SampleProfile, Profile(kPlus));
+  // The ranking's progress box stays beside the candidate window.
+  EXPECT_EQ(h.RowBytes(10).substr(1, 13), "\xC9\xCD > 80 % \xCD\xCD\xBB");
+  EXPECT_EQ(h.RowBytes(11).substr(2, 9), "Scanning:");
+  EXPECT_EQ(h.RowBytes(14).substr(2, 4), " 2  ");
+  // The grid's legend is back and its cursor bar on the same test.
+  EXPECT_EQ(h.Row(25).substr(0, 12), "  + Positive");
+  EXPECT_EQ(h.Attr(9, 58), 0x2B);
 }
 
 TEST_F(IdentificationTest, TabBeforeFirstRankingStaysInGrid) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "database/loading.h"
 #include "fake_platform.h"
@@ -215,6 +217,61 @@ TEST(LoadingLargeTables, TenThousandBacteriaLoad) {
   EXPECT_EQ(h.app->table.RecordOf(9999), 9999);
   EXPECT_EQ(h.app->table.profiles.get(10000), std::string(61, static_cast<char>(100 + 10000 % 101)));
   EXPECT_EQ(NextBacteriumNumber(*h.app), 10001);
+}
+
+// The bundled database in the formats its readers and writers rely on.
+TEST(SampleDatabase, FilesAreInTheDatabaseFormats) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(VEMKO_SOURCE_DIR) / "data/sample";
+  auto read = [&](const std::string& name) { return test::ReadFile((dir / name).string()); };
+  // Lines ended by CR LF, none empty.
+  auto lines_of = [](const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    for (size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1) {
+      EXPECT_TRUE(end > pos && text[end - 1] == '\r') << "line end at " << end;
+      lines.push_back(text.substr(pos, end - pos - 1));
+    }
+    if (pos < text.size()) lines.push_back(text.substr(pos));
+    return lines;
+  };
+  const std::string index = read("index");
+  ASSERT_FALSE(index.empty());
+  EXPECT_NE(index.back(), '\n');
+  const auto names = lines_of(index);
+  const auto profiles = lines_of(read("bak.bak"));
+  const auto tests = lines_of(read("ident"));
+  EXPECT_EQ(read("bak.bak").substr(read("bak.bak").size() - 2), "\r\n");
+  ASSERT_EQ(names.size(), 2u * 65);
+  ASSERT_EQ(profiles.size(), 2u * 65);
+  ASSERT_EQ(tests.size(), 61u);
+  for (const auto& test : tests) EXPECT_TRUE(!test.empty() && test.size() <= 19) << test;
+  for (int k = 1; k <= 65; ++k) {
+    const std::string number = " " + std::to_string(k) + " ";
+    EXPECT_EQ(names[2 * k - 2], number);
+    EXPECT_EQ(profiles[2 * k - 2], number);
+    const std::string& name = names[2 * k - 1];
+    EXPECT_TRUE(name.size() >= 2 && name.size() <= 38 && name[0] == ' ' && name[1] != ' ' &&
+                name.back() != ' ')
+        << name;
+    const std::string& profile = profiles[2 * k - 1];
+    ASSERT_EQ(profile.size(), 61u) << k;
+    int values = 0;
+    for (char c : profile) {
+      int code = static_cast<unsigned char>(c);
+      EXPECT_TRUE(code == ' ' || (code >= 100 && code <= 200)) << k << ": " << code;
+      values += code != ' ';
+    }
+    EXPECT_GT(values, 0) << k;
+    EXPECT_EQ(read(std::to_string(k) + ".bak"),
+              "\r\r\r\r\r\r\n" + name.substr(1) +
+                  "\r\n This is a user file for certain encyclopedic informations of " +
+                  name.substr(1) +
+                  "\r\nNo data has been introduced.\r\n"
+                  "In this file, all modifications can be made by any ASCII editor program...!\r\n");
+  }
+  EXPECT_EQ(read("sinir"), " 80 \r\n");
+  lines_of(read("kilavuz.dat"));
 }
 
 }  // namespace

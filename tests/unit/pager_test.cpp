@@ -8,7 +8,21 @@
 namespace vemko::test {
 namespace {
 
-TEST(ViewLines, FileBytesToShownLines) {
+std::vector<std::string> ViewLines(const std::string& bytes) {
+  ViewText text(bytes);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < text.line_count(); ++i) lines.push_back(text.Line(i));
+  return lines;
+}
+
+// The text from lines joined with CR LF.
+ViewText Text(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& l : lines) bytes += l + "\r\n";
+  return ViewText(bytes);
+}
+
+TEST(ViewText, FileBytesToShownLines) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -25,8 +39,27 @@ TEST(ViewLines, FileBytesToShownLines) {
       {"nothing after the DOS end mark", "ab\r\n\x1a junk\r\n", {"ab"}},
       {"Turkish and box bytes kept", "\x9f\x8d\xc4\xb0\r\n", {"\x9f\x8d\xc4\xb0"}},
       {"empty file", "", {}},
+      {"last line of a lone CR is no line", "ab\r\n\r", {"ab"}},
+      {"control and high bytes kept for their glyphs", "\x01\x1b[2J\xff\r\n", {"\x01\x1b[2J\xff"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ViewLines(c.bytes), c.lines) << c.what;
+}
+
+TEST(ViewText, SlicesAndLinesFarIntoALargeText) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += "n" + std::to_string(i) + "\ta\r\n";
+  ViewText text(bytes);
+  ASSERT_EQ(text.line_count(), 1000u);
+  EXPECT_EQ(text.Line(0), "n0      a");
+  EXPECT_EQ(text.Line(64), "n64     a");
+  EXPECT_EQ(text.Line(999), "n999    a");
+  EXPECT_EQ(text.widest(), 9u);
+  struct Case {
+    size_t first, width;
+    std::string slice;
+  };
+  for (const auto& c : std::vector<Case>{{0, 3, "n99"}, {2, 4, "9   "}, {7, 5, " a"}, {9, 5, ""}})
+    EXPECT_EQ(text.Slice(99, c.first, c.width), c.slice) << c.first << "+" << c.width;
 }
 
 std::vector<std::string> Numbered(int n, size_t width = 0) {
@@ -63,7 +96,7 @@ TEST(Pager, KeysMoveWithinTheText) {
   };
   for (const auto& c : cases) {
     Harness h;
-    Pager pager(h.console, "f", Numbered(c.lines));
+    Pager pager(h.console, "f", Text(Numbered(c.lines)));
     for (const auto& k : c.keys) EXPECT_TRUE(pager.HandleKey(k)) << c.what;
     EXPECT_EQ(pager.top(), c.top) << c.what;
   }
@@ -72,7 +105,7 @@ TEST(Pager, KeysMoveWithinTheText) {
 TEST(Pager, EscAndQLeave) {
   for (std::string k : {"\x1b", "q", "Q", "\x03"}) {
     Harness h;
-    Pager pager(h.console, "f", Numbered(3));
+    Pager pager(h.console, "f", Text(Numbered(3)));
     EXPECT_FALSE(pager.HandleKey(k)) << int(k[0]);
   }
 }
@@ -81,7 +114,7 @@ TEST(Pager, PageShowsTheLinesAndTheStatusLine) {
   Harness h;
   auto lines = Numbered(30);
   lines[1] = "Ba\x9fl\x8dk \xc4\xc4";
-  Pager pager(h.console, "sil.sil", lines);
+  Pager pager(h.console, "sil.sil", Text(lines));
   pager.HandleKey(Ext(keys::kDown));
   pager.Draw();
   EXPECT_EQ(h.Row(1), "Başlık ──");
@@ -97,14 +130,14 @@ TEST(Pager, PageShowsTheLinesAndTheStatusLine) {
 
 TEST(Pager, WideLinesScrollSidewaysAndNoFurther) {
   Harness h;
-  Pager pager(h.console, "f", Numbered(3, 100));
+  Pager pager(h.console, "f", Text(Numbered(3, 100)));
   for (int i = 0; i < 10; ++i) pager.HandleKey(Ext(keys::kRight));
   EXPECT_EQ(pager.left(), 24);
   pager.Draw();
   EXPECT_EQ(h.Row(1), std::string(76, '.'));
   pager.HandleKey(Ext(keys::kLeft));
   EXPECT_EQ(pager.left(), 16);
-  Pager narrow(h.console, "f", Numbered(3));
+  Pager narrow(h.console, "f", Text(Numbered(3)));
   narrow.HandleKey(Ext(keys::kRight));
   EXPECT_EQ(narrow.left(), 0);
 }
@@ -112,7 +145,7 @@ TEST(Pager, WideLinesScrollSidewaysAndNoFurther) {
 TEST(Pager, RunEndsOnEsc) {
   Harness h;
   h.keys.Type({Ext(keys::kDown), "\x1b"});
-  Pager pager(h.console, "f", Numbered(40));
+  Pager pager(h.console, "f", Text(Numbered(40)));
   pager.Run();
   EXPECT_EQ(pager.top(), 1);
   EXPECT_TRUE(h.keys.keys.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "fake_platform.h"
@@ -155,11 +156,38 @@ TEST_F(ProfileGridTest, LegendFillsTheStatusLine) {
   ASSERT_FALSE(Run(view));
   EXPECT_EQ(h.Row(25),
             "  + Positive   - Negative   * Variable(±)   Spc Clear    F1 Load   (<Ent>)");
-  EXPECT_EQ(h.Attr(25, 1), 0x1C);
-  EXPECT_EQ(h.Attr(25, 5), 0x1B);
-  EXPECT_EQ(h.Attr(25, 80), 0x1C);
+  // Keys light red, labels light cyan, all on blue, piece by piece.
+  const int widths[] = {4, 8, 5, 8, 5, 11, 7, 5, 7, 6, 14};
+  int column = 1;
+  for (int piece = 0; piece < 11; ++piece) {
+    for (int i = 0; i < widths[piece]; ++i, ++column)
+      EXPECT_EQ(h.Attr(25, column), piece % 2 == 0 ? 0x1C : 0x1B) << column;
+  }
+  EXPECT_EQ(column, 81);
   EXPECT_EQ(h.Attr(4, 58), 0x2B);  // cursor bar on test 1
+  EXPECT_EQ(h.Attr(4, 77), 0x2B);
   EXPECT_EQ(h.Attr(5, 58), 0x70);
+  EXPECT_FALSE(h.console.cursor_visible());
+}
+
+// Leaving blanks the status line in the colours in force: the cursor bar's
+// after Enter and Esc, the normal line's after Tab.
+TEST_F(ProfileGridTest, LeavingBlanksStatusLineInColoursInForce) {
+  struct Case {
+    std::string key;
+    uint8_t attr;
+  };
+  for (Case c : {Case{"\r", 0x2B}, Case{"\x1b", 0x2B}, Case{"\t", 0x70}}) {
+    SCOPED_TRACE(static_cast<int>(c.key[0]));
+    view = ListView{3, 57, 1, 19, 0, 1};
+    app().ModeByte() = 0;
+    h.keys.Type({c.key});
+    ASSERT_TRUE(Run(view));
+    EXPECT_EQ(h.Row(25), "");
+    EXPECT_EQ(h.Attr(25, 1), c.attr);
+    EXPECT_EQ(h.Attr(25, 80), c.attr);
+    EXPECT_EQ(h.Attr(4, 58), c.attr == 0x70 ? 0x70 : 0x2B);
+  }
 }
 
 TEST_F(ProfileGridTest, OtherKeysTone) {
@@ -194,6 +222,31 @@ TEST_F(ProfileGridTest, PercentageDialogRefusalsAndRounding) {
     EXPECT_EQ(static_cast<int>(Code(1)), c.accepted ? c.code : ' ');
     EXPECT_EQ(static_cast<int>(Cell(1)), c.accepted ? c.code : ' ');
   }
+}
+
+// The dialog's window while the answer is typed, and the desktop after it.
+TEST_F(ProfileGridTest, PercentageDialogWindow) {
+  app().ModeByte() = 1;
+  h.keys.Type({"\r"});
+  ASSERT_FALSE(Run(view));
+  const Screen& s = h.console.screen();
+  EXPECT_EQ(s.at(9, 27).ch, 0xC9);
+  EXPECT_EQ(h.Attr(9, 27), 0x76);
+  EXPECT_EQ(s.at(12, 40).ch, 0xBC);
+  EXPECT_EQ(h.RowBytes(10).substr(27, 11), "+ Reaction%");
+  EXPECT_EQ(h.Attr(10, 28), 0x70);
+  EXPECT_EQ(h.Attr(10, 39), 0x76);
+  EXPECT_EQ(h.Attr(13, 41), 0x07);  // shadow
+  EXPECT_EQ(h.console.raw_row(), 11);
+  EXPECT_EQ(h.console.CurrentColumn(), 28);
+
+  h.keys.Type({"\r"});
+  Field("40");
+  h.keys.Type({"\t"});
+  ASSERT_TRUE(Run(view));
+  EXPECT_EQ(Code(1), 140);
+  for (int r = 9; r <= 13; ++r)
+    for (int c = 27; c <= 41; ++c) EXPECT_EQ(s.at(r, c).ch, 0xB0) << r << "," << c;
 }
 
 // An arrow key on an empty field gives a text that sorts after code 200.
@@ -259,6 +312,38 @@ TEST_F(ProfileGridTest, ThresholdDialog) {
     EXPECT_EQ(h.console.screen().at(10, 2).ch, 0xB0);
     EXPECT_EQ(h.console.screen().at(15, 14).ch, 0xB0);
   }
+}
+
+// The dialog in the place of the ranking's progress box: labels light blue,
+// the field below them.
+TEST_F(ProfileGridTest, ThresholdDialogWindow) {
+  h.keys.Type({Ext(keys::kF2)});
+  ASSERT_FALSE(Run(view));
+  const Screen& s = h.console.screen();
+  EXPECT_EQ(s.at(10, 2).ch, 0xC9);
+  EXPECT_EQ(h.Attr(10, 2), 0x70);
+  EXPECT_EQ(s.at(15, 14).ch, 0xBC);
+  EXPECT_EQ(h.RowBytes(11).substr(2, 11), "% positive ");
+  EXPECT_EQ(h.RowBytes(12).substr(2, 9), "limited :");
+  EXPECT_EQ(h.Attr(11, 3), 0x79);
+  EXPECT_EQ(h.Attr(12, 11), 0x79);
+  EXPECT_EQ(h.console.raw_row(), 13);
+  EXPECT_EQ(h.console.CurrentColumn(), 3);
+}
+
+// A threshold that cannot be written leaves the title as it was and gives
+// the refusal tone after the error message.
+TEST_F(ProfileGridTest, ThresholdThatCannotBeWrittenIsNotShown) {
+  std::filesystem::create_directory("sinir");
+  h.console.Locate(3, 22);
+  h.console.PrintText(" Suscepted grp. > 80 % ");
+  h.keys.Type({Ext(keys::kF2)});
+  Field("75");
+  h.keys.Type({"z", "\r"});  // z answers the error message
+  ASSERT_TRUE(Run(view));
+  EXPECT_EQ(app().errors.shown_count, 1);
+  EXPECT_EQ(h.RowBytes(3).substr(21, 23), " Suscepted grp. > 80 % ");
+  EXPECT_EQ(Tones(1000), 1);
 }
 
 // F1 loads a protocol; a short line is padded, and every test follows it.

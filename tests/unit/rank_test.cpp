@@ -205,6 +205,43 @@ TEST_F(RankTest, TenThousandBacteria) {
   EXPECT_EQ(h.RowBytes(12).substr(2, 15), " 10000 / 10000 ");
 }
 
+// Keeps the bytes of "sil" whenever a tone plays: the closing tune of the
+// box sounds after "sil" is written and before it is sorted.
+class SilSnapshotSink : public ToneSink {
+ public:
+  void Play(const ToneEvent&) override {
+    if (test::FileExists("sil")) sil = test::ReadFile("sil");
+  }
+  std::string sil;
+};
+
+TEST(RankWorkFiles, SilHoldsTheCandidateLinesInTableOrder) {
+  Harness h;
+  SilSnapshotSink sink;
+  Console console(h.display, h.keys, sink);
+  Machine machine{console, h.runner, h.printer, h.persistent};
+  App app(machine);
+  WriteDatabase({{"Vibrio cholerae", Profile(185)},
+                 {"Below", Profile(150)},
+                 {"Escherichia coli", Profile(200)},
+                 {"Aeromonas hydrophila", Profile(185)}});
+  WriteFile("sinir", " 80 \r\n");
+  LoadProfiles(app);
+  LoadNames(app);
+  app.SampleProfile = Profile(200);
+  int count = 0;
+  RankBacteria(app, count);
+  EXPECT_EQ(sink.sil, "85% Vibrio cholerae                  \r\n"
+                      "99% Escherichia coli                 \r\n"
+                      "85% Aeromonas hydrophila             \r\n");
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(app.table.names.get(1), "99% Escherichia coli                 ");
+  EXPECT_EQ(app.table.names.get(2), "85% Vibrio cholerae                  ");
+  EXPECT_EQ(app.table.names.get(3), "85% Aeromonas hydrophila             ");
+  EXPECT_FALSE(test::FileExists("sil"));
+  EXPECT_FALSE(test::FileExists("sil1"));
+}
+
 // The bundled database: loads whole, and a profile of its own finds itself.
 TEST(RankSample, SampleDatabaseLoadsAndRanks) {
   Harness h;

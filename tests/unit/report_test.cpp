@@ -136,6 +136,80 @@ TEST_F(ReportTest, FileIsExactToTheByte) {
   EXPECT_EQ(h.Attr(7, 5) & 0x0F, 7);
 }
 
+// A whole identification on a five-test database, ranked and reported, with
+// every byte of "sil.sil" written out. The chosen candidate (Beta) has no
+// value for Urease, so Urease is never reported; its Oxidase equals Delta's
+// and its Catalase Alpha's; Indole was done on the sample.
+TEST(ReportGolden, RankedAndReportedByteForByte) {
+  Harness h;
+  WriteFile("ident", "Indole\r\nCitrate\r\nUrease\r\nOxidase\r\nCatalase\r\n");
+  WriteFile("index", " 1 \r\n Gamma\r\n 2 \r\n Alpha\r\n 3 \r\n Delta\r\n 4 \r\n Beta");
+  // Positions 57..61 hold tests 5..1: Catalase, Oxidase, Urease, Citrate, Indole.
+  const std::string head(56, ' ');
+  const std::string gamma = head + " \x96\x96\xB9\x9B";      // -, 150, 150, 185, 155
+  const std::string alpha = head + "\xC3 \x78\xB4\xBE";   // 195, -, 120, 180, 190
+  const std::string delta = head + "d\xC8\x79\x64\x96";   // 100, 200, 121, 100, 150
+  const std::string beta = head + "\xC3\xC8 \x6E\xAA";    // 195, 200, -, 110, 170
+  WriteFile("bak.bak", " 1 \r\n" + gamma + "\r\n 2 \r\n" + alpha + "\r\n 3 \r\n" + delta +
+                           "\r\n 4 \r\n" + beta + "\r\n");
+  WriteFile("sinir", " 50 \r\n");
+  App& app = *h.app;
+  LoadProfiles(app);
+  LoadNames(app);
+  LoadTests(app);
+  app.SampleProfile = std::string(60, ' ') + "\xC8";  // Indole positive
+  int count = 0;
+  RankBacteria(app, count);
+  ASSERT_EQ(count, 5);
+  ASSERT_EQ(app.table.names.get(2), "70% Beta                             ");
+  WriteIdentificationReport(app, count, 2);
+
+  const std::string rule(80, '\xCD');
+  const std::string expected =
+      "\r\r\n"
+      "\r\r\n"
+      "\r\r\n"
+      "              Report for absolute identification of 70% Beta\r\r\n"
+      "\r\r\n"
+      "\r\r\n"
+      "The advanced tests for selection from  Alpha only\r\n"
+      "         Citrate            parameter = 70 \r\n"
+      "\r\r\n"
+      "\r\r\n"
+      "The advanced tests for selection from  Gamma only\r\n"
+      "         Citrate            parameter = 75 \r\n"
+      "         Oxidase            parameter = 50 \r\n"
+      "\r\r\n"
+      "\r\r\n"
+      "The advanced tests for selection from  Delta only\r\n"
+      "         Citrate            parameter = 10 \r\n"
+      "         Catalase           parameter = 95 \r\n"
+      "                              End of selection...\r\n" +
+      rule + "\r\r\r\n"
+      "    Total analysis of needed tests for further identification\r\n"
+      "\r\r\n"
+      "Frequency:  Test   :       identification parameter: {choose a highest one or more}\r\n"
+      " 3       Citrate                    51.6 \r\n"
+      " 1       Oxidase                    16.6 \r\n"
+      " 1       Catalase                   31.6 \r\n"
+      "\r\r\r\n" +
+      rule + "\r\n"
+      "                             End of identification report\r\n" +
+      rule + "\r\r\r\r\r\r\n";
+  EXPECT_EQ(ReadFile("sil.sil"), expected);
+  EXPECT_EQ(ReadFile("temp"),
+            " 3       Citrate                    51.6 \r\n"
+            " 1       Oxidase                    16.6 \r\n"
+            " 1       Catalase                   31.6 \r\n");
+  EXPECT_FALSE(test::FileExists("sil"));
+  EXPECT_EQ(app.errors.shown_count, 0);
+  // Rows 5 and 6: the chosen one; rows 7 and 8: the last other one.
+  EXPECT_EQ(h.RowBytes(5).substr(0, 14), "         Beta ");
+  EXPECT_EQ(h.RowBytes(6).substr(0, 66), "    " + beta + " ");
+  EXPECT_EQ(h.RowBytes(7).substr(0, 66), "    " + delta + " ");
+  EXPECT_EQ(h.RowBytes(8).substr(0, 15), "         Delta ");
+}
+
 TEST_F(ReportTest, OneCandidateHasNoAnalysisLines) {
   WriteDatabase({{"Alone", ProfileWith({{1, 200}})}});
   Candidates({{"99% Alone", 1}});
@@ -166,6 +240,22 @@ TEST_F(ReportTest, FrequenciesAreNumbersWithoutLimit) {
                                   AnalysisLine("2", 2, " .7 "));
   std::string report = ReadFile("sil.sil");
   EXPECT_NE(report.find(EndOfTests() + ReadFile("temp") + Trailer()), std::string::npos);
+}
+
+// Lines without a record beside them (as a list filled by hand) find the
+// first record of their name; a one-digit similarity leaves the name whole.
+TEST_F(ReportTest, LinesWithoutRecordsFindTheirNameInIndex) {
+  WriteDatabase({{"Seven", ProfileWith({{1, 200}})},
+                 {"Vibrio cholerae", ProfileWith({{1, 150}})},
+                 {"Vibrio cholerae", ProfileWith({{1, 100}})}});
+  Candidates({{"85% Vibrio cholerae", 0}, {"7% Seven", 0}});
+  h.app->SampleProfile = std::string(kProfileLength, ' ');
+  WriteIdentificationReport(*h.app, 3, 2);
+  EXPECT_EQ(ReadFile("sil.sil"), Head("7% Seven") + Group(" Vibrio cholerae") +
+                                     TestLine(1, " 50 ") + EndOfTests() +
+                                     AnalysisLine("1", 1, " 50 ") + Trailer());
+  EXPECT_EQ(h.RowBytes(5).substr(9, 6), "Seven ");
+  EXPECT_EQ(h.app->errors.shown_count, 0);
 }
 
 // Names longer than 33 characters and names that occur twice find their

@@ -75,6 +75,7 @@ TEST(Similarity, WorkedExamplesAndEdges) {
     EXPECT_EQ(SimilarityPlain(c.sample, c.profile), c.similarity) << c.what;
     EXPECT_EQ(Similarity(c.sample, c.profile), c.similarity) << c.what;
     EXPECT_EQ(SimilarityKey(c.sample).WordParallel(c.profile), c.similarity) << c.what;
+    EXPECT_EQ(SimilarityKey(c.sample).Lanes16(c.profile), c.similarity) << c.what;
   }
 }
 
@@ -107,6 +108,7 @@ TEST(Similarity, FastFormsAgreeWithThePlainLoopOnRandomProfiles) {
     SimilarityKey key(sample);
     ASSERT_EQ(key(profile), plain) << "round " << round;
     ASSERT_EQ(key.WordParallel(profile), plain) << "round " << round;
+    ASSERT_EQ(key.Lanes16(profile), plain) << "round " << round;
   }
 }
 

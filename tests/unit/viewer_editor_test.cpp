@@ -143,6 +143,9 @@ TEST(EditorCommand, FirstVariableSetChoosesTheEditor) {
       {nullptr, "ed2", "ed3", {"ed2"}},
       {"", nullptr, "ed3 a  b", {"ed3", "a", "b"}},
       {"no-such-editor-here", "ed2", nullptr, {"no-such-editor-here"}},
+      {"'/opt/My Editor/ed' -n \"a b\" c\\ d", nullptr, nullptr, {"/opt/My Editor/ed", "-n", "a b", "c d"}},
+      {"\"say \\\"hi\\\"\" '' x", nullptr, nullptr, {"say \"hi\"", "", "x"}},
+      {"ed $(rm x) `y`;z $HOME", nullptr, nullptr, {"ed", "$(rm", "x)", "`y`;z", "$HOME"}},
   };
   for (const auto& c : cases) {
     ScopedEnv a("VEMKO_EDITOR", c.vemko), b("VISUAL", c.visual), e("EDITOR", c.editor);
@@ -156,9 +159,11 @@ TEST(ViewerCommand, ViewerGetsTheFileAsOneArgumentWithoutAShell) {
   WriteFile("SIL.SIL", "x\r\n");
   RunCommand(*h.app, "okuma sil.sil");
   RunCommand(*h.app, "okuma a;rm -f x $(y)");
-  ASSERT_EQ(h.runner.runs.size(), 2u);
+  RunCommand(*h.app, "okuma -rf");
+  ASSERT_EQ(h.runner.runs.size(), 3u);
   EXPECT_EQ(h.runner.runs[0], (std::vector<std::string>{"less", "-R", "SIL.SIL"}));
   EXPECT_EQ(h.runner.runs[1], (std::vector<std::string>{"less", "-R", "a;rm -f x $(y)"}));
+  EXPECT_EQ(h.runner.runs[2], (std::vector<std::string>{"less", "-R", "./-rf"})) << "never an option";
   EXPECT_EQ(ReadFile("SIL.SIL"), "x\r\n");
 }
 
