@@ -351,9 +351,10 @@ An exact agreement scores 99.
 The menus
 ---------
 The menu bar on the top row is worked with the keyboard alone. Space opens
-the system item, Alt with the red letter opens a menu (Alt+E, Alt+U,
-Alt+I, Alt+D), Left and Right walk from menu to menu, Up and Down choose
-an item, Enter takes it and Esc leaves. Alt+X ends the program at once.
+the system item; Alt+E, Alt+U and Alt+I open the menu of their red letter
+and Alt+D the eXit menu. Left and Right walk from menu to menu, Up and
+Down choose an item, Enter takes it and Esc leaves. Alt+X ends the
+program at once.
 
   = (system item)   About Vemko: the number of bacteria, printing of this
                     manual and of the list of bacteria, and whether the
@@ -466,6 +467,10 @@ def readme(bacteria, tests, counts, left_out, disagreements, values, sources, pr
     w("  motility, negative for oxidase, lysine decarboxylase, urease, indole and H2S;")
     w("  PMC7524892: 14 tests alike in all five Kluyvera) are not in the tables and are")
     w("  not in the profiles.")
+    w("- Cells that the transcriptions leave empty have no value: for example the whole H2S")
+    w("  column of the GOST table (its source shows 8 symbols for 9 taxa) and its lactose")
+    w("  cell for Salmonella III-Arizona. The Citrobacter keys' \"Catalase\" column, which")
+    w("  their source notes call odd for the genus, is used as printed.")
     w("- One record per taxon: the three Citrobacter keys were joined into one record per")
     w("  species. Genus abbreviations were written out; names fit 37 characters.")
     w("- Tests that are the same test under different names are one test, for example")

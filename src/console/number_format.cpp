@@ -44,7 +44,10 @@ std::string FormatNumberBare(double value, bool single_precision) {
   std::string digits = ShortestDigits(magnitude, max_digits, &exp10);
   int n = static_cast<int>(digits.size());
   std::string out;
-  if (exp10 >= max_digits || exp10 < -8) {
+  // Fixed form while it needs no more digits than the precision holds,
+  // leading zeros after the point included: 1E-07 is .0000001, 1E-08 is not.
+  bool fixed = exp10 >= 0 ? exp10 < max_digits : (-exp10 - 1) + n <= max_digits;
+  if (!fixed) {
     // Exponent form, as 1E+07 or 1.5E-09.
     out = digits.substr(0, 1);
     if (n > 1) out += "." + digits.substr(1);

@@ -78,7 +78,13 @@ bool WriteBacterium(App& app, const std::string& name, double number) {
   bool open_line = old_index.empty() || old_index.back() != '\n';
   std::string number_line = FormatNumber(number) + "\r\n";
   if (!Append(app, "index", (open_line ? "\r\n" : "") + number_line + " " + name)) return false;
-  if (!Append(app, "bak.bak", number_line + std::string(kProfileLength, ' ') + "\r\n")) {
+  // A "bak.bak" whose last line was left open gets it closed first, so
+  // that the new number line stands on its own.
+  std::string old_profiles;
+  bool open_profile = ReadWholeFile("bak.bak", &old_profiles) == 0 && !old_profiles.empty() &&
+                      old_profiles.back() != '\n';
+  std::string record = number_line + std::string(kProfileLength, ' ') + "\r\n";
+  if (!Append(app, "bak.bak", (open_profile ? "\r\n" : "") + record)) {
     if (int err = WriteFileAtomic("index", old_index); err != 0) app.errors.Handle(err);
     return false;
   }

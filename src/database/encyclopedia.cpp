@@ -26,6 +26,16 @@ void RemoveWorkFile(App& app, const char* name) {
   if (err != 0 && err != 53) app.errors.Handle(err);
 }
 
+// Runs an outside program's command line. One that could not start says
+// so on the screen; a key is waited for, so that the words can be read
+// before the screen is drawn over.
+void RunOutside(App& app, const std::string& line) {
+  Screen before = app.con.screen();
+  int shown = app.errors.shown_count;
+  RunCommand(app, line);
+  if (app.errors.shown_count == shown && !(app.con.screen() == before)) app.con.WaitKey();
+}
+
 class EncyclopediaScreen {
  public:
   explicit EncyclopediaScreen(App& app) : app_(app), con_(app.con) {}
@@ -91,7 +101,7 @@ class EncyclopediaScreen {
       RestartProgram();
     }
     text.Close();
-    RunCommand(app_, "okuma " + file);
+    RunOutside(app_, "okuma " + file);
     con_.RestoreScreen();
     RemoveWorkFile(app_, "scr.scr");
   }
@@ -110,7 +120,7 @@ class EncyclopediaScreen {
     // "file.tmp" could not carry it (its failure is reported): the editor
     // still gets the chosen file, never none.
     if (file.empty()) file = chosen;
-    RunCommand(app_, "editor " + file);
+    RunOutside(app_, "editor " + file);
     con_.PlayTune("t180 l20 cdcd");
     RemoveWorkFile(app_, "file.tmp");
     RestartProgram();

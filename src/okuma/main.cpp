@@ -24,38 +24,47 @@ constexpr char kUsage[] =
 // No text file of the system comes near this.
 constexpr off_t kMaxBytes = 64 << 20;
 
-// Reads the whole file; 0, or the errno of the failure.
-int ReadFile(const char* path, std::string* bytes) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+// Reads the whole file. Returns an empty text, or what went wrong.
+std::string ReadFile(const char* path, std::string* bytes) {
+  auto failed = [path](const char* why) { return std::string("cannot open ") + path + ": " + why; };
+  // Non-blocking, so that a pipe or a device in the file's place cannot
+  // hang the open.
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failed(std::strerror(errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    return err;
+  const char* refused = nullptr;
+  if (::fstat(fd, &st) != 0) {
+    refused = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    refused = std::strerror(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    refused = "not a regular file";
+  } else if (st.st_size > kMaxBytes) {
+    refused = std::strerror(EFBIG);
   }
-  if (st.st_size > kMaxBytes) {
+  if (refused) {
     ::close(fd);
-    return EFBIG;
+    return failed(refused);
   }
+  bytes->reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      int err = errno;
+      std::string message = failed(std::strerror(errno));
       ::close(fd);
-      return err;
+      return message;
     }
     if (n == 0) break;
     bytes->append(buf, static_cast<size_t>(n));
     if (bytes->size() > static_cast<size_t>(kMaxBytes)) {
       ::close(fd);
-      return EFBIG;
+      return failed(std::strerror(EFBIG));
     }
   }
   ::close(fd);
-  return 0;
+  return {};
 }
 
 bool WriteOut(const std::string& text) {
@@ -92,13 +101,12 @@ int main(int argc, char** argv) {
   }
 
   std::string bytes;
-  int err = ReadFile(path, &bytes);
-  std::string message;
-  if (err != 0) message = std::string("cannot open ") + path + ": " + std::strerror(err);
+  std::string message = ReadFile(path, &bytes);
+  bool failed = !message.empty();
 
   // Not on a terminal: the text as UTF-8, like cat.
   if (!::isatty(0) || !::isatty(1)) {
-    if (err != 0) {
+    if (failed) {
       std::fprintf(stderr, "okuma: %s\n", message.c_str());
       return 1;
     }
@@ -111,12 +119,12 @@ int main(int argc, char** argv) {
   SilentSink sink;
   Console console(display, keys, sink);
   session.Start();
-  if (err != 0) {
+  if (failed) {
     ShowViewerMessage(console, TextFromUtf8(message));
   } else {
     Pager pager(console, TextFromUtf8(path), ViewText(std::move(bytes)));
     pager.Run();
   }
   session.Stop();
-  return err != 0 ? 1 : 0;
+  return failed ? 1 : 0;
 }

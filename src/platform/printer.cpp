@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -204,11 +205,20 @@ class CupsPrinter : public Printer {
       if (err != 53) *message = "Cannot read " + path;
       return false;
     }
+    // The copy keeps the file's name in a folder of its own, so the job is
+    // called "kilavuz.dat" or "index" in the queue.
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string temp = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/vemko-print-XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string folder = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/vemko-print-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+      *message = std::string("Cannot make the print file: ") + std::strerror(errno);
+      return false;
+    }
+    std::string name = std::filesystem::path(path).filename().string();
+    std::string temp = folder + "/" + (name.empty() ? std::string("print.txt") : name);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       *message = std::string("Cannot make the print file: ") + std::strerror(errno);
+      ::rmdir(folder.c_str());
       return false;
     }
     std::string utf8 = TextToUtf8(bytes);
@@ -226,6 +236,7 @@ class CupsPrinter : public Printer {
     if (::close(fd) != 0) written = false;
     if (!written) {
       ::unlink(temp.c_str());
+      ::rmdir(folder.c_str());
       *message = std::string("Cannot write the print file: ") + std::strerror(write_errno);
       return false;
     }
@@ -234,6 +245,7 @@ class CupsPrinter : public Printer {
     argv.push_back(temp);
     auto run = cups::RunCaptured(argv, {}, kPrintSeconds);
     ::unlink(temp.c_str());
+    ::rmdir(folder.c_str());
     if (run.status == 0) return true;
     *message = run.output;
     if (message->find_first_not_of(" \t\r\n") == std::string::npos)

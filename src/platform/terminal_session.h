@@ -3,6 +3,9 @@
 // undo; Stop runs them in reverse, and so does every signal that ends the
 // process, before the signal takes its course. A stop (SIGTSTP) gives the
 // terminal back first and takes it again on continue, asking for a redraw.
+// Ctrl+C and Ctrl+Z keep their meaning (SIGINT, SIGTSTP). SIGKILL alone
+// cannot be caught: the shell then takes its own modes back, and
+// "tput rmcup; tput cnorm" (or reset) brings back the main screen and cursor.
 #pragma once
 
 namespace vemko {

@@ -87,6 +87,17 @@ int ByteSum(uint64_t x) {
   return static_cast<int>((x * 0x0001000100010001ULL) >> 48);
 }
 
+// The mask of the last window of `width` bytes, the one that ends with the
+// sample, without the lanes that the whole windows before it hold.
+void TailMask(const uint8_t* mask, size_t length, size_t width, uint8_t* tail) {
+  if (length < width) return;
+  size_t whole = length / width * width;
+  for (size_t i = 0; i < width; ++i) {
+    size_t j = length - width + i;
+    tail[i] = j >= whole ? mask[j] : 0;
+  }
+}
+
 }  // namespace
 
 int SimilarityPlain(std::string_view sample, std::string_view profile) {
@@ -112,20 +123,8 @@ SimilarityKey::SimilarityKey(std::string_view sample) : sample_(sample) {
       mask_[j] = 0xFF;
     }
   }
-  if (length_ >= 16) {
-    size_t whole = length_ / 16 * 16;
-    for (size_t i = 0; i < 16; ++i) {
-      size_t j = length_ - 16 + i;
-      tail16_[i] = j >= whole ? mask_[j] : 0;
-    }
-  }
-  if (length_ >= 32) {
-    size_t whole = length_ / 32 * 32;
-    for (size_t i = 0; i < 32; ++i) {
-      size_t j = length_ - 32 + i;
-      tail32_[i] = j >= whole ? mask_[j] : 0;
-    }
-  }
+  TailMask(mask_, length_, sizeof tail16_, tail16_);
+  TailMask(mask_, length_, sizeof tail32_, tail32_);
 #if defined(VEMKO_WIDE_LANES)
   wide_lanes_ = __builtin_cpu_supports("avx2");
 #endif
@@ -294,7 +293,7 @@ int Similarity(std::string_view sample, std::string_view profile) {
 void SimilarityPass(std::string_view sample, const SlotList& profiles, int count, int* out) {
   const SimilarityKey key(sample);
   // The slots held lie side by side: walk them without a look-up each.
-  const int held = std::min<int64_t>(count, static_cast<int64_t>(profiles.size()) - 1);
+  const int held = static_cast<int>(std::min<int64_t>(count, static_cast<int64_t>(profiles.size()) - 1));
   const std::string* slot = held >= 1 ? &profiles.get(1) : nullptr;
   // The profiles' bytes lie apart on the heap: ask for them a few ahead.
   constexpr int kAhead = 16;

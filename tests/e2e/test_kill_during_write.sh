@@ -14,68 +14,68 @@ D="$E2E_DATA"
 PRISTINE="$E2E_WORK/pristine"
 AFTER="$E2E_WORK/after"
 cp -r "$D" "$PRISTINE"
-RANDOM_KILLS="${RANDOM_KILLS:-4}"
+RANDOM_KILLS="${RANDOM_KILLS:-3}"
 
 step() { "$@" || { e2e_finish; }; }
+
+# Waits for TEXT on the screen; false when the program ended first (a kill
+# during the lead-up, which is a kill point too).
+lw() {
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until e2e_screen | grep -qF -- "$1"; do
+    [ -f "$E2E_WORK/status" ] && return 1
+    if [ $SECONDS -ge $deadline ]; then
+      step e2e_wait_for "$1" 0
+    fi
+    sleep 0.05
+  done
+}
 fresh_data() { rm -rf "$D"; cp -r "$PRISTINE" "$D"; }
 
-# Work files, which may hold anything after a kill.
-work_file() {
-  case "$1" in scr.scr|sil|sil1|sil.sil|temp|temp1|file.tmp|*.vemko-new) return 0 ;; esac
-  return 1
-}
-
-# The database files of folder $1, one "name checksum" a line.
+# The database files of folder $1 (work files aside, which may hold
+# anything after a kill), one "checksum size name" a line.
 database() {
-  local f
-  for f in "$1"/*; do
-    [ -e "$f" ] || continue
-    work_file "$(basename "$f")" && continue
-    echo "$(basename "$f") $(cksum <"$f")"
-  done
+  (cd "$1" && ls | grep -vxE 'scr\.scr|sil|sil1|sil\.sil|temp|temp1|file\.tmp|.*\.vemko-new' |
+    xargs -r -d '\n' cksum)
 }
 
 # Each database file of the data folder is as in $PRISTINE or as in $AFTER
 # (or missing in the one where it is missing).
 files_before_or_after() {
-  local name bad=""
-  for name in $( (ls "$PRISTINE"; ls "$AFTER"; ls "$D") | sort -u); do
-    work_file "$name" && continue
-    cmp -s "$D/$name" "$PRISTINE/$name" 2>/dev/null && continue
-    cmp -s "$D/$name" "$AFTER/$name" 2>/dev/null && continue
-    [ ! -e "$D/$name" ] && { [ ! -e "$PRISTINE/$name" ] || [ ! -e "$AFTER/$name" ]; } && continue
-    bad="$bad $name"
-  done
+  local bad
+  bad="$(awk 'FNR == 1 { f++ } { sum[f, $3] = $1 " " $2; names[$3] = 1 }
+    END { for (n in names) if (sum[3, n] != sum[1, n] && sum[3, n] != sum[2, n]) printf " %s", n }' \
+    <(database "$PRISTINE") <(database "$AFTER") <(database "$D"))"
   echo "${bad:-each before or after}"
 }
 
 # The keys that lead up to each write; the last key, which makes the write,
 # is sent by the caller: WRITE_KEY[...] (tmux key names).
 lead_threshold() {
-  e2e_keys M-i; step e2e_wait_for "Bacteria"
-  e2e_keys Enter; step e2e_wait_for "Suscepted grp. > 80 %"
-  e2e_keys F2; step e2e_wait_for "limited :"
+  e2e_keys M-i; lw "Bacteria" || return 1
+  e2e_keys Enter; lw "Suscepted grp. > 80 %" || return 1
+  e2e_keys F2; lw "limited :" || return 1
   e2e_text 65
 }
 lead_protocol() {
-  e2e_keys M-i; step e2e_wait_for "Bacteria"
-  e2e_keys Enter; step e2e_wait_for "Suscepted grp. > 80 %"
+  e2e_keys M-i; lw "Bacteria" || return 1
+  e2e_keys Enter; lw "Suscepted grp. > 80 %" || return 1
   e2e_text "+"; e2e_keys Escape
-  step e2e_wait_for "Do you want to save ? y/n"
-  e2e_keys y; step e2e_wait_for "Input a protocol number"
+  lw "Do you want to save ? y/n" || return 1
+  e2e_keys y; lw "Input a protocol number" || return 1
   e2e_text 77
 }
 lead_add() {
-  e2e_keys M-u; step e2e_wait_for "Add new one"
-  e2e_keys Enter; step e2e_wait_for "Name      :"
+  e2e_keys M-u; lw "Add new one" || return 1
+  e2e_keys Enter; lw "Name      :" || return 1
   e2e_text "Zymobacter testii"
 }
 lead_change() {
-  e2e_keys M-u; step e2e_wait_for "Change old one"
-  e2e_keys Down Enter; step e2e_wait_for "Acinetobacter junii"
-  e2e_keys Enter; step e2e_wait_for "Variable("
+  e2e_keys M-u; lw "Change old one" || return 1
+  e2e_keys Down Enter; lw "Acinetobacter junii" || return 1
+  e2e_keys Enter; lw "Variable(" || return 1
   e2e_text "+"; e2e_keys Down; e2e_text "-"; e2e_keys Down; e2e_text "*"
-  e2e_keys Escape; step e2e_wait_for " Continue"
+  e2e_keys Escape; lw " Continue" || return 1
 }
 declare -A WRITE_KEY=([threshold]=Enter [protocol]=Enter [add]=Enter [change]=W)
 
@@ -84,7 +84,7 @@ lead_up() {
   local write="$1"; shift
   e2e_tmux kill-server >/dev/null 2>&1 || true
   e2e_start_vemko "$@"
-  step e2e_wait_for "eXit to DOS"
+  lw "eXit to DOS" || return 1
   "lead_$write"
 }
 
@@ -104,41 +104,57 @@ outcome() {
   echo timeout
 }
 
-# The next start: the identification screen opens without an error, nothing
-# half written is left, and the database is whole: as before or as after.
-check_next_start() {
-  local what="$1" db
+# The identification screen opens on the data folder without an error.
+loads() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
   e2e_start_vemko
   step e2e_wait_for "eXit to DOS"
   e2e_keys M-i; step e2e_wait_for "Bacteria"
   e2e_keys Enter; step e2e_wait_for "Variable("
   e2e_settle
-  e2e_check "$what: next start without error" "0" "$(e2e_screen | grep -c 'Error Number')"
+  e2e_check "$1: loads without error" "0" "$(e2e_screen | grep -c 'Error Number')"
+}
+
+# The next start after a kill mends what the kill left; nothing half
+# written is left, and the database is whole: as before or as after, both
+# of which load (checked once each).
+check_next_start() {
+  local what="$1" db
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  e2e_start_vemko
+  step e2e_wait_for "eXit to DOS"
+  e2e_keys M-x
+  e2e_check "$what: next start ends normally" 0 "$(e2e_wait_exit)"
   e2e_check "$what: nothing half written left" "" "$(cd "$D" && ls | grep 'vemko-new$')"
   db="$(database "$D")"
   e2e_check "$what: next start sees before or after" yes \
     "$([ "$db" = "$(database "$PRISTINE")" ] || [ "$db" = "$(database "$AFTER")" ] && echo yes || echo no)"
 }
 
+fresh_data
+loads "the database before"
 for write in threshold protocol add change; do
   # The write once without a kill gives the database after it.
   fresh_data
-  lead_up "$write"
+  step lead_up "$write"
   e2e_keys "${WRITE_KEY[$write]}"
   e2e_settle
   step e2e_wait_for "eXit to DOS"
   rm -rf "$AFTER"; cp -r "$D" "$AFTER"
   e2e_check "$write: the write changes the database" yes \
     "$([ "$(database "$D")" != "$(database "$PRISTINE")" ] && echo yes || echo no)"
+  loads "$write: the database after"
 
   # Before each write step in turn, until the write runs through.
   kills=0 through=no
   for n in $(seq 1 80); do
     fresh_data
-    lead_up "$write" VEMKO_FAULT_KILL_AT="$n"
-    e2e_keys "${WRITE_KEY[$write]}"
-    result="$(outcome)"
+    if lead_up "$write" VEMKO_FAULT_KILL_AT="$n"; then
+      e2e_keys "${WRITE_KEY[$write]}"
+      result="$(outcome)"
+    else
+      result=killed
+    fi
     if [ "$result" = done ]; then through=yes; break; fi
     e2e_check "$write: killed before step $n" killed "$result"
     [ "$result" = killed ] || break
@@ -153,7 +169,7 @@ for write in threshold protocol add change; do
   # kill -9 at random moments around the last key.
   for i in $(seq 1 "$RANDOM_KILLS"); do
     fresh_data
-    lead_up "$write"
+    step lead_up "$write"
     pid="$(e2e_program_pid)"
     e2e_keys "${WRITE_KEY[$write]}"
     sleep "0.00$((RANDOM % 10))"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The viewer okuma on a code page 857 file: Turkish letters, a rule line,
-# CR LF lines with stray CRs; its keys, its way out, a missing file.
+# CR LF lines with stray CRs; its keys, its ways out (Ctrl+C too); control
+# bytes, very many and very long lines; files it cannot show.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 
@@ -53,6 +54,69 @@ e2e_start -- "$OKUMA_BIN" missing.txt
 e2e_wait_for "cannot open missing.txt: No such file or directory"
 e2e_keys Space
 e2e_check "missing file: exit status" "1" "$(e2e_wait_exit)"
+
+# Control bytes show as their glyphs and never reach the terminal as
+# commands; the status line stays whole.
+printf '\001\002\033[2J\007\033]0;x\007 end\r\nnext\r\n' >"$E2E_DATA/ctl.bin"
+e2e_tmux kill-server
+e2e_start -- "$OKUMA_BIN" ctl.bin
+e2e_wait_for "Lines 1-2 of 2"
+e2e_check "control bytes as glyphs" "☺☻←[2J•←]0;x• end" "$(e2e_row 1)"
+e2e_check "the line after them" "next" "$(e2e_row 2)"
+e2e_check "status line intact" " ctl.bin" "$(e2e_row 25 | cut -c1-8)"
+e2e_keys q
+e2e_wait_exit >/dev/null
+
+# Ctrl+C, under a shell as a user runs it: the interrupt's status and the
+# shell's terminal as it was.
+e2e_tmux kill-server
+e2e_start PS1='$ ' -- bash --norc --noprofile -i
+e2e_wait_for '$'
+e2e_text "stty -g > $E2E_WORK/stty.shell; \"$OKUMA_BIN\" view.txt"
+e2e_keys Enter
+e2e_wait_for "Lines 1-24 of 60"
+e2e_keys C-c
+e2e_text 'r=$?; stty -g > '"$E2E_WORK"'/stty.interrupted; echo "ended $r"'
+e2e_keys Enter
+e2e_wait_for "ended 130"
+e2e_check "Ctrl+C: terminal modes back" "$(cat "$E2E_WORK/stty.shell")" "$(cat "$E2E_WORK/stty.interrupted")"
+e2e_check "Ctrl+C: main screen" "0" "$(e2e_pane '#{alternate_on}')"
+
+# Two million lines and a line of a million characters: End and Right go
+# straight there.
+python3 - "$E2E_DATA" <<'PY2'
+import sys
+open(sys.argv[1] + "/many.txt", "wb").write(b"\r\n" * 1999999 + b"last\r\n")
+open(sys.argv[1] + "/wide.txt", "wb").write(b"w" * 1000000 + b"<\r\n")
+PY2
+e2e_tmux kill-server
+e2e_start -- "$OKUMA_BIN" many.txt
+e2e_wait_for "Lines 1-24 of 2000000"
+e2e_keys End
+e2e_wait_for "Lines 1999977-2000000 of 2000000"
+e2e_check "last of two million lines" "last" "$(e2e_row 24)"
+e2e_keys Escape
+e2e_wait_exit >/dev/null
+e2e_tmux kill-server
+e2e_start -- "$OKUMA_BIN" wide.txt
+e2e_wait_for "Lines 1-1 of 1"
+e2e_keys End Right
+e2e_wait_for "column 9"
+e2e_check "wide line moved sideways" "$(printf 'w%.0s' $(seq 80))" "$(e2e_row 1)"
+e2e_keys q
+e2e_wait_exit >/dev/null
+
+# Files that cannot be shown: a clear message, a key, status 1.
+mkdir "$E2E_DATA/folder"
+truncate -s 65M "$E2E_DATA/huge.txt"
+mkfifo "$E2E_DATA/pipe"
+for case in "folder:Is a directory" "huge.txt:File too large" "pipe:not a regular file"; do
+  e2e_tmux kill-server
+  e2e_start -- "$OKUMA_BIN" "${case%%:*}"
+  e2e_wait_for "cannot open ${case%%:*}: ${case#*:}"
+  e2e_keys Space
+  e2e_check "${case%%:*}: exit status" "1" "$(e2e_wait_exit)"
+done
 
 # Not on a terminal: the text as UTF-8.
 e2e_check "to a pipe: UTF-8 text" "Başlık: Çay şişe ĞİÖÜ" "$(cd "$E2E_DATA" && "$OKUMA_BIN" view.txt | head -n 1 | tr -d '\r')"

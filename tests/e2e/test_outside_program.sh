@@ -30,6 +30,34 @@ e2e_wait_gone "Acinetobacter"
 e2e_keys M-x
 e2e_check "exit status after the viewer" "0" "$(e2e_wait_exit)"
 
+# Ctrl+C in the viewer ends the viewer only, under a shell as a user runs
+# it: vemko gets the terminal back and goes on.
+e2e_tmux kill-server
+e2e_start PS1='$ ' VEMKO_SOUND=off -- bash --norc --noprofile -i
+e2e_wait_for '$'
+e2e_text "\"$VEMKO_BIN\""
+e2e_keys Enter
+e2e_wait_for "eXit to DOS"
+e2e_keys M-e
+e2e_wait_for " Read "
+e2e_keys Enter
+e2e_wait_for "Acinetobacter beijerinckii"
+e2e_keys Enter
+e2e_wait_for "Lines 1-5 of 5"
+e2e_keys C-c
+e2e_wait_gone "Lines 1-5 of 5"
+e2e_wait_for "Acinetobacter beijerinckii"
+e2e_settle
+e2e_check "Ctrl+C in the viewer: back in the list" "yes" "$(e2e_screen | grep -q '║ Acinetobacter beijerinckii' && echo yes || echo no)"
+e2e_check "Ctrl+C in the viewer: alternate screen again" "1" "$(e2e_pane '#{alternate_on}')"
+e2e_keys Escape
+e2e_wait_gone "Acinetobacter"
+e2e_keys M-x
+e2e_wait_for '$'
+e2e_text 'echo "ended $?"'
+e2e_keys Enter
+e2e_wait_for "ended 0"
+
 # --- the editor chain ---
 cat >"$E2E_WORK/edit.sh" <<'ED'
 #!/bin/sh

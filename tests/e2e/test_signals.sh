@@ -91,6 +91,16 @@ e2e_wait_for "eXit to DOS"
 e2e_check "continued: modes were given back meanwhile" "$(cat "$E2E_WORK/stty.shell")" "$(cat "$E2E_WORK/stty.stopped")"
 e2e_check "continued: pattern drawn again" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 20)"
 e2e_check "continued: alternate screen" "1" "$(e2e_pane '#{alternate_on}')"
+# Ctrl+Z from the keyboard stops it the same way.
+e2e_keys C-z
+deadline=$((SECONDS + E2E_TIMEOUT))
+until [ "$(e2e_screen | grep -c Stopped)" -ge 2 ] || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
+e2e_check "Ctrl+Z: the shell reports the stop" "2" "$(e2e_screen | grep -c Stopped)"
+e2e_check "Ctrl+Z: main screen" "0" "$(e2e_pane '#{alternate_on}')"
+e2e_text "clear; fg"
+e2e_keys Enter
+e2e_wait_for "eXit to DOS"
+e2e_check "Ctrl+Z, fg: pattern drawn again" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 20)"
 e2e_keys M-x
 gone=no
 e2e_wait_pid_gone "$vemko_pid" && gone=yes
@@ -106,7 +116,7 @@ e2e_text "\"$VEMKO_BIN\""
 e2e_keys Enter
 e2e_wait_for "terminal too small"
 e2e_keys C-c
-e2e_text 'echo "ended $?"; stty -g > '"$E2E_WORK"'/stty.interrupted'
+e2e_text 'r=$?; stty -g > '"$E2E_WORK"'/stty.interrupted; echo "ended $r"'
 e2e_keys Enter
 e2e_wait_for "ended 130"
 e2e_check "Ctrl+C: modes back" "$(cat "$E2E_WORK/stty.shell")" "$(cat "$E2E_WORK/stty.interrupted")"
@@ -120,7 +130,7 @@ e2e_text "clear; \"$VEMKO_BIN\""
 e2e_keys Enter
 e2e_wait_for "eXit to DOS"
 kill -KILL "$(pgrep -P "$(e2e_program_pid)" | head -n 1)"
-e2e_text 'echo "killed $?"; stty -g > '"$E2E_WORK"'/stty.killed; tput rmcup; tput cnorm; echo "screen back"'
+e2e_text 'stty -g > '"$E2E_WORK"'/stty.killed; tput rmcup; tput cnorm; echo "screen back"'
 e2e_keys Enter
 e2e_wait_for "screen back"
 e2e_check "after SIGKILL: the shell's modes" "$(cat "$E2E_WORK/stty.shell")" "$(cat "$E2E_WORK/stty.killed")"

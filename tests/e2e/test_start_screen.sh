@@ -1,34 +1,44 @@
 #!/usr/bin/env bash
-# The desktop and the menu bar right after the start, cell by cell, and the
-# colours of a few cells.
+# The desktop and the menu bar right after the start, every cell with its
+# character and colours, the cursor hidden.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_vemko
 e2e_wait_for "eXit to DOS" || e2e_finish
 
-pattern="$(printf '░%.0s' $(seq 80))"
-expected="$(python3 - <<'PY'
-bar = [" "] * 80
-def put(col, text):
-    for i, ch in enumerate(text):
-        bar[col - 1 + i] = ch
-put(2, "≡"); put(7, "E"); put(8, "ncyclopedia   "); put(28, "U"); put(29, "tility")
-put(42, "I"); put(43, "dentification"); put(61, "e"); put(62, "X"); put(63, "it to DOS")
-rows = ["".join(bar).rstrip()] + ["░" * 80] * 23 + [""]
-print("\n".join(rows))
-PY
-)"
 e2e_settle
-e2e_check_text "desktop and menu bar" "$expected" "$(e2e_screen)"
-e2e_check "24 rows of pattern" "$pattern" "$(e2e_row 24)"
-
-grey="170,170,170"; red="170,0,0"; black="0,0,0"; blue="0,0,170"
-e2e_check "system item red on light grey" "≡ fg=$red bg=$grey blink=0" "$(e2e_cell 1 2)"
-e2e_check "hot key E red" "E fg=$red bg=$grey blink=0" "$(e2e_cell 1 7)"
-e2e_check "title black" "n fg=$black bg=$grey blink=0" "$(e2e_cell 1 8)"
-e2e_check "hot key X red after black e" "X fg=$red bg=$grey blink=0" "$(e2e_cell 1 62)"
-e2e_check "desktop pattern blue on light grey" "░ fg=$blue bg=$grey blink=0" "$(e2e_cell 12 40)"
-e2e_check "status line blank light grey" "bg=$grey" "$(e2e_cell 25 80 | grep -o 'bg=[^ ]*')"
+e2e_check "desktop and menu bar, every cell with its colours" same \
+  "$(e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/desktop_model.py" none)"
+e2e_check "the palette's blue, grey and red" "≡ fg=170,0,0 bg=170,170,170 blink=0|░ fg=0,0,170 bg=170,170,170 blink=0" \
+  "$(e2e_cell 1 2)|$(e2e_cell 12 40)"
 e2e_check "cursor hidden" "0" "$(e2e_pane '#{cursor_flag}')"
 e2e_check "alternate screen" "1" "$(e2e_pane '#{alternate_on}')"
+
+# The command line: --data DIR works in DIR wherever it was started.
+e2e_tmux kill-server
+e2e_start -- sh -c 'cd / && exec "$0" --data "$1"' "$VEMKO_BIN" "$E2E_DATA"
+e2e_wait_for "eXit to DOS"
+e2e_keys M-e
+e2e_wait_for " Read "
+e2e_keys Enter
+e2e_wait_for "Acinetobacter beijerinckii"
+e2e_keys Escape
+e2e_wait_gone "Acinetobacter"
+e2e_keys M-x
+e2e_check "--data: exit status" "0" "$(e2e_wait_exit)"
+
+# Answers without a screen, and refusals with status 2 and a reason.
+e2e_check "--help" "usage: vemko [--data DIR] [--help] [--version]" "$("$VEMKO_BIN" --help | head -n 1)"
+e2e_check "--version" "vemko 1.0" "$("$VEMKO_BIN" --version)"
+while IFS='|' read -r args reason; do
+  # shellcheck disable=SC2086
+  out="$("$VEMKO_BIN" $args 2>&1 </dev/null)"
+  e2e_check "vemko $args: status" "2" "$?"
+  e2e_check "vemko $args: reason" "$reason" "$(printf '%s\n' "$out" | head -n 1)"
+done <<'CASES'
+--data|vemko: --data needs a directory
+--data /no/such/dir|vemko: cannot use data directory /no/such/dir: No such file or directory
+--bogus|vemko: unknown argument '--bogus'
+--data /|vemko: standard input and output must be a terminal
+CASES
 e2e_finish

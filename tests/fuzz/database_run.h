@@ -64,6 +64,14 @@ inline void UseDatabase(App& app) {
   if (count >= 2) {
     WriteIdentificationReport(app, count, count - 1);
     Check(DataFileExists("sil.sil") && !DataFileExists("sil"));
+    // Whatever the database held, the report is whole: head first, trailer last.
+    std::string report;
+    Check(ReadWholeFile("sil.sil", &report) == 0);
+    const std::string rule(80, '\xCD');
+    const std::string trailer = "End of identification report\r\n" + rule + "\r\r\r\r\r\r\n";
+    Check(report.rfind("\r\r\n\r\r\n\r\r\n", 0) == 0);
+    Check(report.size() >= trailer.size() &&
+          report.compare(report.size() - trailer.size(), trailer.size(), trailer) == 0);
   }
 }
 

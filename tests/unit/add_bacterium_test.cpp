@@ -139,11 +139,27 @@ TEST_F(AddBacteriumTest, AppendsTheThreeFilesInTheirFormats) {
   EXPECT_EQ(h.app->con.tune_settings().octave, 1);
 }
 
-TEST_F(AddBacteriumTest, IndexEndingWithALineBreakGetsNoSecondOne) {
-  WriteFile("index", kIndex + "\r\n");
-  TypeName("Shigella sonnei");
-  EXPECT_TRUE(Run());
-  EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Shigella sonnei");
+// Whatever line end the files were left with, the new records stand on
+// lines of their own.
+TEST_F(AddBacteriumTest, NewRecordsStartOnALineOfTheirOwn) {
+  const std::string bak_open = kBak.substr(0, kBak.size() - 2);
+  struct Case {
+    const char* what;
+    std::string index, bak;
+  } cases[] = {
+      {"index ending with a line break", kIndex + "\r\n", kBak},
+      {"bak.bak without its last line break", kIndex, bak_open},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Fresh();
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.bak);
+    TypeName("Shigella sonnei");
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Shigella sonnei");
+    EXPECT_EQ(ReadFile("bak.bak"), kBak + " 3 \r\n" + kBlankProfile + "\r\n");
+  }
 }
 
 TEST_F(AddBacteriumTest, LongNameAndLargeDatabase) {

@@ -134,9 +134,11 @@ TEST_F(ChangeBacteriumTest, EscInTheListRestartsAndKeepsSil) {
   EXPECT_EQ(ReadFile("bak.bak"), kBak);
   EXPECT_EQ(ReadFile("sil"), " Vibrio cholerae\r\n Bacillus cereus\r\n " + kName37 + "\r\n");
   EXPECT_FALSE(FileExists("temp"));
+  EXPECT_TRUE(FileExists("scr.scr"));
 }
 
-// A record that reached "index" but not "bak.bak" gets one on Write.
+// A record that reached "index" but not "bak.bak" gets one on Write, and
+// one cut short is written whole.
 TEST_F(ChangeBacteriumTest, BacteriumMissingFromBakBakIsWrittenInNumberOrder) {
   const std::string blank(61, ' ');
   const std::string record2 = " 2 \r\n" + With(blank, 1, 'd') + "\r\n";
@@ -148,6 +150,9 @@ TEST_F(ChangeBacteriumTest, BacteriumMissingFromBakBakIsWrittenInNumberOrder) {
        " 1 \r\n" + kProfile1 + "\r\n" + record2 + " 3 \r\n" + kProfile3 + "\r\n"},
       {"at the end", " 1 \r\n" + kProfile1 + "\r\n", " 1 \r\n" + kProfile1 + "\r\n" + record2},
       {"empty file", "", record2},
+      // A profile cut short counts as blanks beyond its end; the edit is kept.
+      {"short profile", " 1 \r\n" + kProfile1 + "\r\n 2 \r\ndd\r\n",
+       " 1 \r\n" + kProfile1 + "\r\n 2 \r\ndd" + std::string(58, ' ') + "d\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

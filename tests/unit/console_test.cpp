@@ -2,11 +2,13 @@
 // framed windows, rectangle scrolls and the screen save file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "fake_platform.h"
+#include "platform/files.h"
 
 namespace vemko {
 namespace {
@@ -298,6 +300,31 @@ TEST_F(ConsoleTest, ScreenFileFailures) {
   WriteFile("scr.scr", "\xFD\x00");
   con.RestoreScreen();
   EXPECT_EQ(raised, (std::vector<int>{53, 54}));
+}
+
+TEST_F(ConsoleTest, LocateOffTheScreenIsRefused) {
+  con.Locate(7, 9, CursorState::kBlock);
+  struct Case {
+    int row, column;
+  } cases[] = {{0, 1}, {26, 1}, {1, 0}, {1, 81}};
+  for (const auto& c : cases) con.Locate(c.row, c.column, CursorState::kHidden);
+  EXPECT_EQ(raised, std::vector<int>(4, 5));
+  EXPECT_EQ(con.raw_row(), 7);
+  EXPECT_EQ(con.CurrentColumn(), 9);
+  EXPECT_TRUE(con.cursor_visible());
+  con.Locate(25, 80, CursorState::kHidden);  // the status line's last cell is fine
+  EXPECT_EQ(raised.size(), 4u);
+  EXPECT_FALSE(con.cursor_visible());
+}
+
+TEST_F(ConsoleTest, ScreenFileOnAFullDiskIs61) {
+  TempDataDir dir;
+  test::WriteFile("scr.scr", "old");
+  SetWriteFaults({.fail_at = 2, .fail_errno = ENOSPC});
+  con.SaveScreen();
+  SetWriteFaults({});
+  EXPECT_EQ(raised, std::vector<int>{61});
+  EXPECT_EQ(ReadFile("scr.scr"), "old");
 }
 
 TEST_F(ConsoleTest, NumbersInThePrintedForm) {

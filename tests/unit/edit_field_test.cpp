@@ -59,6 +59,8 @@ TEST(EditField, KeysAndEndings) {
        11, "z         "},
       {"control characters are text", 39, {"\x01", kEnter}, "\x01", 11, "\x01         "},
       {"enter on nothing", 5, {" ", kEnter}, "", 11, "          "},
+      {"alt letter at the limit ignored", 5, {"a", "b", "c", Ext(31), kEnter}, "abc", 13,
+       "abc       "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -155,6 +155,29 @@ TEST_F(EncyclopediaTest, EditRunsTheEditorOnTheTextAndRestarts) {
   }
 }
 
+// A viewer or editor that cannot start is reported, and the words stay
+// until a key.
+TEST_F(EncyclopediaTest, ProgramThatCannotStartIsShownUntilAKey) {
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    h.Fresh();
+    h.sink.events.clear();
+    h.keys.taken.clear();
+    h.runner.hook = [](const std::vector<std::string>&, std::string* message) {
+      *message = "cannot start: No such file or directory";
+      return -1;
+    };
+    h.keys.Type({"\r"});
+    After({"k", "\x1b"});
+    bool back = Run(mode);
+    EXPECT_EQ(back, mode == 1);
+    EXPECT_NE(std::find(h.keys.taken.begin(), h.keys.taken.end(), "k"), h.keys.taken.end());
+    // The key went to the message, not to the list.
+    for (const auto& e : h.sink.events) EXPECT_NE(e.frequency, 800);
+    EXPECT_FALSE(FileExists("file.tmp"));
+  }
+}
+
 TEST_F(EncyclopediaTest, EditWithoutFileTmpStillGetsTheChosenFile) {
   std::filesystem::create_directory("file.tmp");
   on_run = [](const std::string& copy) { WriteFile(copy, ReadFile(copy) + "added\n"); };

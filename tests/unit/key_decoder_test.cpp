@@ -75,6 +75,15 @@ TEST(KeyDecoder, TerminalSequencesGiveDosKeys) {
       {"broken CSI dropped, rest kept", {"\x1b[1\x1b[A"}, {X(72)}},
       {"Shift+Tab", {"\x1b[Z"}, {X(15)}},
       {"keypad Enter", {"\x1bOM"}, {"\r"}},
+      {"keypad digits in application mode", {"\x1bOp\x1bOy"}, {"0", "9"}},
+      {"F3 to F12 vt220", {"\x1b[13~\x1b[21~\x1b[24~"}, {X(61), X(68), X(134)}},
+      {"Alt digits", {"\x1b" "1\x1b" "0"}, {X(120), X(129)}},
+      {"Ctrl letters as characters", {"\x01\x1a"}, {"\x01", "\x1a"}},
+      {"Alt with a Turkish letter gives the letter", {"\x1b\xc5\x9f"}, {"\x9f"}},
+      {"Alt with Enter or Backspace dropped", {"\x1b\r\x1b\x7fz"}, {"z"}},
+      {"paste brackets dropped, text kept", {"\x1b[200~ab\x1b[201~"}, {"a", "b"}},
+      {"focus reports dropped", {"\x1b[I\x1b[Oc"}, {"c"}},
+      {"unknown SS3 dropped", {"\x1bO~d"}, {"d"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.chunks), c.keys) << c.what;
 }

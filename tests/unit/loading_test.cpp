@@ -224,7 +224,7 @@ TEST(SampleDatabase, FilesAreInTheDatabaseFormats) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(VEMKO_SOURCE_DIR) / "data/sample";
   auto read = [&](const std::string& name) { return test::ReadFile((dir / name).string()); };
-  // Lines ended by CR LF, none empty.
+  // The lines, each checked to end with CR LF.
   auto lines_of = [](const std::string& text) {
     std::vector<std::string> lines;
     size_t pos = 0;
@@ -271,7 +271,7 @@ TEST(SampleDatabase, FilesAreInTheDatabaseFormats) {
                   "In this file, all modifications can be made by any ASCII editor program...!\r\n");
   }
   EXPECT_EQ(read("sinir"), " 80 \r\n");
-  lines_of(read("kilavuz.dat"));
+  lines_of(read("kilavuz.dat"));  // CR LF lines too
 }
 
 }  // namespace

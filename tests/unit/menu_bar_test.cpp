@@ -198,5 +198,27 @@ TEST(MenuBar, SystemItemTicksShowsAboutAndRestarts) {
   }
 }
 
+TEST(MenuBar, RestartLeavesOnlyTheModeByteAndTheTuneSettings) {
+  Harness h;
+  h.app->errors.ErrorExpected = true;
+  h.app->BarPosition = 3;
+  h.app->EncyclopediaMode = 1;
+  h.persistent.ModeByte = 1;
+  h.console.PlayTune("t180 l20 o1");
+  h.console.SetScrollArea(1, 25);
+  h.console.SetScreenRows(30);
+  h.Fresh();
+  RunUntilKeysEnd(h, {});
+  EXPECT_FALSE(h.app->errors.ErrorExpected);
+  EXPECT_EQ(h.app->BarPosition, 0);
+  EXPECT_EQ(h.app->EncyclopediaMode, 0);
+  EXPECT_EQ(h.persistent.ModeByte, 1);
+  EXPECT_EQ(h.console.tune_settings(), (TuneSettings{180, 20, 1}));
+  EXPECT_EQ(h.console.screen().rows(), 25);
+  EXPECT_EQ(h.console.scroll_bottom(), 24);
+  EXPECT_EQ(h.RowBytes(25), std::string(80, ' '));
+  EXPECT_EQ(OpenMenu(h), "none");
+}
+
 }  // namespace
 }  // namespace vemko

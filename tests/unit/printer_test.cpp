@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,10 @@ TEST_F(PrinterTest, JobIsTheFileInUtf8GivenLastToTheCommand) {
   std::string args = ReadFile("args");
   EXPECT_EQ(args.rfind("/", 0), 0u);  // lp FILE: the file alone
   EXPECT_EQ(args.find('\n'), args.size() - 1);
+  // The job keeps the file's name, and its copy goes once printed.
+  std::filesystem::path job = args.substr(0, args.size() - 1);
+  EXPECT_EQ(job.filename(), "kilavuz.dat");
+  EXPECT_FALSE(std::filesystem::exists(job.parent_path()));
 
   Script("myprint", "printf '%s\\n' \"$@\" > args; for last; do :; done; cat \"$last\" > job");
   setenv("VEMKO_PRINT", "myprint -d lab", 1);

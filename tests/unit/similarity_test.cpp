@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -128,6 +129,31 @@ TEST(Similarity, PassMatchesThePlainPassAndAllocatesNothing) {
 
   EXPECT_EQ(during, 0);
   for (int i = 1; i <= count; ++i) ASSERT_EQ(fast[i], plain[i]) << "bacterium " << i;
+}
+
+// Slots the table never filled count as empty profiles; a count of 0 or
+// less compares nothing.
+TEST(Similarity, PassOverSlotsNotHeld) {
+  const std::string sample = At3(200, 100, 150);
+  const struct {
+    int held;  // slots 1..held filled
+    int count;
+  } cases[] = {{0, 0}, {0, 3}, {5, 5}, {5, 40}, {40, 5}, {3, -2}};
+  for (const auto& c : cases) {
+    SlotList profiles;
+    for (int i = 1; i <= c.held; ++i) profiles[static_cast<size_t>(i)] = At3(200, 100, 100 + i);
+    std::vector<int> fast(50, -1000), plain(50, -2000);
+    SimilarityPass(sample, profiles, c.count, fast.data());
+    SimilarityPassPlain(sample, profiles, c.count, plain.data());
+    for (int i = 1; i <= c.count; ++i) {
+      ASSERT_EQ(fast[static_cast<size_t>(i)], plain[static_cast<size_t>(i)])
+          << c.held << " held, " << c.count << " counted, slot " << i;
+      if (i > c.held) {
+        EXPECT_EQ(fast[static_cast<size_t>(i)], 0);
+      }
+    }
+    for (int i = std::max(c.count + 1, 0); i < 50; ++i) ASSERT_EQ(fast[static_cast<size_t>(i)], -1000);
+  }
 }
 
 }  // namespace

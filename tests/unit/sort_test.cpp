@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "platform/files.h"
 #include "shell/outside_commands.h"
 
 namespace vemko {
@@ -79,6 +80,60 @@ TEST(SortCommand, MissingInputIsReportedAndWritesNothing) {
   RunCommand(*h.app, "sort/R<sil>sil1");
   EXPECT_FALSE(test::FileExists("sil1"));
   EXPECT_NE(h.Row(1).find("File not found"), std::string::npos) << h.Row(1);
+}
+
+// "copy A+B C >nul": C holds the bytes of A, then those of B; the
+// command's messages are discarded, a missing source adds nothing.
+TEST(CopyCommand, JoinsTheBytesOfBothFiles) {
+  struct Case {
+    const char* what;
+    const char* first;   // nullptr: no such file
+    const char* second;
+    const char* joined;  // nullptr: "sil" keeps its old bytes
+  } cases[] = {
+      {"both", "report\r\n", " 3 y\r\n\xE7\x1A", "report\r\n 3 y\r\n\xE7\x1A"},
+      {"first without a line end", "a", "b\r\n", "ab\r\n"},
+      {"empty second", "a\r\n", "", "a\r\n"},
+      {"missing second", "a\r\n", nullptr, "a\r\n"},
+      {"both missing", nullptr, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    WriteFile("sil", "old");
+    if (c.first) WriteFile("sil.sil", c.first);
+    if (c.second) WriteFile("temp", c.second);
+    RunCommand(*h.app, "copy sil.sil+temp sil >nul");
+    EXPECT_EQ(ReadFile("sil"), c.joined ? c.joined : "old");
+    EXPECT_EQ(h.Row(1), "");  // nothing on the screen
+  }
+}
+
+TEST(RunCommand, TypeGoesToThePrinterAndOthersAreRefused) {
+  struct Case {
+    const char* line;
+    bool print_ok;
+    size_t printed;
+    const char* shown;  // row 1
+  } cases[] = {
+      {"type index>lpt1", true, 1, ""},
+      {"type index>lpt1", false, 1, "lp: no default destination"},
+      {"type kilavuz.dat>lpt1", true, 0, "File not found - kilavuz.dat"},
+      {"dir /w", true, 0, "Bad command or file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Harness h;
+    WriteFile("index", "1\r\n Alpha\r\n");
+    h.printer.print_ok = c.print_ok;
+    RunCommand(*h.app, c.line);
+    ASSERT_EQ(h.printer.printed.size(), c.printed);
+    if (c.printed) {
+      EXPECT_EQ(h.printer.printed[0], DataPath("index"));
+    }
+    EXPECT_EQ(h.Row(1), c.shown);
+    EXPECT_TRUE(h.runner.runs.empty());  // no shell, no outside program
+  }
 }
 
 }  // namespace

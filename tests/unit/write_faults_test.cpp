@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "identify/identification.h"
 #include "identify/threshold.h"
 #include "platform/files.h"
+#include "shell/outside_commands.h"
 
 namespace vemko {
 namespace {
@@ -184,6 +186,8 @@ TEST(KillDuringWrite, EveryFileIsBeforeOrAfterAndTheNextStartLoads) {
       }
     }
     EXPECT_GE(steps, 3) << "too few write steps seen";
+    std::cout << "table: killed before each write step (unit): " << w.what << " | " << steps
+              << " kill points | each file before or after; next start loads\n";
   }
 }
 
@@ -310,7 +314,39 @@ TEST(DiskFaults, ErrorShownProgramGoesOnNothingLost) {
         if (e.is_directory()) {
           EXPECT_EQ(ReadFile(e.path() / "keep"), "k") << e.path();
         }
+      std::cout << "table: " << fault.what << " (unit), " << w.what << " | 1 | Error Number "
+                << fault.code << "; goes on; nothing lost\n";
     }
+  }
+}
+
+// The program's own work files: a write that fails is reported under its
+// code, never passed over, and the program goes on.
+TEST(DiskFaults, WorkFileWritesReportTheirFailure) {
+  struct Case {
+    const char* what;
+    const char* blocked;  // made a directory
+    std::function<void(App&)> run;
+    const char* shown;
+  } cases[] = {
+      {"screen save", "scr.scr", [](App& app) { app.con.SaveScreen(); }, " Error Number 75 "},
+      {"copy command", "sil", [](App& app) { RunCommand(app, "copy sil.sil+temp sil >nul"); },
+       " Error Number 75 "},
+      // The sort command reports in its own words.
+      {"sort command", "temp", [](App& app) { RunCommand(app, "sort<sil1>temp"); },
+       "File creation error - temp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    WriteFile("sil.sil", "report\r\n");
+    WriteFile("sil1", "b\r\na\r\n");
+    std::filesystem::create_directory(c.blocked);
+    h.keys.Type({"x", "x"});
+    c.run(*h.app);
+    EXPECT_NE(ScreenText(h).find(c.shown), std::string::npos) << ScreenText(h);
+    EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
+    EXPECT_EQ(ReadFile("sil.sil"), "report\r\n");
   }
 }
 
@@ -342,6 +378,9 @@ TEST(HostileNames, ProtocolAnswersStayInTheDataDirectory) {
     for (auto& e : std::filesystem::directory_iterator(".")) outside.push_back(e.path().filename());
     EXPECT_EQ(outside, std::vector<std::string>{"data"});
   }
+  std::cout << "table: hostile protocol answers (\"/\", \"..\", shell and control characters, 60 "
+               "characters) | "
+            << std::size(answers) << " | nothing outside the data folder, nothing run\n";
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// Code page 437 glyphs with the Turkish letters of 857, and text between
+// those bytes and UTF-8.
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vemko {
+namespace {
+
+std::string Utf8(char32_t cp) {
+  std::string s;
+  AppendUtf8(s, cp);
+  return s;
+}
+
+TEST(CodePage, GlyphsOfBoxShadeAndTurkishBytes) {
+  struct Case {
+    uint8_t byte;
+    const char* glyph;
+  };
+  const std::vector<Case> cases = {
+      {0x00, " "},  {0x01, "☺"},  {0x1B, "←"},  {0x7F, "⌂"},  {0x80, "Ç"}, {0x81, "ü"},
+      {0x87, "ç"},  {0x8D, "ı"},  {0x94, "ö"},  {0x98, "İ"},  {0x99, "Ö"}, {0x9A, "Ü"},
+      {0x9E, "Ş"},  {0x9F, "ş"},  {0xA6, "Ğ"},  {0xA7, "ğ"},  {0xB0, "░"}, {0xBA, "║"},
+      {0xC4, "─"},  {0xC9, "╔"},  {0xCD, "═"},  {0xF0, "≡"},  {0xFF, "\u00a0"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    AppendGlyphUtf8(shown, c.byte);
+    EXPECT_EQ(shown, c.glyph) << int(c.byte);
+  }
+}
+
+TEST(CodePage, EveryByteSurvivesTheRoundTripThroughUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string utf8 = TextToUtf8(all);
+  EXPECT_EQ(TextFromUtf8(utf8), all);
+  // Line ends and tabs stay themselves, so an editor sees real lines.
+  EXPECT_EQ(TextToUtf8("a\tb\r\nc\f"), "a\tb\r\nc\f");
+  for (int b = 1; b < 256; ++b) {
+    auto back = ByteForCodePoint(GlyphFor(static_cast<uint8_t>(b)));
+    ASSERT_TRUE(back.has_value()) << b;
+    EXPECT_EQ(*back, b);
+  }
+}
+
+TEST(CodePage, Utf8WithoutAByteBecomesAQuestionMark) {
+  struct Case {
+    std::string utf8, bytes;
+  };
+  const std::vector<Case> cases = {
+      {"€x", "?x"},                       // no byte for it
+      {"\xc5", "?"},                      // cut short
+      {"\xc0\xaf", "??"},                 // overlong slash
+      {"\xed\xa0\x80", "???"},            // surrogate
+      {"\xff\xfe", "??"},                 // never UTF-8
+      {"Şİ ğı", "\x9e\x98 \xa7\x8d"},  // Turkish letters
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextFromUtf8(c.utf8), c.bytes) << c.utf8;
+}
+
+TEST(CodePage, DecodeTellsCompleteIncompleteAndInvalid) {
+  struct Case {
+    std::string s;
+    int used;
+    char32_t cp;
+  };
+  const std::vector<Case> cases = {
+      {"A", 1, U'A'},          {Utf8(0x15F), 2, 0x15F}, {Utf8(0x2591), 3, 0x2591},
+      {Utf8(0x1F600), 4, 0x1F600}, {"\xe2\x96", 0, 0},     {"\xf0", 0, 0},
+      {"\x80", -1, 0},         {"\xc3(", -1, 0},         {"\xf4\x90\x80\x80", -1, 0},
+  };
+  for (const auto& c : cases) {
+    char32_t cp = 0;
+    EXPECT_EQ(DecodeUtf8(c.s, &cp), c.used) << c.s;
+    if (c.used > 0) {
+      EXPECT_EQ(cp, c.cp) << c.s;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vemko
