@@ -111,6 +111,17 @@ void RunViewer(App& app, const std::string& file) {
   RunOutsideProgram(app, argv);
 }
 
+// Database texts have CR LF line ends, whatever the editor saved.
+static std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 void RunEditor(App& app, const std::string& file) {
   // The editor works on a UTF-8 copy under the same name in a private
   // folder; the code page 857 file is written back only if the copy changed.
@@ -142,7 +153,7 @@ void RunEditor(App& app, const std::string& file) {
     RunOutsideProgram(app, argv);
     std::string edited;
     if (ReadPath(copy, &edited) && (!existed || edited != utf8)) {
-      int code = WriteFileAtomic(file, TextFromUtf8(edited));
+      int code = WriteFileAtomic(file, TextFromUtf8(WithCrLf(edited)));
       if (code != 0) app.errors.Handle(code);
     }
   }

@@ -49,4 +49,6 @@ e2e_keys M-d
 e2e_wait_for "End program" || e2e_finish
 e2e_text e
 e2e_check "End program ends with status 0" "0" "$(e2e_wait_exit)"
+e2e_check "terminal modes back" "$(cat "$E2E_WORK/stty.before")" "$(cat "$E2E_WORK/stty.after")"
+e2e_check "normal screen back" "0" "$(e2e_pane '#{alternate_on}')"
 e2e_finish

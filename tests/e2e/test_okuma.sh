@@ -55,6 +55,24 @@ e2e_wait_for "cannot open missing.txt: No such file or directory"
 e2e_keys Space
 e2e_check "missing file: exit status" "1" "$(e2e_wait_exit)"
 
+# On a terminal too small the notice shows and keys typed blind are
+# dropped; enlarged, the page comes back where it was.
+e2e_tmux kill-server
+E2E_ROWS=24 e2e_start -- "$OKUMA_BIN" view.txt
+e2e_wait_for "terminal too small: 80x25 needed"
+e2e_keys q
+e2e_settle
+e2e_tmux resize-window -t 0 -x 80 -y 25
+e2e_wait_for "Lines 1-24 of 60"
+e2e_check "small terminal: q typed blind did not end it" "yes" "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
+e2e_keys NPage
+e2e_wait_for "Lines 25-48 of 60"
+e2e_tmux resize-window -t 0 -x 100 -y 40
+e2e_settle
+e2e_check "larger terminal: the page at the top left" "line 25" "$(e2e_row 1 | sed 's/ *$//')"
+e2e_keys q
+e2e_check "after the resizes: exit status" "0" "$(e2e_wait_exit)"
+
 # Control bytes show as their glyphs and never reach the terminal as
 # commands; the status line stays whole.
 printf '\001\002\033[2J\007\033]0;x\007 end\r\nnext\r\n' >"$E2E_DATA/ctl.bin"

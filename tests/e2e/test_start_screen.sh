@@ -27,6 +27,16 @@ e2e_wait_gone "Acinetobacter"
 e2e_keys M-x
 e2e_check "--data: exit status" "0" "$(e2e_wait_exit)"
 
+# A locale that is not UTF-8 still gets the box and shade glyphs.
+e2e_tmux kill-server
+e2e_start LANG=C LC_ALL=POSIX -- "$VEMKO_BIN"
+e2e_wait_for "eXit to DOS"
+bar="$(e2e_row 1)"
+e2e_check "POSIX locale: system item" "≡" "${bar:1:1}"
+e2e_check "POSIX locale: desktop pattern" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 12)"
+e2e_keys M-x
+e2e_check "POSIX locale: exit status" "0" "$(e2e_wait_exit)"
+
 # Answers without a screen, and refusals with status 2 and a reason.
 e2e_check "--help" "usage: vemko [--data DIR] [--help] [--version]" "$("$VEMKO_BIN" --help | head -n 1)"
 e2e_check "--version" "vemko 1.0" "$("$VEMKO_BIN" --version)"

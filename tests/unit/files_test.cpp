@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iostream>
 
 #include "fake_platform.h"
 #include "fault_helpers.h"
@@ -83,6 +84,19 @@ TEST(FilesWrite, NonFilesInTheWayAreRefusedAndKept) {
   EXPECT_EQ(Listing(), "index sinir ");
 }
 
+// A "file" far bigger than any data file (a sparse one here) is refused
+// with "out of memory", not loaded.
+TEST(FilesRead, AHugeFileIsRefused) {
+  TempDataDir dir;
+  WriteFile("bak.bak", "");
+  std::filesystem::resize_file("bak.bak", std::uintmax_t{65} << 20);
+  std::string data = "x";
+  EXPECT_EQ(ReadWholeFile("bak.bak", &data), 7);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(AppendFileAtomic("bak.bak", "tail"), 7);
+  EXPECT_EQ(std::filesystem::file_size("bak.bak"), std::uintmax_t{65} << 20);
+}
+
 // Every step of a write fails in turn: the old file stays whole, nothing is
 // left beside it, and the failure comes back under its DOS code.
 TEST(FilesWrite, AFailureAtAnyStepKeepsTheOldFile) {
@@ -107,6 +121,8 @@ TEST(FilesWrite, AFailureAtAnyStepKeepsTheOldFile) {
       EXPECT_EQ(Listing(), "bak.bak ");
     }
   }
+  std::cout << "table: a failure at each system call of a file write (ENOSPC, EIO, EROFS) | "
+            << 3 * steps << " | code reported; the old file kept, nothing left beside it\n";
 }
 
 TEST(FilesWrite, RenamesAndLeftoversOfKilledWrites) {

@@ -112,6 +112,13 @@ TEST_F(EditorFixture, ChangedTextComesBackInCodePage857AndTheRestStaysAsItWas) {
   EXPECT_EQ(h.app->errors.shown_count, 0);
 }
 
+TEST_F(EditorFixture, LinesSavedWithLfAloneGetCrLf) {
+  WriteFile("13.bak", "eski\r\n");
+  EditWith([](const std::string&) { return std::string("bir\niki\r\n\n"); });
+  RunCommand(*h.app, "editor 13.bak");
+  EXPECT_EQ(ReadFile("13.bak"), "bir\r\niki\r\n\r\n");
+}
+
 TEST_F(EditorFixture, NewFileIsCreatedOnlyWhenTheEditorSavesIt) {
   EditWith([](const std::string&) { return std::string("\xc4\x9f\r\n"); });
   RunCommand(*h.app, "editor 70.bak");

@@ -90,7 +90,15 @@ struct Write {
   std::function<void(App&)> run;
   const char* written;  // the file the write replaces
   const char* read;     // a file it reads first
+  const char* absent = nullptr;  // a file of the fixture missing before it
 };
+
+// The fixture as a write starts from it.
+Files FixtureFor(const Write& w) {
+  Files files = Fixture();
+  if (w.absent) files.erase(w.absent);
+  return files;
+}
 
 void Field(test::ScriptedKeys& k, const std::string& text) {
   k.Barrier();
@@ -105,6 +113,9 @@ const Write kWrites[] = {
        Field(k, "65");
      },
      [](App& app) { RunIdentification(app); }, "sinir", "sinir"},
+    // Opening identification makes a missing threshold file with 80.
+    {"threshold made", [](test::ScriptedKeys&) {}, [](App& app) { RunIdentification(app); },
+     "sinir", "ident", "sinir"},
     {"protocol",
      [](test::ScriptedKeys& k) {
        k.Type({"+", Ext(keys::kDown), "-", "\x1b", "y"});
@@ -156,7 +167,7 @@ TEST(KillDuringWrite, EveryFileIsBeforeOrAfterAndTheNextStartLoads) {
       h.Fresh();
       h.keys.keys = script;
     };
-    const Files before = Fixture();
+    const Files before = FixtureFor(w);
     Restore(before);
     ASSERT_FALSE(test::KilledAtStep(0, work));
     const Files after = Database(Snapshot());
@@ -291,7 +302,7 @@ TEST(DiskFaults, ErrorShownProgramGoesOnNothingLost) {
       Harness h;
       test::SmallDisk disk(256 << 10);
       if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-      Restore(Fixture());
+      Restore(FixtureFor(w));
       if (!fault.make(disk, w)) GTEST_SKIP() << "cannot make the fault: " << fault.what;
       Files before = Snapshot();
       w.keys(h.keys);
