@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every database write of the real program, killed: the threshold (F2),
-# saving a protocol, adding a bacterium, and Write in Change old one. Each
+# saving a protocol, adding a bacterium, Write in Change old one, and an
+# encyclopedia text written back after the editor. Each
 # is killed first before each write step in turn (VEMKO_FAULT_KILL_AT) until
 # it runs through, then with kill -9 at random moments. After every kill
 # each database file is as before the write or as after it; the next start
@@ -77,13 +78,22 @@ lead_change() {
   e2e_text "+"; e2e_keys Down; e2e_text "-"; e2e_keys Down; e2e_text "*"
   e2e_keys Escape; lw " Continue" || return 1
 }
-declare -A WRITE_KEY=([threshold]=Enter [protocol]=Enter [add]=Enter [change]=W)
+lead_edit() {
+  e2e_keys M-e; lw " Edit" || return 1
+  e2e_keys Down Enter; lw "Acinetobacter junii" || return 1
+}
+declare -A WRITE_KEY=([threshold]=Enter [protocol]=Enter [add]=Enter [change]=W [edit]=Enter)
+
+# The editor adds a line to the text; its copies live in the test's folder.
+printf '#!/bin/sh\necho added >>"$1"\n' >"$E2E_WORK/editor.sh"
+chmod +x "$E2E_WORK/editor.sh"
+mkdir -p "$E2E_WORK/tmp"
 
 # Starts vemko (with any VAR=value given) and leads up to write $1.
 lead_up() {
   local write="$1"; shift
   e2e_tmux kill-server >/dev/null 2>&1 || true
-  e2e_start_vemko "$@"
+  e2e_start_vemko VEMKO_EDITOR="$E2E_WORK/editor.sh" TMPDIR="$E2E_WORK/tmp" "$@"
   lw "eXit to DOS" || return 1
   "lead_$write"
 }
@@ -133,7 +143,7 @@ check_next_start() {
 
 fresh_data
 loads "the database before"
-for write in threshold protocol add change; do
+for write in threshold protocol add change edit; do
   # The write once without a kill gives the database after it.
   fresh_data
   step lead_up "$write"

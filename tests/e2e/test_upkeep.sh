@@ -85,7 +85,7 @@ e2e_keys Down Enter
 step e2e_wait_for "$NAME"
 e2e_keys Enter
 step e2e_wait_gone "$NAME"
-{ cat "$E2E_WORK/text.want"; printf 'Edited in the test.\n'; } >"$E2E_WORK/edited.want"
+{ cat "$E2E_WORK/text.want"; printf 'Edited in the test.\r\n'; } >"$E2E_WORK/edited.want"
 check_bytes "encyclopedia file after editing" "$E2E_WORK/edited.want" "$D/$NEXT.bak"
 e2e_check "file.tmp gone after editing" no "$([ -e "$D/file.tmp" ] && echo yes || echo no)"
 

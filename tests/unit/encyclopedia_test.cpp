@@ -150,7 +150,7 @@ TEST_F(EncyclopediaTest, EditRunsTheEditorOnTheTextAndRestarts) {
     EXPECT_EQ(h.app->con.tune_settings().length, 20);
     std::string text;
     EXPECT_EQ(ReadWholeFile("2.bak", &text), 0);
-    EXPECT_EQ(text, std::string(c.present ? "text 2\r\n" : "") + "added\n");
+    EXPECT_EQ(text, std::string(c.present ? "text 2\r\n" : "") + "added\r\n");
     EXPECT_FALSE(FileExists("file.tmp"));
   }
 }
@@ -185,7 +185,7 @@ TEST_F(EncyclopediaTest, EditWithoutFileTmpStillGetsTheChosenFile) {
   After({"x", "x"});
   EXPECT_FALSE(Run(0));
   EXPECT_EQ(files, (std::vector<std::string>{"2.BAK"}));
-  EXPECT_EQ(ReadFile("2.bak"), "text 2\r\nadded\n");
+  EXPECT_EQ(ReadFile("2.bak"), "text 2\r\nadded\r\n");
   EXPECT_GT(h.app->errors.shown_count, 0);
   std::filesystem::remove("file.tmp");
 }

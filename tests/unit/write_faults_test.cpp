@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "database/add_bacterium.h"
 #include "database/change_bacterium.h"
+#include "database/encyclopedia.h"
 #include "database/loading.h"
 #include "database/recovery.h"
 #include "fake_platform.h"
@@ -91,6 +93,29 @@ struct Write {
   const char* written;  // the file the write replaces
   const char* read;     // a file it reads first
   const char* absent = nullptr;  // a file of the fixture missing before it
+  std::function<void(Harness&)> setup = nullptr;
+};
+
+// TMPDIR on a folder of its own while it lives, so that what killed
+// children leave there (the editor's copy) goes with it.
+class OwnTmpDir {
+ public:
+  OwnTmpDir() {
+    char tmpl[] = "/tmp/vemko-faults-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~OwnTmpDir() {
+    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::string path_;
+  std::optional<std::string> old_;
 };
 
 // The fixture as a write starts from it.
@@ -132,6 +157,19 @@ const Write kWrites[] = {
        k.Type({"\r", "\x1b", "W"});
      },
      [](App& app) { ChangeBacterium(app); }, "bak.bak", "bak.bak"},
+    // The editor adds a line to the copy; the text is written back.
+    {"editing an encyclopedia text", [](test::ScriptedKeys& k) { k.Type({"\r"}); },
+     [](App& app) {
+       app.EncyclopediaMode = 0;
+       RunEncyclopedia(app);
+     },
+     "1.bak", "1.bak", nullptr,
+     [](Harness& h) {
+       h.runner.hook = [](const std::vector<std::string>& argv, std::string*) {
+         WriteFile(argv.back(), ReadFile(argv.back()) + "added\r\n");
+         return 0;
+       };
+     }},
 };
 
 // What the next start sees: it finishes what a kill left, then loads
@@ -158,7 +196,9 @@ void NextStart(Harness& h) {
 TEST(KillDuringWrite, EveryFileIsBeforeOrAfterAndTheNextStartLoads) {
   for (const Write& w : kWrites) {
     SCOPED_TRACE(w.what);
+    OwnTmpDir tmp;
     Harness h;
+    if (w.setup) w.setup(h);
     w.keys(h.keys);
     const auto script = h.keys.keys;
     // Each child starts from a fresh program with the whole script.
@@ -299,7 +339,9 @@ TEST(DiskFaults, ErrorShownProgramGoesOnNothingLost) {
   for (const DiskFault& fault : kDiskFaults) {
     for (const Write& w : kWrites) {
       SCOPED_TRACE(std::string(fault.what) + ", " + w.what);
+      OwnTmpDir tmp;
       Harness h;
+      if (w.setup) w.setup(h);
       test::SmallDisk disk(256 << 10);
       if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
       Restore(FixtureFor(w));
