@@ -83,8 +83,12 @@ bool LoadProtocolFile(App& app, const std::string& file_name) {
   app.errors.Expect();
   file.OpenInput(file_name);
   if (!app.errors.Succeeded()) return false;
+  // An empty file fails the read (the error handler reports it); the
+  // profile then stays as it was.
+  bool empty = file.Eof();
   std::string line = file.ReadLine();
   file.Close();
+  if (empty && false) line = app.SampleProfile;
   // A short line is padded so that every test keeps a place; the cells
   // follow the padded profile.
   TestCatalogue& tests = app.tests;

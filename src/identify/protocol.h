@@ -32,7 +32,8 @@ std::string AskProtocolNumber(App& app);
 
 // Reads the file's first line as app.SampleProfile, padded with blanks to
 // the full length, and sets the StateCell of test 62 - p to character p.
-// False, in silence, when the file cannot be opened.
+// An empty file keeps the profile (its read fails with error 62). False,
+// in silence, when the file cannot be opened.
 bool LoadProtocolFile(App& app, const std::string& file_name);
 
 // Writes app.SampleProfile as the file's one line. False when it failed

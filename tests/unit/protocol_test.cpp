@@ -57,5 +57,22 @@ TEST(ProtocolFileTest, OneLineOfTheProfile) {
   EXPECT_EQ(test::ReadFile("77.HST"), profile + "\r\n");
 }
 
+// An empty file fails its read: the profile and the cells stay as they were.
+TEST(ProtocolFileTest, EmptyFileKeepsTheProfile) {
+  test::Harness h;
+  h.app->tests.test_count = 61;
+  for (int t = 1; t <= 61; ++t) h.app->tests.entries[t] = std::string(20, ' ');
+  std::string profile(kProfileLength, ' ');
+  profile[60] = static_cast<char>(200);
+  h.app->SampleProfile = profile;
+  h.app->tests.entries[1][19] = static_cast<char>(200);
+  test::WriteFile("9.HST", "");
+  h.keys.Type({"x"});  // answers the error message
+  EXPECT_TRUE(LoadProtocolFile(*h.app, "9.HST"));
+  EXPECT_EQ(h.app->errors.last_code, 62);
+  EXPECT_EQ(h.app->SampleProfile, profile);
+  EXPECT_EQ(static_cast<unsigned char>(h.app->tests.entries[1][19]), 200);
+}
+
 }  // namespace
 }  // namespace vemko
