@@ -63,9 +63,11 @@ bool Append(App& app, const char* file_name, const std::string& bytes) {
 // Writes the new record into "index" and "bak.bak" and creates its
 // encyclopedia file. When "bak.bak" cannot take the record, "index" gets
 // its old bytes back, so the two files keep pairing up.
-bool WriteBacterium(App& app, const std::string& name, double number) {
-  // A damaged last number line gives no number a file can be named by.
-  if (!(number >= 1 && number <= kMaxNewNumber)) {
+bool WriteBacterium(App& app, const std::string& name, double last) {
+  // A damaged last number line (no number, 0, negative, too large) gives no
+  // new number: 1 would take the name and the text file of bacterium 1.
+  double number = last + 1;
+  if (!(last >= 1 && number <= kMaxNewNumber)) {
     app.errors.Handle(9);
     return false;
   }
@@ -119,7 +121,7 @@ void AddBacterium(App& app) {
       con.WaitKey();
       RestartProgram();
     }
-    if (scan.readable && WriteBacterium(app, name, scan.last + 1)) {
+    if (scan.readable && WriteBacterium(app, name, scan.last)) {
       con.PlayTune("o1");
       con.Locate(25, 5);
       con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");

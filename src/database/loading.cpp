@@ -56,6 +56,10 @@ void LoadProfiles(App& app) {
 void LoadNames(App& app, NameForm form) {
   TextFile file(app.errors);
   int k = 1;
+  // Texts that other uses left in the slots (a pull-down's items) are no
+  // names: a list shorter than them shows blank rows below its last name.
+  app.table.names.clear();
+  app.table.name_records.clear();
   file.OpenInput("index");
   do {
     bool complete = !file.Eof();

@@ -69,10 +69,12 @@ AdditionMend MendInterruptedAddition() {
   auto records = Lines(profiles);
   if (records.size() % 2 != 0) return mend;
   int highest = 0;
+  bool blank_profile = false;  // the last bacterium's record has no values yet
   for (size_t i = 0; i < records.size(); i += 2) {
     int n = RecordNumber(records[i]);
     if (n == 0) return mend;
     if (n > highest) highest = n;
+    if (n == last) blank_profile = records[i + 1] == std::string(kProfileLength, ' ');
   }
   // The record of the last bacterium comes after all others.
   if (highest < last) {
@@ -80,6 +82,9 @@ AdditionMend MendInterruptedAddition() {
     if (AppendFileAtomic("bak.bak", record) != 0) return mend;
     mend.profile_added = true;
   }
+  // Only an addition cut short leaves a bacterium without values and
+  // without its text; a text deleted later stays deleted.
+  if (!mend.profile_added && !blank_profile) return mend;
   std::string file = EncyclopediaFileName(last);
   if (!DataFileExists(file)) mend.encyclopedia_added = WriteFileAtomic(file, EncyclopediaText(name)) == 0;
   return mend;

@@ -19,7 +19,9 @@ struct AdditionMend {
 };
 
 // Gives the last bacterium of "index" the profile record and the
-// encyclopedia file that an addition writes, where they are missing. Leaves
+// encyclopedia file that an addition writes, where they are missing. The
+// text is made only for a bacterium still without values (an addition cut
+// short), never in place of one the user deleted later. Leaves
 // every file alone when "index" or "bak.bak" is damaged or unreadable (the
 // loaders report those); never shows anything.
 AdditionMend MendInterruptedAddition();

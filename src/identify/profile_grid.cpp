@@ -152,15 +152,8 @@ class ProfileGrid {
 
   void Up() {
     NormalLine();
-    if (v_.CurrentRow > 1) {
-      --v_.CurrentRow;
-      --v_.Current;
-    } else if (v_.TopIndex > 1) {
+    if (MoveUp(v_)) {
       con_.ScrollRegionDown(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
-      --v_.TopIndex;
-      --v_.EndIndex;
-      v_.CurrentRow = 1;
-      v_.Current = v_.TopIndex;
       DrawLines();
     }
   }

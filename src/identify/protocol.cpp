@@ -88,7 +88,7 @@ bool LoadProtocolFile(App& app, const std::string& file_name) {
   bool empty = file.Eof();
   std::string line = file.ReadLine();
   file.Close();
-  if (empty && false) line = app.SampleProfile;
+  if (empty) line = app.SampleProfile;
   // A short line is padded so that every test keeps a place; the cells
   // follow the padded profile.
   TestCatalogue& tests = app.tests;

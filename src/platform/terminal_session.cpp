@@ -41,6 +41,8 @@ constexpr SetUpStep kSetUp[] = {
     {"\x1b[?25l", "\x1b[?25h"},              // cursor hidden
     {"\x1b[?7l", "\x1b[?7h"},                // no autowrap
 };
+// The block cursor, chosen from TERM at the first start.
+CursorShapeBytes g_block_cursor = {"\x1b[1 q", "\x1b[0 q"};
 
 // Signals whose handlers change the terminal; blocked while the program
 // itself sets it up or restores it.
@@ -99,6 +101,8 @@ void SetUp() {
     Register({false, step.leave});
     Emit(step.enter);
   }
+  Register({false, g_block_cursor.leave});
+  Emit(g_block_cursor.enter);
   errno = saved_errno;
 }
 
@@ -111,6 +115,7 @@ void SetUpAgain() {
   int saved_errno = errno;
   if (g_have_modes) ::tcsetattr(g_in_fd, TCSADRAIN, &g_raw_modes);
   for (const auto& step : kSetUp) Emit(step.enter);
+  Emit(g_block_cursor.enter);
   errno = saved_errno;
 }
 
@@ -196,6 +201,14 @@ class SignalGuard {
 
 }  // namespace
 
+CursorShapeBytes BlockCursorFor(const char* term) {
+  // The Linux console sizes its cursor itself: 6 is the full block, 0 its
+  // default. Other terminals take DECSCUSR: 1 a blinking block, 0 the
+  // user's own shape.
+  if (term && std::strncmp(term, "linux", 5) == 0) return {"\x1b[?6c", "\x1b[?0c"};
+  return {"\x1b[1 q", "\x1b[0 q"};
+}
+
 TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
   g_in_fd = in_fd;
   g_out_fd = out_fd;
@@ -208,6 +221,7 @@ void TerminalSession::Start() {
   g_wanted = 1;
   if (active()) return;
   if (!g_handlers_installed) {
+    g_block_cursor = BlockCursorFor(std::getenv("TERM"));
     InstallHandlers();
     g_handlers_installed = true;
   }

@@ -10,6 +10,14 @@
 
 namespace vemko {
 
+// The bytes that give the terminal the PC's block cursor, and those that
+// give it back its own, for a terminal of the given TERM.
+struct CursorShapeBytes {
+  const char* enter;
+  const char* leave;
+};
+CursorShapeBytes BlockCursorFor(const char* term);
+
 class TerminalSession {
  public:
   TerminalSession(int in_fd = 0, int out_fd = 1);

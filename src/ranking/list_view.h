@@ -13,4 +13,21 @@ struct ListView {
   bool operator==(const ListView&) const = default;
 };
 
+// Up in a list or the grid: the highlight moves one row up, or on the
+// first row the view moves one entry back. True when the view moved, so
+// that the caller scrolls its rectangle down and draws the rows again.
+inline bool MoveUp(ListView& v) {
+  if (v.CurrentRow > 1) {
+    --v.CurrentRow;
+    --v.Current;
+    return false;
+  }
+  if (v.TopIndex <= 1) return false;
+  --v.TopIndex;
+  --v.EndIndex;
+  v.CurrentRow = 1;
+  v.Current = v.TopIndex;
+  return true;
+}
+
 }  // namespace vemko

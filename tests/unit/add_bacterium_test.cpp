@@ -210,6 +210,9 @@ TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
       {"record cut short", " 1 \r\n Escherichia coli\r\n 2 \r\n", false, 62},
       {"bak.bak cannot be written", kIndex, true, 75},
       {"last number out of range", " 1 \r\n Escherichia coli\r\n 2000000 \r\n Vibrio cholerae", false, 9},
+      // Number 1 again would replace the text file of bacterium 1.
+      {"last number line not a number", " 1 \r\n Escherichia coli\r\n x \r\n Vibrio cholerae", false, 9},
+      {"last number 0", " 1 \r\n Escherichia coli\r\n 0 \r\n Vibrio cholerae", false, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,6 +233,7 @@ TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
       EXPECT_EQ(ReadFile("bak.bak"), kBak);
     }
     EXPECT_FALSE(FileExists("3.bak"));
+    EXPECT_FALSE(FileExists("1.bak"));
     std::filesystem::remove_all("bak.bak");
   }
 

@@ -106,6 +106,20 @@ TEST_F(EncyclopediaTest, ListIsSortedAndHighlightComesBackAfterTheViewer) {
   EXPECT_EQ(files, (std::vector<std::string>{"2.bak"}));
 }
 
+// The pull-down's items lie in the first slots when the screen opens; a
+// list of one bacterium shows blank rows below its name, not them.
+TEST_F(EncyclopediaTest, RowsBelowTheLastNameStayBlank) {
+  WriteFile("index", " 1 \r\n Bacillus cereus");
+  h.app->table.names[1] = " Read     ";
+  h.app->table.names[2] = " Edit     ";
+  try {
+    Run(1);
+  } catch (const test::ScriptEnded&) {
+  }
+  EXPECT_EQ(h.RowBytes(4).substr(16, 37), " Bacillus cereus" + std::string(21, ' '));
+  for (int row = 5; row <= 21; ++row) EXPECT_EQ(h.RowBytes(row).substr(16, 37), std::string(37, ' ')) << row;
+}
+
 TEST_F(EncyclopediaTest, CutNameFindsItsRecord) {
   h.keys.Type({"\r"});
   After({"\x1b"});

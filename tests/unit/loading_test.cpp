@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/number_format.h"
 #include "database/loading.h"
 #include "fake_platform.h"
 
@@ -40,6 +41,27 @@ TEST(LoadingNames, ListFormPadsOrCutsToThirtySevenAndKeepsRecordNumbers) {
   LoadNames(app, NameForm::kRaw);
   EXPECT_EQ(app.table.names.get(1), " Escherichia coli");
   EXPECT_EQ(app.table.names.get(3), " " + name37);
+}
+
+// Slots that held other texts (a pull-down's items) before the load are
+// no names afterwards.
+TEST(LoadingNames, SlotsBeyondTheLastNameAreEmpty) {
+  for (NameForm form : {NameForm::kList, NameForm::kRaw}) {
+    Harness h;
+    App& app = *h.app;
+    for (int k = 1; k <= 3; ++k) {
+      app.table.names[k] = " Item " + std::to_string(k);
+      app.table.SetRecord(k, 9);
+    }
+    WriteFile("index", " 1 \r\n Vibrio cholerae");
+    LoadNames(app, form);
+    EXPECT_EQ(app.table.bacteriumCount, 1);
+    EXPECT_EQ(TrimBlanks(app.table.names.get(1)), "Vibrio cholerae");
+    for (int k = 2; k <= 3; ++k) {
+      EXPECT_EQ(app.table.names.get(k), "") << k;
+      EXPECT_EQ(app.table.RecordOf(k), 0) << k;
+    }
+  }
 }
 
 TEST(LoadingNames, FinalLineBreakLoadsTheSameRecords) {

@@ -270,14 +270,24 @@ TEST(KillDuringWrite, TheMendLeavesOtherFilesAlone) {
     EXPECT_FALSE(mend.profile_added);
     EXPECT_EQ(Snapshot(), before);
   }
-  // The encyclopedia file alone is missing: only it is made.
-  test::TempDataDir dir;
-  WriteFile("index", index);
-  WriteFile("bak.bak", bak1 + " 2 \r\n" + kProfileB + "\r\n");
-  AdditionMend mend = MendInterruptedAddition();
-  EXPECT_FALSE(mend.profile_added);
-  EXPECT_TRUE(mend.encyclopedia_added);
-  EXPECT_EQ(ReadFile("2.bak").substr(0, 24), "\r\r\r\r\r\r\nVibrio cholerae\r\n");
+  // The encyclopedia file alone is missing: only it is made, for a last
+  // bacterium still without values (a kill before its text was written);
+  // the text of one with values was deleted by the user and stays deleted.
+  for (bool values : {false, true}) {
+    SCOPED_TRACE(values ? "with values" : "without values");
+    test::TempDataDir dir;
+    WriteFile("index", index);
+    WriteFile("bak.bak", bak1 + " 2 \r\n" + (values ? kProfileB : std::string(61, ' ')) + "\r\n");
+    Files before = Snapshot();
+    AdditionMend mend = MendInterruptedAddition();
+    EXPECT_FALSE(mend.profile_added);
+    EXPECT_EQ(mend.encyclopedia_added, !values);
+    if (values) {
+      EXPECT_EQ(Snapshot(), before);
+    } else {
+      EXPECT_EQ(ReadFile("2.bak").substr(0, 24), "\r\r\r\r\r\r\nVibrio cholerae\r\n");
+    }
+  }
 }
 
 // The faults of the disk, each under every write: the error shows with its
