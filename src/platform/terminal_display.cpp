@@ -24,6 +24,7 @@ constexpr std::array<unsigned, 16> kVga = {
 constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kTooSmall[] = "terminal too small: 80x25 needed";
+constexpr char kTooSmallHelp[] = "enlarge the window, or press Ctrl+C to end";
 
 unsigned Rgb256(int index) {
   if (index >= 232) {
@@ -299,7 +300,12 @@ void TerminalDisplay::Show() {
   if (term_cols_ < Screen::kColumns || term_rows_ < 25) {
     if (!notice_shown_) {
       out_ = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-      out_.append(kTooSmall, std::min<size_t>(sizeof kTooSmall - 1, static_cast<size_t>(term_cols_)));
+      auto cols = static_cast<size_t>(std::max(term_cols_, 0));
+      out_.append(kTooSmall, std::min(sizeof kTooSmall - 1, cols));
+      if (term_rows_ > 1) {
+        out_ += "\r\n";
+        out_.append(kTooSmallHelp, std::min(sizeof kTooSmallHelp - 1, cols));
+      }
       Write(out_);
       notice_shown_ = true;
       encoder_.Invalidate();
