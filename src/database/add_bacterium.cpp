@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "console/edit_field.h"
 #include "console/number_format.h"
@@ -77,13 +78,16 @@ bool WriteBacterium(App& app, const std::string& name, double last) {
     return false;
   }
   // An "index" that already ends its last line gets no second line end.
-  bool open_line = old_index.empty() || old_index.back() != '\n';
+  // The text ends at an end-of-file mark, which the append writes over;
+  // the restore below puts back all the old bytes.
+  std::string_view index_text = TextPart(old_index);
+  bool open_line = index_text.empty() || index_text.back() != '\n';
   std::string number_line = FormatNumber(number) + "\r\n";
   if (!Append(app, "index", (open_line ? "\r\n" : "") + number_line + " " + name)) return false;
   // A "bak.bak" whose last line was left open gets it closed first, so
   // that the new number line stands on its own.
   std::string old_profiles;
-  bool open_profile = ReadWholeFile("bak.bak", &old_profiles) == 0 && !old_profiles.empty() &&
+  bool open_profile = ReadTextFile("bak.bak", &old_profiles) == 0 && !old_profiles.empty() &&
                       old_profiles.back() != '\n';
   std::string record = number_line + std::string(kProfileLength, ' ') + "\r\n";
   if (!Append(app, "bak.bak", (open_profile ? "\r\n" : "") + record)) {

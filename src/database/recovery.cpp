@@ -13,7 +13,8 @@
 namespace vemko {
 namespace {
 
-// Lines as the text files read them: a final line break ends the last line.
+// Lines as the text files read them (up to an end-of-file mark, which the
+// caller has cut off): a final line break ends the last line.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -52,7 +53,7 @@ std::string EncyclopediaText(std::string_view name) {
 AdditionMend MendInterruptedAddition() {
   AdditionMend mend;
   std::string index;
-  if (ReadWholeFile("index", &index) != 0) return mend;
+  if (ReadTextFile("index", &index) != 0) return mend;
   auto names = Lines(index);
   if (names.size() < 2 || names.size() % 2 != 0) return mend;
   int last = RecordNumber(names[names.size() - 2]);
@@ -61,7 +62,7 @@ AdditionMend MendInterruptedAddition() {
   std::string_view name = name_line.substr(1);
 
   std::string profiles;
-  int err = ReadWholeFile("bak.bak", &profiles);
+  int err = ReadTextFile("bak.bak", &profiles);
   // A missing "bak.bak" is only the first addition's.
   if (err == 53 && names.size() != 2) return mend;
   if (err != 0 && err != 53) return mend;

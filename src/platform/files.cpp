@@ -160,6 +160,14 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
   return 0;
 }
 
+std::string_view TextPart(std::string_view bytes) { return bytes.substr(0, bytes.find(kDosEndOfFile)); }
+
+int ReadTextFile(std::string_view name, std::string* contents) {
+  int err = ReadWholeFile(name, contents);
+  contents->resize(TextPart(*contents).size());
+  return err;
+}
+
 int WriteFileAtomic(std::string_view name, std::string_view contents) {
   if (!PlainName(name)) return 64;
   std::string path = DataPath(name);
@@ -193,7 +201,7 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
 int AppendFileAtomic(std::string_view name, std::string_view tail) {
   if (!PlainName(name)) return 64;
   std::string old;
-  int err = ReadWholeFile(name, &old);
+  int err = ReadTextFile(name, &old);
   if (err != 0 && err != 53) return err;
   old.append(tail);
   return WriteFileAtomic(name, old);

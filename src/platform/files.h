@@ -18,12 +18,19 @@ std::string DataPath(std::string_view name);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
+// A text file as DOS read it: up to its first end-of-file mark (1Ah,
+// Ctrl+Z), the mark and all after it left out.
+inline constexpr char kDosEndOfFile = '\x1A';
+std::string_view TextPart(std::string_view bytes);
+int ReadTextFile(std::string_view name, std::string* contents);
 // Writes beside the file, flushes, and renames over it: a killed process
 // leaves the old file or the new one, never a part. The new file keeps the
 // old one's permissions; a file that may not be written is refused (70).
 // The writers take plain names of the data directory only: a name with "/"
 // or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
+// Appends to a text file: the tail goes where its text ends, in place of
+// an end-of-file mark and whatever followed it.
 int AppendFileAtomic(std::string_view name, std::string_view tail);
 int RemoveDataFile(std::string_view name);
 // Refuses (58) when `to` exists.

@@ -199,8 +199,9 @@ class CupsPrinter : public Printer {
   }
 
   bool Print(const std::string& path, std::string* message) override {
+    // As DOS "type" did, the text goes up to an end-of-file mark.
     std::string bytes;
-    if (int err = ReadWholeFile(path, &bytes); err != 0) {
+    if (int err = ReadTextFile(path, &bytes); err != 0) {
       *message = "File not found - " + path;
       if (err != 53) *message = "Cannot read " + path;
       return false;

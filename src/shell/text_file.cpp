@@ -18,8 +18,9 @@ TextFile::~TextFile() {
 bool TextFile::OpenInput(std::string_view name) {
   if (is_open()) Close();
   failed_ = false;
+  // The data ends at a DOS end-of-file mark, as for BASIC's sequential input.
   std::string contents;
-  int err = ReadWholeFile(name, &contents);
+  int err = ReadTextFile(name, &contents);
   if (err != 0) {
     errors_.Handle(err);
     return false;

@@ -2,7 +2,8 @@
 // written from start to end in one pass, with every failure going to the
 // ErrorHandler under its DOS code. Output is written whole at Close (beside
 // the old file, then renamed over it), so a killed process never leaves
-// half a file.
+// half a file. Input ends at a DOS end-of-file mark (1Ah); an append
+// writes in its place.
 #pragma once
 
 #include <string>

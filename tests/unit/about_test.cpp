@@ -153,6 +153,19 @@ TEST_F(AboutTest, SpinnerTurnsOncePerRecordThenTheCountStands) {
   EXPECT_EQ(display.last.RowBytes(15).substr(15, 5), " 250 ");
 }
 
+// An "index" copied from DOS ends in the end-of-file mark, maybe with
+// garbage after it: the count is that of the records before it.
+TEST_F(AboutTest, CountStopsAtTheDosEndMark) {
+  for (std::string tail : {"\x1A", "\r\n\x1A", "\x1A 900 \r\n Junk"}) {
+    SCOPED_TRACE(tail.size());
+    WriteFile("index", " 1 \r\n Alpha\r\n 2 \r\n Beta" + tail);
+    app = std::make_unique<App>(machine);
+    Run({"n", "n"});
+    EXPECT_EQ(app->errors.shown_count, 0);
+    EXPECT_EQ(display.last.RowBytes(15).substr(15, 13), " 2  bacteria.");
+  }
+}
+
 TEST_F(AboutTest, Answers) {
   const std::string kPrinting = std::string(19, ' ') + "   Printing.......";
   struct Case {

@@ -162,6 +162,47 @@ TEST_F(AddBacteriumTest, NewRecordsStartOnALineOfTheirOwn) {
   }
 }
 
+// Files copied from DOS end with the end-of-file mark (1Ah), maybe with
+// garbage after it: the new record goes in its place, and the files read
+// back whole.
+TEST_F(AddBacteriumTest, FilesEndingInTheDosMarkGetTheRecordInItsPlace) {
+  const std::string garbage = "\x1A 7 \r\n Junk\x1A";
+  struct Case {
+    const char* what;
+    std::string index, bak;
+  } cases[] = {
+      {"mark", kIndex + "\x1A", kBak + "\x1A"},
+      {"mark and garbage", kIndex + garbage, kBak + garbage},
+      {"index line closed before the mark", kIndex + "\r\n\x1A", kBak + "\x1A"},
+      {"bak.bak line open before the mark", kIndex + "\x1A", kBak.substr(0, kBak.size() - 2) + "\x1A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Fresh();
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.bak);
+    TypeName("Shigella sonnei");
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(h.app->errors.shown_count, 0);
+    EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Shigella sonnei");
+    EXPECT_EQ(ReadFile("bak.bak"), kBak + " 3 \r\n" + kBlankProfile + "\r\n");
+    EXPECT_EQ(ReadFile("3.bak"), EncyclopediaText("Shigella sonnei"));
+    std::filesystem::remove("3.bak");
+  }
+}
+
+// A kill between the two appends left "index" with the new record and a
+// "bak.bak" that still ends in its mark: the start-up mend appends in its
+// place.
+TEST_F(AddBacteriumTest, InterruptedAdditionBeforeTheDosMarkIsMended) {
+  WriteFile("index", kIndex + "\r\n 3 \r\n Shigella sonnei");
+  WriteFile("bak.bak", kBak + "\x1A");
+  AdditionMend mend = MendInterruptedAddition();
+  EXPECT_TRUE(mend.profile_added);
+  EXPECT_EQ(ReadFile("bak.bak"), kBak + " 3 \r\n" + kBlankProfile + "\r\n");
+  EXPECT_EQ(ReadFile("3.bak"), EncyclopediaText("Shigella sonnei"));
+}
+
 TEST_F(AddBacteriumTest, LongNameAndLargeDatabase) {
   // 500 records: more than the old table's 450.
   std::string index, bak;

@@ -149,6 +149,9 @@ TEST_F(ChangeBacteriumTest, BacteriumMissingFromBakBakIsWrittenInNumberOrder) {
       {"between", " 1 \r\n" + kProfile1 + "\r\n 3 \r\n" + kProfile3 + "\r\n",
        " 1 \r\n" + kProfile1 + "\r\n" + record2 + " 3 \r\n" + kProfile3 + "\r\n"},
       {"at the end", " 1 \r\n" + kProfile1 + "\r\n", " 1 \r\n" + kProfile1 + "\r\n" + record2},
+      // The text ends at the DOS end-of-file mark; the rewrite has none.
+      {"before the DOS end mark", " 1 \r\n" + kProfile1 + "\r\n\x1A 2 \r\nff\r\n",
+       " 1 \r\n" + kProfile1 + "\r\n" + record2},
       {"empty file", "", record2},
       // A profile cut short counts as blanks beyond its end; the edit is kept.
       {"short profile", " 1 \r\n" + kProfile1 + "\r\n 2 \r\ndd\r\n",

@@ -187,8 +187,9 @@ TEST(LoadingDamagedFiles, MissingFilesLeaveEmptyTables) {
 TEST(LoadingDamagedFiles, IndexAndIdentOfAnyBytes) {
   Harness h;
   SpareKeys(h);
+  // Any bytes but the DOS end-of-file mark, which ends the text.
   std::string wild(100000, '\xFF');
-  wild += std::string("\0\x1A\r", 3);
+  wild += std::string("\0\x1B\r", 3);
   WriteFile("index", " x \r\n" + wild + "\r\n 1e30 \r\n Vibrio\r\n 2 \r\n Vibrio");
   std::string ident = wild + "\r\n";
   for (int t = 2; t <= 100; ++t) ident += "Test\r\n";

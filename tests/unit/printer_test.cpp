@@ -129,6 +129,15 @@ TEST_F(PrinterTest, JobIsTheFileInUtf8GivenLastToTheCommand) {
   EXPECT_EQ(ReadFile("job"), "Çç Şş ╔═╗\r\nline 2\r\n");
 }
 
+// As DOS "type" did, the job ends at the end-of-file mark.
+TEST_F(PrinterTest, JobEndsAtTheDosEndMark) {
+  Script("lp", "for last; do :; done; cat \"$last\" > job");
+  WriteFile("index", " 1 \r\n Vibrio\x1A 2 \r\n Junk\r\n");
+  std::string message;
+  ASSERT_TRUE(MakePrinter()->Print("index", &message)) << message;
+  EXPECT_EQ(ReadFile("job"), " 1 \r\n Vibrio");
+}
+
 TEST_F(PrinterTest, FailuresInTheCommandsOwnWords) {
   WriteFile("index", "1\r\n");
   struct Case {
