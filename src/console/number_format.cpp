@@ -1,6 +1,7 @@
 #include "console/number_format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,18 +10,29 @@
 namespace vemko {
 namespace {
 
+// The conversions below never depend on the locale: a Turkish LC_NUMERIC
+// writes and reads a decimal comma, and the files have points.
+double ParseNumber(const char* first, const char* last) {
+  if (first != last && *first == '+') ++first;
+  double v = 0;
+  if (std::from_chars(first, last, v).ec != std::errc()) return 0;
+  return v;
+}
+
 // Shortest digits that give the value back at the given precision.
 std::string ShortestDigits(double value, int max_digits, int* exponent10) {
   char buf[64];
+  size_t length = 0;
   for (int digits = 1; digits <= max_digits; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
-    double back = std::strtod(buf, nullptr);
+    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1).ptr;
+    length = static_cast<size_t>(end - buf);
+    double back = ParseNumber(buf, end);
     bool same = max_digits <= 7 ? static_cast<float>(back) == static_cast<float>(value)
                                 : back == value;
     if (same || digits == max_digits) break;
   }
   // buf is d.ddde±XX
-  std::string text(buf);
+  std::string text(buf, length);
   auto e = text.find('e');
   *exponent10 = std::atoi(text.c_str() + e + 1);
   std::string digits;
@@ -117,7 +129,7 @@ double NumericValue(std::string_view text) {
   std::string number = s.substr(0, n);
   for (char& c : number)
     if (c == 'd' || c == 'D') c = 'e';
-  double v = std::strtod(number.c_str(), nullptr);
+  double v = ParseNumber(number.data(), number.data() + number.size());
   if (!std::isfinite(v)) return 0;
   return v;
 }

@@ -1,5 +1,7 @@
 // The sound card through ALSA's default PCM device: each tone is played as
-// a square wave and Play returns when it has been heard.
+// a square wave and Play returns when it has been heard, or a little after
+// the tone's length when the device does not take the samples (it is then
+// left silent until it has caught up).
 #pragma once
 
 #include <memory>

@@ -269,7 +269,12 @@ void TerminalDisplay::Write(const std::string& bytes) {
         pollfd pfd{session_.out_fd(), POLLOUT, 0};
         if (::poll(&pfd, 1, 1000) > 0 && !(pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
       }
-      return;  // the terminal is gone; the key wait ends the program
+      // The frame was cut short and what the terminal shows is unknown: the
+      // next one is drawn whole. A terminal that is gone ends the key wait.
+      encoder_.Invalidate();
+      notice_shown_ = false;
+      dirty_ = true;
+      return;
     }
     p += n;
     left -= static_cast<size_t>(n);
@@ -306,9 +311,9 @@ void TerminalDisplay::Show() {
         out_ += "\r\n";
         out_.append(kTooSmallHelp, std::min(sizeof kTooSmallHelp - 1, cols));
       }
-      Write(out_);
       notice_shown_ = true;
       encoder_.Invalidate();
+      Write(out_);
     }
     return;
   }

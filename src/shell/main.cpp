@@ -46,7 +46,9 @@ int DivertStderr() {
   int fd = -1;
   if (log && *log) fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (fd >= 0) {
+  // With stderr closed at the start, the open itself may give 2: keep it,
+  // or the next file opened would take 2 and get the libraries' messages.
+  if (fd >= 0 && fd != 2) {
     ::dup2(fd, 2);
     ::close(fd);
   }

@@ -1,6 +1,9 @@
 // The printed number form and the numeric value of a text.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "console/number_format.h"
 
 namespace vemko {
@@ -40,6 +43,23 @@ TEST(NumberFormat, NumericValue) {
     EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
     EXPECT_EQ(BeginsWithNumber(c.text), c.number) << c.text;
   }
+}
+
+// The program takes the user's locale; a Turkish one has a decimal comma,
+// and numbers must still be written and read with a point.
+TEST(NumberFormat, DecimalCommaLocale) {
+  std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char* found = nullptr;
+  for (const char* name : {"tr_TR.UTF-8", "tr_TR.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+    if ((found = std::setlocale(LC_NUMERIC, name))) break;
+  if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  std::string printed = FormatNumber(98.6), half = FormatNumber(-1.5e-7);
+  double read = NumericValue("0.5"), big = NumericValue("1.25E2");
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(printed, " 98.6 ");
+  EXPECT_EQ(half, "-1.5E-07 ");
+  EXPECT_DOUBLE_EQ(read, 0.5);
+  EXPECT_DOUBLE_EQ(big, 125);
 }
 
 }  // namespace

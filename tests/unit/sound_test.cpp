@@ -20,6 +20,13 @@
 
 #ifdef VEMKO_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 #endif
 
 namespace vemko {
@@ -283,6 +290,66 @@ TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
         bool silent = dynamic_cast<SilentSink*>(sink.get()) != nullptr;
         sink->Play({800, kTick, 0});
         std::_Exit(silent ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
+// A device that stops taking samples: the default device writes into a
+// pipe nobody reads, so once the pipe is full every write waits. The cues
+// must still return, the sink must close without waiting, and once the pipe
+// is read again the cues must sound again. alarm() turns a hang into a
+// failure.
+TEST(SoundAlsa, StalledDeviceDoesNotHoldTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDataDir dir;
+  std::string fifo = (dir.path() / "card.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteAsoundrc(dir.path(),
+                "pcm.!default { type plug slave { pcm \"capture\" format S16_LE rate " +
+                    std::to_string(kSoundRate) + " channels 1 } }\n"
+                "pcm.capture { type file slave.pcm \"null\" file \"" + fifo +
+                    "\" format \"raw\" }\n");
+  const auto& cues = Cues();
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        UseHome(dir.path());
+        // Open for reading first, so that the device's open does not wait.
+        int pipe = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (pipe < 0) std::_Exit(4);
+        ::fcntl(pipe, F_SETPIPE_SZ, 4096);
+        auto sink = MakeToneSink(nullptr);
+        if (dynamic_cast<SilentSink*>(sink.get())) std::_Exit(3);
+        for (int round = 0; round < 2; ++round) {
+          for (const auto& cue : cues) PlayOn(*sink, cue);
+        }
+        // The pipe is read again: a tone of its own is heard at last.
+        ::fcntl(pipe, F_SETFL, 0);
+        std::mutex mutex;
+        std::string heard;
+        std::thread reader([&] {
+          char buf[4096];
+          ssize_t n;
+          while ((n = ::read(pipe, buf, sizeof buf)) > 0) {
+            std::lock_guard lock(mutex);
+            heard.append(buf, static_cast<size_t>(n));
+          }
+        });
+        reader.detach();
+        auto got_it = [&] {
+          std::lock_guard lock(mutex);
+          for (const auto& h : Listen(Samples(heard))) {
+            if (std::abs(h.frequency - 3000) < 60) return true;
+          }
+          return false;
+        };
+        while (!got_it()) {
+          sink->Play({0, 0, 0.02});  // silence before it, to tell it apart
+          sink->Play({3000, 0.02, 0.02});
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        sink.reset();
+        std::_Exit(0);
       },
       testing::ExitedWithCode(0), "^$");
 }

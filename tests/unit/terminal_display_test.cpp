@@ -320,5 +320,34 @@ TEST(TerminalDisplay, WritesOnlyWhatChanged) {
   ::close(fds[1]);
 }
 
+// A frame that could not be written is not taken as shown: the next
+// Present draws every cell, even of the same screen.
+TEST(TerminalDisplay, RedrawsWholeAfterAFailedWrite) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  int out = ::dup(fds[1]);
+  ASSERT_GE(out, 0);
+  ::close(out);  // writes to `out` fail (EBADF) until it is opened again
+  {
+    TerminalSession session(fds[0], out);
+    TerminalDisplay display(session, ColorMode::kAnsi16);
+    Screen screen = Desktop();
+    CursorInfo cursor{3, 4, true};
+    display.Present(screen, cursor);
+    ASSERT_EQ(::dup2(fds[1], out), out);
+    display.Present(screen, cursor);
+    std::string got;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    FakeTerminal term;
+    term.Feed(got);
+    ExpectShows(term, screen, cursor, ColorMode::kAnsi16);
+  }
+  ::close(out);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 }  // namespace
 }  // namespace vemko
