@@ -23,6 +23,25 @@ std::string FailureMessage(const std::string& name, int err) {
   return name + ": " + std::strerror(err);
 }
 
+// In the forked child: only async-signal-safe calls. The signals get their
+// default actions and the mask is emptied; a failed exec sends its errno
+// through report_fd.
+[[noreturn]] void ExecChild(char* const* args, int child_stderr, int report_fd) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE}) ::sigaction(sig, &dfl, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (child_stderr >= 0 && child_stderr != 2) ::dup2(child_stderr, 2);
+  ::execvp(args[0], args);
+  int err = errno;
+  ssize_t ignored = ::write(report_fd, &err, sizeof err);
+  (void)ignored;
+  ::_exit(127);
+}
+
 }  // namespace
 
 bool ProgramExists(const std::string& command) {
@@ -41,6 +60,15 @@ bool ProgramExists(const std::string& command) {
   }
 }
 
+ChildStatusKept::ChildStatusKept() {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGCHLD, &dfl, &old_);
+}
+
+ChildStatusKept::~ChildStatusKept() { ::sigaction(SIGCHLD, &old_, nullptr); }
+
 int PosixProcessRunner::Run(const std::vector<std::string>& argv, std::string* message) {
   if (argv.empty() || argv[0].empty()) {
     if (message) *message = ": command not found";
@@ -58,6 +86,7 @@ int PosixProcessRunner::Run(const std::vector<std::string>& argv, std::string* m
     return -1;
   }
   // Like system(): the keyboard's interrupt and quit belong to the child.
+  ChildStatusKept status_kept;
   struct sigaction ignore {}, old_int {}, old_quit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -67,20 +96,7 @@ int PosixProcessRunner::Run(const std::vector<std::string>& argv, std::string* m
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE})
-      ::sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (child_stderr_ >= 0 && child_stderr_ != 2) ::dup2(child_stderr_, 2);
-    ::execvp(args[0], args.data());
-    int err = errno;
-    ssize_t ignored = ::write(report[1], &err, sizeof err);
-    (void)ignored;
-    ::_exit(127);
+    ExecChild(args.data(), child_stderr_, report[1]);
   }
   int fork_errno = errno;
   ::close(report[1]);
@@ -94,10 +110,13 @@ int PosixProcessRunner::Run(const std::vector<std::string>& argv, std::string* m
       n = ::read(report[0], &err, sizeof err);
     } while (n < 0 && errno == EINTR);
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {
     }
     if (n == static_cast<ssize_t>(sizeof err)) {
       if (message) *message = FailureMessage(argv[0], err);
+    } else if (waited != pid) {
+      if (message) *message = FailureMessage(argv[0], errno);
     } else if (WIFEXITED(wstatus)) {
       status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {

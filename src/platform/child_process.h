@@ -2,6 +2,7 @@
 // terminal as it is, and waited for.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,19 @@ class PosixProcessRunner : public ProcessRunner {
 // Whether `command` names a program that can be run: a path with a slash
 // that is executable, or a name found on PATH.
 bool ProgramExists(const std::string& command);
+
+// SIGCHLD at its default action for the life of the object: a program
+// started with it ignored would have its children's exit status thrown
+// away, and a failed command would look like one that worked.
+class ChildStatusKept {
+ public:
+  ChildStatusKept();
+  ~ChildStatusKept();
+  ChildStatusKept(const ChildStatusKept&) = delete;
+  ChildStatusKept& operator=(const ChildStatusKept&) = delete;
+
+ private:
+  struct sigaction old_;
+};
 
 }  // namespace vemko

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -19,7 +20,14 @@ constexpr off_t kMaxFileBytes = 64 << 20;
 
 WriteFaults FaultsFromEnvironment() {
   WriteFaults faults;
-  if (const char* at = std::getenv("VEMKO_FAULT_KILL_AT")) faults.kill_at = std::atoi(at);
+  // A step number that is not one (or does not fit an int) sets nothing,
+  // rather than wrapping round to some early step.
+  if (const char* at = std::getenv("VEMKO_FAULT_KILL_AT")) {
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(at, &end, 10);
+    if (errno == 0 && end != at && *end == '\0' && n > 0 && n <= INT_MAX) faults.kill_at = static_cast<int>(n);
+  }
   return faults;
 }
 

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/child_process.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -64,6 +66,48 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
   for (auto& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Reads fd to its end, keeping the first 64 KiB: false when the deadline
+// came first.
+bool ReadToEnd(int fd, Clock::time_point deadline, std::string* out) {
+  char buf[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    int n = ::poll(&p, 1, static_cast<int>(left));
+    if (n <= 0) continue;  // a signal, or the time is up
+    ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    if (out->size() < 65536) out->append(buf, static_cast<size_t>(got));
+  }
+}
+
+// Waits for the child: the exit status, or -1 when it was killed or cannot
+// be waited for. One that has timed out is killed at once; one that closed
+// its output but runs on has what is left of its time, then it is killed
+// and *timed_out set.
+int Reap(pid_t pid, Clock::time_point deadline, bool* timed_out) {
+  if (*timed_out) ::kill(pid, SIGKILL);
+  int status = 0;
+  int nap_ms = 1;
+  for (;;) {
+    pid_t waited = ::waitpid(pid, &status, *timed_out ? 0 : WNOHANG);
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited < 0) return -1;  // not ours to wait for
+    if (waited == pid) return !*timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (Clock::now() >= deadline) {
+      *timed_out = true;
+      ::kill(pid, SIGKILL);
+    } else {
+      ::poll(nullptr, 0, nap_ms);
+      nap_ms = std::min(nap_ms * 2, 50);
+    }
+  }
 }
 
 }  // namespace
@@ -132,6 +176,7 @@ Captured RunCaptured(const std::vector<std::string>& argv,
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  ChildStatusKept status_kept;
   std::vector<std::string> args = argv;
   std::vector<std::string> env = ChildEnvironment(extra_env);
   auto c_args = CStrings(args);
@@ -147,36 +192,11 @@ Captured RunCaptured(const std::vector<std::string>& argv,
     return result;
   }
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  bool timed_out = false;
-  char buf[4096];
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) {
-      timed_out = true;
-      break;
-    }
-    pollfd p{fds[0], POLLIN, 0};
-    int n = ::poll(&p, 1, static_cast<int>(left));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) continue;
-    ssize_t got = ::read(fds[0], buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    if (result.output.size() < 65536) result.output.append(buf, static_cast<size_t>(got));
-  }
+  auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  bool timed_out = !ReadToEnd(fds[0], deadline, &result.output);
   ::close(fds[0]);
-  if (timed_out) ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (timed_out) {
-    result.output += argv[0] + ": no answer, stopped";
-    return result;
-  }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.status = Reap(pid, deadline, &timed_out);
+  if (timed_out) result.output += argv[0] + ": no answer, stopped";
   return result;
 }
 

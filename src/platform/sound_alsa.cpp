@@ -100,9 +100,13 @@ class AlsaSink : public ToneSink {
  public:
   explicit AlsaSink(snd_pcm_t* pcm) : device_(std::make_shared<Device>()) {
     device_->pcm = pcm;
-    // Signals are for the program's own thread.
+    // Signals are for the program's own thread; only a fault in the
+    // device's thread is its own.
     sigset_t all, old;
     sigfillset(&all);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS}) {
+      sigdelset(&all, sig);
+    }
     pthread_sigmask(SIG_SETMASK, &all, &old);
     try {
       thread_ = std::thread(Serve, device_);

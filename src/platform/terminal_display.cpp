@@ -267,7 +267,9 @@ void TerminalDisplay::Write(const std::string& bytes) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         pollfd pfd{session_.out_fd(), POLLOUT, 0};
-        if (::poll(&pfd, 1, 1000) > 0 && !(pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+        int ready = ::poll(&pfd, 1, 1000);
+        if (ready < 0 && errno == EINTR) continue;  // a resize, say: try again
+        if (ready > 0 && !(pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
       }
       // The frame was cut short and what the terminal shows is unknown: the
       // next one is drawn whole. A terminal that is gone ends the key wait.

@@ -33,6 +33,8 @@ constexpr char kUsage[] =
 // is not a UTF-8 one (outside programs get the same).
 void ChooseLocale() {
   std::setlocale(LC_ALL, "");
+  // Numbers keep the decimal point of the files whatever the language.
+  std::setlocale(LC_NUMERIC, "C");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
   if (std::setlocale(LC_ALL, "C.UTF-8")) ::setenv("LC_ALL", "C.UTF-8", 1);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ TEST(Cups, AcceptsRequests) {
       {"lpstat: Invalid destination name in list \"x\".\n", "x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(cups::AcceptsRequests(c.output, c.dest), c.accepts) << c.output;
+}
+
+// A program that closes its output and runs on is stopped at its time
+// like one that keeps talking.
+TEST(Cups, RunCapturedStopsAProgramThatClosedItsOutput) {
+  auto run = cups::RunCaptured({"sh", "-c", "exec >&- 2>&-; exec sleep 30"}, {}, 1);
+  EXPECT_EQ(run.status, -1);
+  EXPECT_NE(run.output.find("sh: no answer, stopped"), std::string::npos) << run.output;
+  EXPECT_EQ(cups::RunCaptured({"sh", "-c", "exec >&-; exit 4"}, {}, 5).status, 4);
 }
 
 TEST(Cups, PrintCommand) {
@@ -159,6 +169,24 @@ TEST_F(PrinterTest, FailuresInTheCommandsOwnWords) {
   std::string message;
   EXPECT_FALSE(MakePrinter()->Print("missing.dat", &message));
   EXPECT_NE(message.find("missing.dat"), std::string::npos);
+}
+
+// Started with SIGCHLD ignored, a failed job must not look printed.
+TEST_F(PrinterTest, StatusKeptWhenSigchldWasIgnored) {
+  WriteFile("index", "1\r\n");
+  Script("failing", "exit 1");
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGCHLD, &ignore, &old);
+  setenv("VEMKO_PRINT", "failing", 1);
+  std::string message;
+  bool printed = MakePrinter()->Print("index", &message);
+  setenv("VEMKO_PRINT", "true", 1);
+  bool printed_true = MakePrinter()->Print("index", &message);
+  ::sigaction(SIGCHLD, &old, nullptr);
+  EXPECT_FALSE(printed);
+  EXPECT_TRUE(printed_true) << message;
 }
 
 }  // namespace
