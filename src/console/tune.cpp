@@ -6,6 +6,9 @@
 namespace vemko {
 namespace {
 
+// ASCII only: a Turkish locale would keep 'I' as it is.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 constexpr int kOctave6[12] = {4186, 4435, 4699, 4978, 5274, 5588,
                               5920, 6272, 6645, 7040, 7459, 7902};
 // Semitone of the letters a..g.
@@ -68,7 +71,7 @@ std::vector<ToneEvent> ParseTune(std::string_view tune, TuneSettings& st) {
     }
   };
   while (!r.AtEnd()) {
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(r.Next())));
+    char c = AsciiLower(r.Next());
     switch (c) {
       case 't': {
         long n = r.Number();
@@ -92,7 +95,7 @@ std::vector<ToneEvent> ParseTune(std::string_view tune, TuneSettings& st) {
         if (st.octave > 0) --st.octave;
         break;
       case 'm': {
-        char k = static_cast<char>(std::tolower(static_cast<unsigned char>(r.Peek())));
+        char k = AsciiLower(r.Peek());
         if (k == 'n' || k == 'l' || k == 's' || k == 'f' || k == 'b') {
           r.Next();
           if (k == 'n') st.articulation = 7.0 / 8.0;

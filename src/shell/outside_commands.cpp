@@ -17,7 +17,8 @@ std::string Trim(std::string_view s) {
 bool StartsWithWord(std::string_view line, std::string_view word) {
   if (line.size() < word.size()) return false;
   for (size_t i = 0; i < word.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != word[i]) return false;
+    // ASCII only: a Turkish locale would keep 'I' as it is.
+    if ((line[i] >= 'A' && line[i] <= 'Z' ? line[i] - 'A' + 'a' : line[i]) != word[i]) return false;
   return true;
 }
 

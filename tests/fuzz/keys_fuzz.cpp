@@ -206,7 +206,7 @@ std::string Profile(int k) {
   for (int j = 0; j < kTests; ++j) {
     int percent = (k * 37 + j * 23) % 101;
     if ((k + j) % 5 == 0) continue;  // no value
-    p[kProfileLength - kTests + j] = static_cast<char>(100 + percent);
+    p[j] = static_cast<char>(100 + percent);
   }
   return p;
 }
@@ -233,7 +233,7 @@ void PutDatabase() {
   Put("index", index);
   Put("bak.bak", bak);
   Put("ident", ident);
-  Put("sinir", " 80 \r\n");
+  Put("sinir", " 50 \r\n");
   Put("kilavuz.dat", "VEMKO - USER MANUAL\r\n\r\nPress keys.\r\n");
   Put("7.HST", Profile(2) + "\r\n");
 }
@@ -357,8 +357,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("no way out of the screen");
   }
 
-  for (const std::string& name : DirectoryNames())
+  for (const std::string& name : DirectoryNames()) {
+    if (keys.show != nullptr && !shipped.count(name)) std::fprintf(stderr, "new file %s\n", name.c_str());
     if (!shipped.count(name) && !KeptByDesign(name)) Fail("work file left:", name);
+  }
   CheckDatabase(machine, keys);
   return 0;
 }
