@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "console/console.h"
@@ -119,12 +120,24 @@ int main(int argc, char** argv) {
   SilentSink sink;
   Console console(display, keys, sink);
   session.Start();
-  if (failed) {
-    ShowViewerMessage(console, TextFromUtf8(message));
-  } else {
-    Pager pager(console, TextFromUtf8(path), ViewText(std::move(bytes)));
-    pager.Run();
+  std::string failure;
+  try {
+    if (failed) {
+      ShowViewerMessage(console, TextFromUtf8(message));
+    } else {
+      Pager pager(console, TextFromUtf8(path), ViewText(std::move(bytes)));
+      pager.Run();
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unexpected failure";
   }
   session.Stop();
+  // Told after the terminal is back, where the user can read it.
+  if (!failure.empty()) {
+    std::fprintf(stderr, "okuma: %s\n", failure.c_str());
+    return 1;
+  }
   return failed ? 1 : 0;
 }
