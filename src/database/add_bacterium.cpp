@@ -89,6 +89,8 @@ bool WriteBacterium(App& app, const std::string& name, double last) {
   std::string old_profiles;
   bool open_profile = ReadTextFile("bak.bak", &old_profiles) == 0 && !old_profiles.empty() &&
                       old_profiles.back() != '\n';
+  std::string old_bak;
+  const bool had_bak = ReadWholeFile("bak.bak", &old_bak) == 0;
   std::string record = number_line + std::string(kProfileLength, ' ') + "\r\n";
   if (!Append(app, "bak.bak", (open_profile ? "\r\n" : "") + record)) {
     if (int err = WriteFileAtomic("index", old_index); err != 0) app.errors.Handle(err);
@@ -97,7 +99,16 @@ bool WriteBacterium(App& app, const std::string& name, double last) {
   TextFile text(app.errors);
   text.OpenOutput(EncyclopediaFileName(static_cast<int>(number)));
   text.Write(EncyclopediaText(name));
-  text.Close();
+  if (!text.Close()) {
+    // Without its text the bacterium is not added: "bak.bak", then
+    // "index", get their old bytes back. Were it left, a later addition
+    // would leave it for good without a text (the start-up mends only the
+    // last one).
+    int err = had_bak ? WriteFileAtomic("bak.bak", old_bak) : RemoveDataFile("bak.bak");
+    if (err != 0) app.errors.Handle(err);
+    if (int err = WriteFileAtomic("index", old_index); err != 0) app.errors.Handle(err);
+    return false;
+  }
   return true;
 }
 

@@ -1,15 +1,17 @@
 // Any key sequence from the desktop: the whole program runs headless on a
 // small database, outside programs and the printer faked. It must neither
-// crash nor spin, and keys that lead out of every screen end it; afterwards
-// the database still loads and no work file is left behind.
+// crash, spin or show a run-time error, and keys that lead out of every
+// screen end it; afterwards the database still loads and no work file is
+// left behind.
 //
 // One byte is one key: printable bytes are themselves, control bytes are
 // Esc, Enter, Tab, Backspace, arrows, function and Alt keys (see
-// kControlKeys), bytes from 7Fh on pick from a table weighted towards the
+// ControlKey), bytes from 7Fh on pick from a table weighted towards the
 // keys that move between screens.
-#include <dirent.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,8 @@ std::string Ext(char scan) { return std::string{'\0', scan}; }
 
 constexpr char kBackspace[] = "\x08";
 constexpr char kEsc[] = "\x1b";
+// Not a key: Caps Lock goes on or off.
+const std::string kCapsLock = std::string("\x01\x02" "caps");
 
 // Bytes 00h-1Fh.
 std::string ControlKey(uint8_t b) {
@@ -66,7 +70,8 @@ std::string ControlKey(uint8_t b) {
     case 0x1b: return kEsc;
     case 0x1c: return "\x80";  // a code page 857 letter typed directly
     case 0x1d: return Ext(82);  // Ins: no use anywhere
-    default: return "\r";          // 00h, 0Ah, 0Dh, 1Ah, 1Eh, 1Fh
+    case 0x1e: return kCapsLock;
+    default: return "\r";  // 00h, 0Ah, 0Dh, 1Ah, 1Fh
   }
 }
 
@@ -108,7 +113,6 @@ constexpr long kMaxStepsPerKey = 200'000;
 // Keys that lead out of any screen once the script has ended.
 constexpr int kWayOutKeys = 400;
 
-struct Spinning {};
 // The script, then the way out, have run out.
 struct KeysEnded {};
 
@@ -125,6 +129,10 @@ class FuzzKeys : public KeySource {
   }
   std::string Wait() override {
     steps = 0;
+    while (next < script.size() && script[next] == kCapsLock) {
+      caps = !caps;
+      ++next;
+    }
     if (next < script.size()) return script[next++];
     if (next++ == script.size() && show != nullptr) Show();
     if (way_out_left <= 0) throw KeysEnded{};
@@ -134,6 +142,7 @@ class FuzzKeys : public KeySource {
     static const std::string kCycle[] = {kEsc, Ext(keys::kAltX), kEsc, "n", "\r"};
     return kCycle[way_out_left % 5];
   }
+  bool CapsLock() const override { return caps; }
   // Every key is typed after the screen asked for it.
   void Discard() override {}
   void Step(const char* what) {
@@ -152,6 +161,7 @@ class FuzzKeys : public KeySource {
   size_t next = 0;
   int way_out_left = 0;
   long steps = 0;
+  bool caps = false;
 };
 
 class CountingDisplay : public Display {
@@ -172,11 +182,12 @@ class CountingSink : public ToneSink {
   FuzzKeys& keys_;
 };
 
-// The viewer and the editor: the editor, when it edits, adds a line.
+// The viewer and the editor: the editor, when it edits, adds a line to
+// its working copy.
 class FakeRunner : public ProcessRunner {
  public:
   int Run(const std::vector<std::string>& argv, std::string*) override {
-    if (edits && argv.size() >= 2) {
+    if (edits && argv.size() >= 2 && argv.back().find("/vemko-edit-") != std::string::npos) {
       std::ofstream out(argv.back(), std::ios::binary | std::ios::app);
       if (out) out << "edited\r\n";
     }
@@ -198,12 +209,19 @@ class FakePrinter : public Printer {
 
 const char* const kNames[] = {"Vibrio cholerae", "Aeromonas hydrophila", "Escherichia coli",
                               "Proteus mirabilis", "Vibrio cholerae"};
-constexpr int kBacteria = 5;
-constexpr int kTests = 8;
+const char* const kTestNames[] = {"Indole",   "Malonate", "Citrate",       "Ornithine decarbox.",
+                                  "Motility", "Urease",   "Glucose, acid", "H2S production"};
 
-std::string Profile(int k) {
+// The small database, or one whose lists and grid scroll.
+struct Size {
+  int bacteria = 5;
+  int tests = 8;
+  bool upper_case_names = false;  // as copied from a DOS disk
+};
+
+std::string Profile(int k, int tests) {
   std::string p(kProfileLength, ' ');
-  for (int j = 0; j < kTests; ++j) {
+  for (int j = 0; j < tests; ++j) {
     int percent = (k * 37 + j * 23) % 101;
     if ((k + j) % 5 == 0) continue;  // no value
     p[j] = static_cast<char>(100 + percent);
@@ -211,31 +229,34 @@ std::string Profile(int k) {
   return p;
 }
 
-void Put(const std::string& name, const std::string& bytes) {
+void Put(std::string name, const std::string& bytes, bool upper = false) {
+  if (upper)
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::ofstream out(name, std::ios::binary);
   out << bytes;
 }
 
 // The database: index (last record without a line end, as shipped),
 // bak.bak, ident, sinir, encyclopedia files, the manual and a protocol.
-void PutDatabase() {
+void PutDatabase(const Size& size) {
+  const bool up = size.upper_case_names;
   std::string index, bak, ident;
-  for (int k = 1; k <= kBacteria; ++k) {
+  for (int k = 1; k <= size.bacteria; ++k) {
     const std::string number = " " + std::to_string(k) + " \r\n";
-    index += number + " " + kNames[k - 1] + (k < kBacteria ? "\r\n" : "");
-    bak += number + Profile(k) + "\r\n";
-    Put(EncyclopediaFileName(k), std::string("\r\n") + kNames[k - 1] +
-                                     "\r\n Notes on " + kNames[k - 1] + "\r\n");
+    std::string name = kNames[(k - 1) % 5];
+    if (k > 5) name += " " + std::to_string(k);
+    index += number + " " + name + (k < size.bacteria ? "\r\n" : "");
+    bak += number + Profile(k, size.tests) + "\r\n";
+    Put(EncyclopediaFileName(k), "\r\n" + name + "\r\n Notes on " + name + "\r\n", up);
   }
-  const char* tests[kTests] = {"Indole",    "Malonate", "Citrate",       "Ornithine decarbox.",
-                               "Motility", "Urease",   "Glucose, acid", "H2S production"};
-  for (const char* t : tests) ident += std::string(t) + "\r\n";
-  Put("index", index);
-  Put("bak.bak", bak);
-  Put("ident", ident);
-  Put("sinir", " 50 \r\n");
-  Put("kilavuz.dat", "VEMKO - USER MANUAL\r\n\r\nPress keys.\r\n");
-  Put("7.HST", Profile(2) + "\r\n");
+  for (int t = 0; t < size.tests; ++t)
+    ident += kTestNames[t % 8] + (t >= 8 ? " " + std::to_string(t) : std::string()) + "\r\n";
+  Put("index", index, up);
+  Put("bak.bak", bak, up);
+  Put("ident", ident, up);
+  Put("sinir", " 50 \r\n", up);
+  Put("kilavuz.dat", "VEMKO - USER MANUAL\r\n\r\nPress keys.\r\n", up);
+  Put("7.HST", Profile(2, size.tests) + "\r\n", up);
 }
 
 std::set<std::string> DirectoryNames() {
@@ -264,7 +285,7 @@ void Fail(const char* what, const std::string& detail = {}) {
 
 // The loaders on what the keys left: no error, and every bacterium of the
 // list has a whole profile and its encyclopedia file.
-void CheckDatabase(Machine& machine, FuzzKeys& keys) {
+void CheckDatabase(Machine& machine, FuzzKeys& keys, const Size& size) {
   keys.show = nullptr;
   keys.script.assign(1, "\r");
   keys.next = 0;
@@ -276,8 +297,8 @@ void CheckDatabase(Machine& machine, FuzzKeys& keys) {
   LoadProfiles(app);
   LoadNames(app, NameForm::kList);
   if (app.errors.shown_count != 0) Fail("database does not load, error", std::to_string(app.errors.last_code));
-  if (app.tests.test_count != kTests) Fail("tests changed");
-  if (app.table.bacteriumCount < kBacteria) Fail("bacteria lost");
+  if (app.tests.test_count != size.tests) Fail("tests changed");
+  if (app.table.bacteriumCount < size.bacteria) Fail("bacteria lost");
   for (int k = 1; k <= app.table.bacteriumCount; ++k) {
     int record = app.table.RecordOf(k);
     if (record < 1) Fail("bad record number in index");
@@ -285,15 +306,33 @@ void CheckDatabase(Machine& machine, FuzzKeys& keys) {
       Fail("profile missing or cut for record", std::to_string(record));
     if (!DataFileExists(EncyclopediaFileName(record)))
       Fail("encyclopedia file missing for record", std::to_string(record));
+    for (int j = 1; j < k; ++j)
+      if (app.table.RecordOf(j) == record) Fail("record number repeated", std::to_string(record));
+  }
+  // A report left is whole: head first, trailer last.
+  std::string report;
+  if (ReadWholeFile("sil.sil", &report) == 0) {
+    const std::string trailer = "End of identification report\r\n" + std::string(80, '\xCD') + "\r\r\r\r\r\r\n";
+    if (report.rfind("\r\r\n\r\r\n\r\r\n", 0) != 0 || report.size() < trailer.size() ||
+        report.compare(report.size() - trailer.size(), trailer.size(), trailer) != 0)
+      Fail("report cut");
+  }
+  // Every text the program wrote keeps DOS line ends.
+  for (const std::string& name : DirectoryNames()) {
+    std::string bytes;
+    if (name == "scr.scr" || ReadWholeFile(name, &bytes) != 0) continue;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) Fail("line end without CR in", name);
   }
 }
 
-std::filesystem::path& WorkDir() {
-  static std::filesystem::path dir = [] {
+// Never destroyed, so that the clean-up at exit still knows it.
+const std::filesystem::path& WorkDir() {
+  static const std::filesystem::path* dir = [] {
     char shm[] = "/dev/shm/vemko-keys-XXXXXX";
     char tmp[] = "/tmp/vemko-keys-XXXXXX";
     char* made = ::mkdtemp(shm);
-    std::filesystem::path p = made != nullptr ? made : ::mkdtemp(tmp);
+    auto* p = new std::filesystem::path(made != nullptr ? made : ::mkdtemp(tmp));
     std::atexit([] {
       std::error_code ec;
       std::filesystem::current_path("/", ec);
@@ -301,38 +340,50 @@ std::filesystem::path& WorkDir() {
     });
     return p;
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::filesystem::current_path(WorkDir());
-  for (const auto& e : std::filesystem::directory_iterator(".")) {
-    std::error_code ec;
-    std::filesystem::remove_all(e.path(), ec);
-  }
-  PutDatabase();
-  const std::set<std::string> shipped = DirectoryNames();
-
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
   FuzzKeys keys;
   CountingDisplay display(keys);
   CountingSink sink(keys);
   FakeRunner runner;
   FakePrinter printer;
-  // The first byte sets the outside world when it is a digit: 0 is the
-  // ordinary one.
+  Size size;
+  // A first byte that is a digit sets the world: 1 printer closed, 2 print
+  // fails, 4 the editor edits; 8 a database whose lists and grid scroll, 9
+  // the same with upper-case file names and outside programs that fail.
+  // "F" and a byte n: the n-th system call of the write path fails with
+  // a full disk; errors are then expected, but the files must still load.
   size_t start = 0;
-  if (size > 0 && data[0] >= '0' && data[0] <= '9') {
+  WriteFaults faults;
+  if (length >= 2 && data[0] == 'F') {
+    faults = WriteFaults{0, data[1] == 0 ? 1 : data[1], ENOSPC};
+    start = 2;
+  } else if (length > 0 && data[0] >= '0' && data[0] <= '9') {
     int world = data[0] - '0';
-    printer.ready = (world & 1) == 0;
-    printer.print_ok = (world & 2) == 0;
-    runner.edits = (world & 4) != 0;
-    runner.status = world >= 8 ? 1 : 0;
+    if (world < 8) {
+      printer.ready = (world & 1) == 0;
+      printer.print_ok = (world & 2) == 0;
+      runner.edits = (world & 4) != 0;
+    } else {
+      size = Size{25, 24, world == 9};
+      runner.status = world - 8;
+    }
     start = 1;
   }
-  for (size_t i = start; i < size && keys.script.size() < kMaxKeys; ++i) keys.script.push_back(KeyOf(data[i]));
+  for (size_t i = start; i < length && keys.script.size() < kMaxKeys; ++i) keys.script.push_back(KeyOf(data[i]));
   keys.way_out_left = kWayOutKeys;
+
+  std::filesystem::current_path(WorkDir());
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    std::error_code ec;
+    std::filesystem::remove_all(e.path(), ec);
+  }
+  PutDatabase(size);
+  const std::set<std::string> shipped = DirectoryNames();
 
   Persistent persistent;
   Console console(display, keys, sink);
@@ -341,26 +392,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RemoveUnfinishedWrites();
   MendInterruptedAddition();
+  SetWriteFaults(faults);
+  int errors = 0, last_error = 0;
   try {
     for (;;) {
       App app(machine);
+      bool exit = false;
       try {
         RunStartup(app);
       } catch (RestartRequest&) {
-        continue;
       } catch (ExitRequest&) {
-        break;
+        exit = true;
       }
+      errors += app.errors.shown_count;
+      if (app.errors.shown_count != 0) last_error = app.errors.last_code;
+      if (exit) break;
     }
   } catch (KeysEnded&) {
     // Esc, Alt+X, n and Enter lead out of every screen.
     Fail("no way out of the screen");
   }
 
+  SetWriteFaults({});
+  if (faults.fail_at != 0) {
+    // As the next start finds them.
+    RemoveUnfinishedWrites();
+    MendInterruptedAddition();
+    CheckDatabase(machine, keys, size);
+    return 0;
+  }
+  // A whole database and working files: no key gives a run-time error.
+  if (errors != 0) Fail("run-time error shown:", std::to_string(last_error));
   for (const std::string& name : DirectoryNames()) {
     if (keys.show != nullptr && !shipped.count(name)) std::fprintf(stderr, "new file %s\n", name.c_str());
     if (!shipped.count(name) && !KeptByDesign(name)) Fail("work file left:", name);
   }
-  CheckDatabase(machine, keys);
+  CheckDatabase(machine, keys, size);
   return 0;
 }

@@ -287,5 +287,17 @@ TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
   EXPECT_FALSE(FileExists("bak.bak"));
 }
 
+// A text file that cannot be written undoes the record: no bacterium
+// without its text, and no "Saved Ok!".
+TEST_F(AddBacteriumTest, TextFileFailureTakesTheRecordBack) {
+  std::filesystem::create_directory("3.bak");
+  TypeName("Shigella sonnei");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(h.app->errors.last_code, 75);
+  EXPECT_EQ(ReadFile("index"), kIndex);
+  EXPECT_EQ(ReadFile("bak.bak"), kBak);
+  EXPECT_EQ(h.Row(25).find("Saved Ok!"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vemko
