@@ -148,6 +148,16 @@ for write in threshold protocol add change edit; do
   fresh_data
   step lead_up "$write"
   e2e_keys "${WRITE_KEY[$write]}"
+  # The key may not have been read yet: wait for the files to change.
+  deadline=$((SECONDS + E2E_TIMEOUT))
+  while [ "$(database "$D")" = "$(database "$PRISTINE")" ] && [ $SECONDS -lt $deadline ]; do
+    sleep 0.05
+  done
+  # ... and to stay as they are (adding writes three files in turn).
+  last=""
+  while [ "$(database "$D")" != "$last" ] && [ $SECONDS -lt $deadline ]; do
+    last="$(database "$D")"; sleep 0.2
+  done
   e2e_settle
   step e2e_wait_for "eXit to DOS"
   rm -rf "$AFTER"; cp -r "$D" "$AFTER"
