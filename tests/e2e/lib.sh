@@ -6,6 +6,7 @@
 #
 #   e2e_init                   set up (call first)
 #   e2e_start_vemko [VAR=val…] start vemko in $E2E_DATA at 80x25
+#                              (E2E_LOCALE: its locale, default C.UTF-8)
 #   e2e_start [VAR=val…] -- CMD…  start any command the same way
 #   e2e_keys KEY…              tmux send-keys (names as tmux knows them)
 #   e2e_text TEXT              send TEXT literally
@@ -74,9 +75,14 @@ e2e_start() {
   e2e_write_wrapper
   rm -f "$E2E_WORK/pid" "$E2E_WORK/status"
   local cols="${E2E_COLS:-80}" rows="${E2E_ROWS:-25}"
-  e2e_tmux new-session -d -x "$cols" -y "$rows" \
-    env LANG=C.UTF-8 LC_ALL=C.UTF-8 COLORTERM=truecolor VEMKO_SOUND=off "${envs[@]}" \
-    "$E2E_WORK/run.sh" "$E2E_WORK" "$@"
+  # A server that was just killed may still be going away: try again.
+  local try
+  for try in 1 2 3 4 5; do
+    e2e_tmux new-session -d -x "$cols" -y "$rows" \
+      env LANG="${E2E_LOCALE:-C.UTF-8}" LC_ALL="${E2E_LOCALE:-C.UTF-8}" COLORTERM=truecolor VEMKO_SOUND=off "${envs[@]}" \
+      "$E2E_WORK/run.sh" "$E2E_WORK" "$@" && break
+    sleep 0.2
+  done
   local deadline=$((SECONDS + E2E_TIMEOUT))
   until [ -s "$E2E_WORK/pid" ]; do
     [ $SECONDS -ge $deadline ] && { echo "FAIL: program did not start"; exit 1; }
