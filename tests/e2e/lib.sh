@@ -21,6 +21,9 @@
 #   e2e_wait_pid_gone PID [SECS]  wait until a process has ended
 #   e2e_settle                 wait until the screen stops changing
 #   e2e_check WHAT EXPECTED ACTUAL   compare, report, count failures
+#   e2e_sound_card_to PATH     skip unless vemko has ALSA; make $E2E_WORK/home
+#                              whose .asoundrc sends the default device's
+#                              samples (S16_LE, 44100 Hz, mono) to PATH
 #   e2e_finish                 exit 0, or 1 after any failed check
 set -u
 
@@ -200,4 +203,18 @@ e2e_finish() {
   fi
   echo "all checks passed"
   exit 0
+}
+
+e2e_sound_card_to() {
+  if ! ldd "$VEMKO_BIN" 2>/dev/null | grep -q libasound; then
+    echo "skip: vemko was built without ALSA (scripts/deps.sh installs libasound2-dev)"
+    exit 0
+  fi
+  # Only our configuration may decide what the default device is.
+  unset ALSA_CONFIG_PATH XDG_CONFIG_HOME
+  mkdir -p "$E2E_WORK/home"
+  cat >"$E2E_WORK/home/.asoundrc" <<CONF
+pcm.!default { type plug slave { pcm "capture" format S16_LE rate 44100 channels 1 } }
+pcm.capture { type file slave.pcm "null" file "$1" format "raw" }
+CONF
 }

@@ -7,19 +7,8 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init
 
-if ! ldd "$VEMKO_BIN" 2>/dev/null | grep -q libasound; then
-  echo "skip: vemko was built without ALSA (scripts/deps.sh installs libasound2-dev)"
-  exit 0
-fi
-
-# Only our configuration may decide what the default device is.
-unset ALSA_CONFIG_PATH XDG_CONFIG_HOME
 CARD="$E2E_WORK/card.raw"
-mkdir -p "$E2E_WORK/home"
-cat >"$E2E_WORK/home/.asoundrc" <<CONF
-pcm.!default { type plug slave { pcm "capture" format S16_LE rate 44100 channels 1 } }
-pcm.capture { type file slave.pcm "null" file "$CARD" format "raw" }
-CONF
+e2e_sound_card_to "$CARD"
 
 # About (its tick, then the tune after the count), n, n, a key back to the
 # desktop, then Alt+H and Alt+X typed at once: the second waits its turn.

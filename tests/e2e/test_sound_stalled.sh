@@ -7,19 +7,9 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init
 
-if ! ldd "$VEMKO_BIN" 2>/dev/null | grep -q libasound; then
-  echo "skip: vemko was built without ALSA (scripts/deps.sh installs libasound2-dev)"
-  exit 0
-fi
-
-unset ALSA_CONFIG_PATH XDG_CONFIG_HOME
 FIFO="$E2E_WORK/card.fifo"
 mkfifo "$FIFO"
-mkdir -p "$E2E_WORK/home"
-cat >"$E2E_WORK/home/.asoundrc" <<CONF
-pcm.!default { type plug slave { pcm "capture" format S16_LE rate 44100 channels 1 } }
-pcm.capture { type file slave.pcm "null" file "$FIFO" format "raw" }
-CONF
+e2e_sound_card_to "$FIFO"
 
 # Holds the pipe open for reading, with a buffer of one page, and never
 # reads; it gives up by itself should the script not stop it.
