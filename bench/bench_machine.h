@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/outside_commands.h"
+#include "app/tables.h"
 #include "console/console.h"
-#include "database/tables.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_session.h"
-#include "shell/app.h"
-#include "shell/outside_commands.h"
 
 namespace vemko::bench {
 

@@ -12,7 +12,7 @@
 
 #include "bench_machine.h"
 #include "identify/identification.h"
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace vemko::bench {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "bench_machine.h"
 #include "identify/identification.h"
-#include "platform/files.h"
-#include "ranking/report.h"
+#include "system/files.h"
+#include "views/report.h"
 
 namespace vemko::bench {
 namespace {

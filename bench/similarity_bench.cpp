@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "ranking/rank.h"
+#include "identify/rank.h"
 
 namespace vemko {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "bench_machine.h"
 #include "identify/identification.h"
-#include "platform/codepage.h"
+#include "system/codepage.h"
 
 namespace vemko::bench {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "database/tables.h"
+#include "console/slot_list.h"
 
 namespace vemko {
 

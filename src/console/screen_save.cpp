@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace vemko {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/loading.h"
+#include "app/tables.h"
+#include "app/text_file.h"
 #include "console/edit_field.h"
 #include "console/number_format.h"
-#include "database/loading.h"
 #include "database/recovery.h"
-#include "database/tables.h"
-#include "platform/files.h"
-#include "shell/text_file.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {

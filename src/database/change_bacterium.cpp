@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/loading.h"
+#include "app/text_file.h"
 #include "console/menu_select.h"
 #include "console/number_format.h"
 #include "database/encyclopedia.h"
-#include "database/loading.h"
-#include "identify/profile_grid.h"
-#include "platform/files.h"
-#include "ranking/browse_list.h"
-#include "shell/text_file.h"
+#include "system/files.h"
+#include "views/browse_list.h"
+#include "views/profile_grid.h"
 
 namespace vemko {
 namespace {

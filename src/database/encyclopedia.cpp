@@ -3,12 +3,12 @@
 #include <deque>
 #include <map>
 
+#include "app/loading.h"
+#include "app/outside_commands.h"
+#include "app/text_file.h"
 #include "console/number_format.h"
-#include "database/loading.h"
-#include "platform/files.h"
-#include "ranking/browse_list.h"
-#include "shell/outside_commands.h"
-#include "shell/text_file.h"
+#include "system/files.h"
+#include "views/browse_list.h"
 
 namespace vemko {
 namespace {

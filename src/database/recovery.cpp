@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/loading.h"
+#include "app/tables.h"
 #include "console/number_format.h"
-#include "database/loading.h"
-#include "database/tables.h"
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "app/loading.h"
+#include "app/outside_commands.h"
+#include "app/protocol.h"
+#include "app/threshold.h"
 #include "console/console.h"
-#include "database/loading.h"
-#include "identify/profile_grid.h"
-#include "identify/protocol.h"
-#include "identify/threshold.h"
-#include "platform/files.h"
-#include "ranking/browse_list.h"
-#include "ranking/rank.h"
-#include "shell/outside_commands.h"
+#include "identify/rank.h"
+#include "system/files.h"
+#include "views/browse_list.h"
+#include "views/profile_grid.h"
 
 namespace vemko {
 namespace {

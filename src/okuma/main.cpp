@@ -12,8 +12,8 @@
 
 #include "console/console.h"
 #include "okuma/pager.h"
-#include "platform/codepage.h"
 #include "platform/terminal.h"
+#include "system/codepage.h"
 
 namespace {
 

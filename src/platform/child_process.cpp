@@ -13,11 +13,6 @@
 namespace vemko {
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 std::string FailureMessage(const std::string& name, int err) {
   if (err == ENOENT) return name + ": command not found";
   return name + ": " + std::strerror(err);
@@ -43,22 +38,6 @@ std::string FailureMessage(const std::string& name, int err) {
 }
 
 }  // namespace
-
-bool ProgramExists(const std::string& command) {
-  if (command.empty()) return false;
-  if (command.find('/') != std::string::npos) return IsExecutableFile(command);
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  for (;;) {
-    size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";
-    if (IsExecutableFile(dir + "/" + command)) return true;
-    if (end == std::string::npos) return false;
-    start = end + 1;
-  }
-}
 
 ChildStatusKept::ChildStatusKept() {
   struct sigaction dfl {};

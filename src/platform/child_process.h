@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/outside_commands.h"
+#include "app/outside_programs.h"
+#include "system/program_path.h"
 
 namespace vemko {
 
@@ -22,10 +23,6 @@ class PosixProcessRunner : public ProcessRunner {
  private:
   int child_stderr_;
 };
-
-// Whether `command` names a program that can be run: a path with a slash
-// that is executable, or a name found on PATH.
-bool ProgramExists(const std::string& command);
 
 // SIGCHLD at its default action for the life of the object: a program
 // started with it ignored would have its children's exit status thrown

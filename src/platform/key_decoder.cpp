@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "platform/codepage.h"
+#include "system/codepage.h"
 
 namespace vemko {
 namespace {

@@ -17,8 +17,8 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "system/codepage.h"
+#include "system/files.h"
 
 extern char** environ;
 

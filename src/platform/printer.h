@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/outside_commands.h"
+#include "app/outside_programs.h"
 
 namespace vemko {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <thread>
 
+#include "app/outside_commands.h"
+#include "app/text_file.h"
 #include "console/number_format.h"
-#include "platform/codepage.h"
-#include "shell/outside_commands.h"
-#include "shell/text_file.h"
+#include "system/codepage.h"
 
 extern char** environ;
 

@@ -11,15 +11,15 @@
 #include <exception>
 #include <string>
 
+#include "app/app.h"
 #include "console/console.h"
 #include "database/recovery.h"
 #include "platform/child_process.h"
-#include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
-#include "shell/app.h"
 #include "shell/menu_bar.h"
+#include "system/files.h"
 
 namespace {
 

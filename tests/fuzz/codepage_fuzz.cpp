@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/codepage.h"
+#include "system/codepage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

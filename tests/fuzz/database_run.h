@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "database/loading.h"
+#include "app/loading.h"
 #include "fuzz_machine.h"
-#include "platform/files.h"
-#include "ranking/rank.h"
-#include "ranking/report.h"
+#include "identify/rank.h"
+#include "system/files.h"
+#include "views/report.h"
 
 namespace vemko::fuzz {
 

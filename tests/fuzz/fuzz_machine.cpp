@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "shell/outside_commands.h"
+#include "app/outside_commands.h"
 
 namespace vemko::fuzz {
 namespace {

@@ -22,13 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app.h"
+#include "app/loading.h"
+#include "app/outside_commands.h"
 #include "console/console.h"
-#include "database/loading.h"
 #include "database/recovery.h"
-#include "platform/files.h"
-#include "shell/app.h"
 #include "shell/menu_bar.h"
-#include "shell/outside_commands.h"
+#include "system/files.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/protocol.h"
 #include "fuzz_machine.h"
-#include "identify/profile_grid.h"
-#include "identify/protocol.h"
+#include "views/profile_grid.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/threshold.h"
 #include "fuzz_machine.h"
-#include "identify/threshold.h"
-#include "platform/files.h"
-#include "ranking/rank.h"
+#include "identify/rank.h"
+#include "system/files.h"
 
 namespace {
 

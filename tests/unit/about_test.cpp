@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "platform/files.h"
 #include "shell/about.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {

@@ -1,4 +1,4 @@
-#include "ranking/browse_list.h"
+#include "views/browse_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Code page 437 glyphs with the Turkish letters of 857, and text between
 // those bytes and UTF-8.
-#include "platform/codepage.h"
+#include "system/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "fake_platform.h"
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {

@@ -2,8 +2,8 @@
 // the others are shown at the cursor and wait for one key.
 #include <gtest/gtest.h>
 
+#include "app/text_file.h"
 #include "fake_platform.h"
-#include "shell/text_file.h"
 
 namespace vemko {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/outside_commands.h"
 #include "console/console.h"
-#include "shell/app.h"
-#include "shell/outside_commands.h"
 
 namespace vemko::test {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace vemko::test {
 

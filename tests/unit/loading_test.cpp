@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/loading.h"
 #include "console/number_format.h"
-#include "database/loading.h"
 #include "fake_platform.h"
 
 namespace vemko {

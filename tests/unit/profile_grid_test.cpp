@@ -1,4 +1,4 @@
-#include "identify/profile_grid.h"
+#include "views/profile_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "identify/protocol.h"
+#include "app/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ranking/rank.h"
+#include "identify/rank.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/loading.h"
+#include "app/loading.h"
 #include "fake_platform.h"
 
 namespace vemko {

@@ -1,13 +1,13 @@
-#include "ranking/report.h"
+#include "views/report.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "database/loading.h"
+#include "app/loading.h"
 #include "fake_platform.h"
-#include "ranking/rank.h"
+#include "identify/rank.h"
 
 namespace vemko {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "ranking/rank.h"
+#include "identify/rank.h"
 
 // Counts the heap allocations of this process, to show that the pass makes
 // none of its own.

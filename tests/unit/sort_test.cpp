@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/outside_commands.h"
 #include "fake_platform.h"
-#include "platform/files.h"
-#include "shell/outside_commands.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/terminal_session.h"
+#include "system/codepage.h"
 
 namespace vemko {
 namespace {

@@ -1,17 +1,17 @@
 // Text files copied from DOS often end with the end-of-file mark 1Ah
 // (Ctrl+Z): the readers stop there, and an append writes in its place.
-#include "shell/text_file.h"
+#include "app/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "database/loading.h"
+#include "app/loading.h"
+#include "app/protocol.h"
+#include "app/threshold.h"
 #include "fake_platform.h"
-#include "identify/protocol.h"
-#include "identify/threshold.h"
-#include "platform/files.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {

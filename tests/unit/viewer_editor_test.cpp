@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/command_parts.h"
+#include "app/outside_commands.h"
 #include "fake_platform.h"
-#include "shell/command_parts.h"
-#include "shell/outside_commands.h"
 
 namespace vemko::test {
 namespace {

@@ -10,17 +10,17 @@
 #include <optional>
 #include <set>
 
+#include "app/loading.h"
+#include "app/outside_commands.h"
+#include "app/threshold.h"
 #include "database/add_bacterium.h"
 #include "database/change_bacterium.h"
 #include "database/encyclopedia.h"
-#include "database/loading.h"
 #include "database/recovery.h"
 #include "fake_platform.h"
 #include "fault_helpers.h"
 #include "identify/identification.h"
-#include "identify/threshold.h"
-#include "platform/files.h"
-#include "shell/outside_commands.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {

@@ -1,0 +1,59 @@
+// One run of the program from its start-up to the next restart, and what
+// outlives it. RestartProgram throws; the main loop builds a fresh App.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/error_handler.h"
+#include "app/tables.h"
+#include "console/console.h"
+
+namespace vemko {
+
+class ProcessRunner;
+class Printer;
+
+// Thrown to unwind to the start-up with all program state built afresh.
+struct RestartRequest {};
+
+// What survives a restart: the mode byte (the console keeps its tune
+// settings itself).
+struct Persistent {
+  uint8_t ModeByte = 0;
+};
+
+// The machine pieces the screens reach besides the console.
+struct Machine {
+  Console& console;
+  ProcessRunner& runner;
+  Printer& printer;
+  Persistent& persistent;
+};
+
+class App {
+ public:
+  explicit App(Machine& machine)
+      : machine(machine), con(machine.console), errors(machine.console) {
+    con.SetErrorReporter([this](int code) { errors.Handle(code); });
+  }
+  ~App() { con.SetErrorReporter(nullptr); }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  uint8_t& ModeByte() { return machine.persistent.ModeByte; }
+
+  Machine& machine;
+  Console& con;
+  ErrorHandler errors;
+  BacteriumTable table;
+  TestCatalogue tests;
+  TestProfile SampleProfile;
+  int BarPosition = 0;
+  int EncyclopediaMode = 0;
+};
+
+[[noreturn]] inline void RestartProgram() { throw RestartRequest{}; }
+[[noreturn]] void ExitToDos(App& app);
+
+}  // namespace vemko

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+
+namespace vemko {
+
+enum class NameForm { kList, kRaw };
+
+void LoadProfiles(App& app);
+void LoadNames(App& app, NameForm form = NameForm::kList);
+void LoadTests(App& app);
+// The number of the first record whose name equals `name` (blanks around
+// both ignored, letter case significant), or 0 when none does.
+int FindBacteriumNumber(App& app, std::string_view name);
+int NextBacteriumNumber(App& app);
+std::string EncyclopediaFileName(int number);
+
+}  // namespace vemko

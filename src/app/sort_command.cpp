@@ -1,0 +1,108 @@
+// The sort and copy commands, done inside the program on the work files of
+// the data directory, leaving the files the DOS commands would leave.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "app/command_parts.h"
+#include "app/outside_commands.h"
+#include "system/files.h"
+
+namespace vemko {
+namespace {
+
+// Small letters folded to capitals: ASCII, and the six Turkish pairs of
+// code page 857 as the field editor types them (its Alt+I gives dotted
+// capital I and dotless small i, so those two are one pair here).
+constexpr std::array<uint8_t, 256> MakeFoldTable() {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 32);
+  t[0x87] = 0x80;  // ç Ç
+  t[0xA7] = 0xA6;  // ğ Ğ
+  t[0x8D] = 0x98;  // ı İ
+  t[0x94] = 0x99;  // ö Ö
+  t[0x9F] = 0x9E;  // ş Ş
+  t[0x81] = 0x9A;  // ü Ü
+  return t;
+}
+constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
+
+// The lines of a file: split at LF, one CR before it dropped; a last line
+// without its end still counts.
+std::vector<std::string> SplitLines(const std::string& data) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t end = data.find('\n', pos);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    pos = end + 1;
+  }
+  return lines;
+}
+
+std::string FileMessage(int code, const std::string& name) {
+  switch (code) {
+    case 53: return "File not found - " + name;
+    case 70: return "Access denied - " + name;
+    case 61: return "Insufficient disk space";
+    default: return "File creation error - " + name;
+  }
+}
+
+}  // namespace
+
+bool SortLess(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t x = kFold[static_cast<uint8_t>(a[i])];
+    uint8_t y = kFold[static_cast<uint8_t>(b[i])];
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+void SortLines(std::vector<std::string>& lines, bool reverse) {
+  if (reverse) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return SortLess(b, a); });
+  } else {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return SortLess(a, b); });
+  }
+}
+
+void SortCommand(App& app, const std::string& input, const std::string& output, bool reverse) {
+  std::string data;
+  int err = ReadWholeFile(input, &data);
+  if (err != 0) {
+    ShowCommandMessage(app, FileMessage(err, input));
+    return;
+  }
+  std::vector<std::string> lines = SplitLines(data);
+  SortLines(lines, reverse);
+  std::string out;
+  out.reserve(data.size() + lines.size() * 2);
+  for (const auto& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  err = WriteFileAtomic(output, out);
+  if (err != 0) ShowCommandMessage(app, FileMessage(err, output));
+}
+
+void CopyCommand(App& app, const std::string& first, const std::string& second,
+                 const std::string& output) {
+  // The command's own messages go to nul; a file it cannot write is still
+  // reported, since what follows relies on it.
+  std::string a, b;
+  int err_a = ReadWholeFile(first, &a);
+  int err_b = ReadWholeFile(second, &b);
+  if (err_a != 0 && err_b != 0) return;
+  if (int err = WriteFileAtomic(output, a + b); err != 0) app.errors.Handle(err);
+}
+
+}  // namespace vemko

@@ -1,0 +1,42 @@
+// The in-memory database: the bacteria and their profiles, and the test
+// catalogue, as loaded from "index", "bak.bak" and "ident".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/slot_list.h"
+
+namespace vemko {
+
+// A profile: one character per test, the last test first. A blank is no
+// value; any other code minus 100 is the percentage of positive strains.
+using TestProfile = std::string;
+
+inline constexpr int kProfileLength = 61;
+inline constexpr int kListWidth = 37;  // a list-form name, leading blank included
+
+struct BacteriumTable {
+  // The shared list: bacterium names, menu items or candidate lines.
+  SlotList names;
+  // The record number of the bacterium behind each names slot (0: none),
+  // kept beside the text so that cut or repeated names find their record.
+  std::vector<int> name_records;
+  // Profiles by bacterium number.
+  SlotList profiles;
+  int bacteriumCount = 0;
+
+  int RecordOf(size_t k) const { return k < name_records.size() ? name_records[k] : 0; }
+  void SetRecord(size_t k, int record) {
+    if (k >= name_records.size()) name_records.resize(k + 1, 0);
+    name_records[k] = record;
+  }
+};
+
+struct TestCatalogue {
+  // Entry t: the test's name in characters 1-19, its StateCell in the 20th.
+  SlotList entries;
+  int test_count = 0;
+};
+
+}  // namespace vemko

@@ -1,0 +1,113 @@
+#include "app/text_file.h"
+
+#include "system/files.h"
+
+namespace vemko {
+
+TextFile::~TextFile() {
+  // A file left open is written as a restart would close it; the error
+  // message's key wait must not throw out of a destructor.
+  if (mode_ == Mode::kOutput || mode_ == Mode::kAppend) {
+    try {
+      Close();
+    } catch (...) {
+    }
+  }
+}
+
+bool TextFile::OpenInput(std::string_view name) {
+  if (is_open()) Close();
+  failed_ = false;
+  // The data ends at a DOS end-of-file mark, as for BASIC's sequential input.
+  std::string contents;
+  int err = ReadTextFile(name, &contents);
+  if (err != 0) {
+    errors_.Handle(err);
+    return false;
+  }
+  mode_ = Mode::kInput;
+  name_ = name;
+  data_ = std::move(contents);
+  pos_ = 0;
+  return true;
+}
+
+bool TextFile::OpenOutput(std::string_view name) {
+  if (is_open()) Close();
+  failed_ = false;
+  mode_ = Mode::kOutput;
+  name_ = name;
+  data_.clear();
+  return true;
+}
+
+bool TextFile::OpenAppend(std::string_view name) {
+  if (is_open()) Close();
+  failed_ = false;
+  std::string probe;
+  int err = ReadWholeFile(name, &probe);
+  if (err != 0 && err != 53) {
+    errors_.Handle(err);
+    return false;
+  }
+  mode_ = Mode::kAppend;
+  name_ = name;
+  data_.clear();
+  return true;
+}
+
+std::string TextFile::ReadLine() {
+  if (mode_ != Mode::kInput) {
+    errors_.Handle(52);
+    failed_ = true;
+    return {};
+  }
+  if (pos_ >= data_.size()) {
+    errors_.Handle(62);
+    failed_ = true;
+    return {};
+  }
+  size_t end = data_.find('\n', pos_);
+  std::string line;
+  if (end == std::string::npos) {
+    line = data_.substr(pos_);
+    pos_ = data_.size();
+  } else {
+    line = data_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+bool TextFile::Eof() const { return mode_ != Mode::kInput || failed_ || pos_ >= data_.size(); }
+
+void TextFile::Write(std::string_view bytes) {
+  if (mode_ != Mode::kOutput && mode_ != Mode::kAppend) {
+    errors_.Handle(52);
+    return;
+  }
+  data_.append(bytes);
+}
+
+void TextFile::WriteLine(std::string_view bytes) {
+  Write(bytes);
+  Write("\r\n");
+}
+
+bool TextFile::Close() {
+  Mode mode = mode_;
+  mode_ = Mode::kClosed;
+  int err = 0;
+  if (mode == Mode::kOutput) err = WriteFileAtomic(name_, data_);
+  if (mode == Mode::kAppend) err = AppendFileAtomic(name_, data_);
+  data_.clear();
+  pos_ = 0;
+  if (err != 0) {
+    errors_.Handle(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vemko

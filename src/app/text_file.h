@@ -1,0 +1,50 @@
+// A text file opened by a fixed name in the data directory, read or
+// written from start to end in one pass, with every failure going to the
+// ErrorHandler under its DOS code. Output is written whole at Close (beside
+// the old file, then renamed over it), so a killed process never leaves
+// half a file. Input ends at a DOS end-of-file mark (1Ah); an append
+// writes in its place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/error_handler.h"
+
+namespace vemko {
+
+class TextFile {
+ public:
+  explicit TextFile(ErrorHandler& errors) : errors_(errors) {}
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  bool OpenInput(std::string_view name);
+  bool OpenOutput(std::string_view name);
+  bool OpenAppend(std::string_view name);
+  bool is_open() const { return mode_ != Mode::kClosed; }
+
+  // A line up to CR LF (or LF) or the end of the file, without its end.
+  // Past the end: error 62; on a file not open for input: error 52.
+  std::string ReadLine();
+  // True at the end of the file, and also when the file is not open or a
+  // read has failed, so that "until the end of the file" loops always end.
+  bool Eof() const;
+
+  void Write(std::string_view bytes);
+  void WriteLine(std::string_view bytes = {});  // adds CR LF
+  // Writes the output, if any, and closes. Returns false when that failed.
+  bool Close();
+
+ private:
+  enum class Mode { kClosed, kInput, kOutput, kAppend };
+  ErrorHandler& errors_;
+  Mode mode_ = Mode::kClosed;
+  std::string name_;
+  std::string data_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace vemko

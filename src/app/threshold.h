@@ -1,0 +1,28 @@
+// The similarity threshold in the file "sinir": one number in the printed
+// form, CR LF.
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace vemko {
+
+// The label that the identification screen writes when it opens, and the
+// one that the grid's threshold dialog writes (code page 857).
+inline constexpr std::string_view kOpeningThresholdLabel = " Suscepted grp. >";
+inline constexpr std::string_view kChangedThresholdLabel = " \x9E\x81pheli gurup  >";
+
+inline constexpr double kDefaultThreshold = 80;
+
+// Reads the threshold; when "sinir" cannot be opened it is created with 80.
+float OpenThreshold(App& app);
+
+// Replaces "sinir" with the value. False when it could not be written.
+bool WriteThreshold(App& app, double value);
+
+// The candidate window's title at row 3, column 22: the label, the value as
+// numbers are printed, "% ".
+void WriteThresholdTitle(App& app, std::string_view label, double value);
+
+}  // namespace vemko

@@ -1,0 +1,164 @@
+// The viewer and the editor: real programs on the terminal.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/command_parts.h"
+#include "system/codepage.h"
+#include "system/files.h"
+#include "system/program_path.h"
+
+namespace vemko {
+namespace {
+
+// A command from the environment, split into words the way a shell would
+// split it, and no further: blanks separate words, '...' and "..." keep
+// blanks, a backslash keeps the next character. Nothing is expanded or run.
+std::vector<std::string> SplitCommand(const char* text) {
+  std::vector<std::string> words;
+  if (!text) return words;
+  std::string word;
+  bool in_word = false;
+  char quote = 0;
+  for (const char* p = text; *p; ++p) {
+    char c = *p;
+    if (quote) {
+      if (c == quote) {
+        quote = 0;
+      } else if (c == '\\' && quote == '"' && (p[1] == '"' || p[1] == '\\')) {
+        word += *++p;
+      } else {
+        word += c;
+      }
+    } else if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      in_word = true;
+      if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == '\\' && p[1]) {
+        word += *++p;
+      } else {
+        word += c;
+      }
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+// A file name as one argument that no program takes for an option.
+std::string FileArgument(std::string path) {
+  if (!path.empty() && path[0] == '-') path.insert(0, "./");
+  return path;
+}
+
+std::string OwnDirectory() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().string();
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wbx");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool ReadPath(const std::string& path, std::string* bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> ViewerCommand() {
+  auto words = SplitCommand(std::getenv("VEMKO_VIEWER"));
+  if (!words.empty()) return words;
+  std::string dir = OwnDirectory();
+  if (!dir.empty() && ProgramExists(dir + "/okuma")) return {dir + "/okuma"};
+  return {"okuma"};
+}
+
+std::vector<std::string> EditorCommand() {
+  // The first one set is the user's choice; a missing program is reported
+  // when it is run, not replaced by another editor.
+  for (const char* name : {"VEMKO_EDITOR", "VISUAL", "EDITOR"}) {
+    auto words = SplitCommand(std::getenv(name));
+    if (!words.empty()) return words;
+  }
+  if (ProgramExists("editor")) return {"editor"};
+  return {"vi"};
+}
+
+void RunViewer(App& app, const std::string& file) {
+  auto argv = ViewerCommand();
+  argv.push_back(FileArgument(DataPath(file)));
+  RunOutsideProgram(app, argv);
+}
+
+// Database texts have CR LF line ends, whatever the editor saved.
+static std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+void RunEditor(App& app, const std::string& file) {
+  // The editor works on a UTF-8 copy under the same name in a private
+  // folder; the code page 857 file is written back only if the copy changed.
+  std::string original;
+  int read_code = ReadWholeFile(file, &original);
+  if (read_code != 0 && read_code != 53) {
+    // A file that is there but cannot be read must not be replaced by
+    // whatever the editor saves from an empty copy.
+    app.errors.Handle(read_code);
+    return;
+  }
+  bool existed = read_code == 0;
+  std::string utf8 = existed ? TextToUtf8(original) : std::string();
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemko-edit-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    ShowCommandMessage(app, "editor: cannot make a working copy: " + std::string(std::strerror(errno)));
+    return;
+  }
+  std::string base = std::filesystem::path(file).filename().string();
+  if (base.empty()) base = "file";
+  std::string copy = folder + "/" + base;
+  if (existed && !WriteNewFile(copy, utf8)) {
+    ShowCommandMessage(app, "editor: cannot make a working copy: " + std::string(std::strerror(errno)));
+  } else {
+    auto argv = EditorCommand();
+    argv.push_back(copy);
+    RunOutsideProgram(app, argv);
+    std::string edited;
+    if (ReadPath(copy, &edited) && (!existed || edited != utf8)) {
+      int code = WriteFileAtomic(file, TextFromUtf8(WithCrLf(edited)));
+      if (code != 0) app.errors.Handle(code);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace vemko

@@ -1,0 +1,127 @@
+#include "system/codepage.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace vemko {
+namespace {
+
+constexpr std::array<char32_t, 256> kGlyphs = {
+#include "system/codepage_table.inc"
+};
+
+const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
+  static const auto* table = [] {
+    auto* m = new std::unordered_map<char32_t, uint8_t>();
+    for (int b = 1; b < 256; ++b) (*m)[kGlyphs[b]] = static_cast<uint8_t>(b);
+    return m;
+  }();
+  return *table;
+}
+
+bool KeptInText(uint8_t b) { return b == '\r' || b == '\n' || b == '\t' || b == '\f'; }
+
+}  // namespace
+
+char32_t GlyphFor(uint8_t byte) { return kGlyphs[byte]; }
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void AppendGlyphUtf8(std::string& out, uint8_t byte) { AppendUtf8(out, kGlyphs[byte]); }
+
+std::optional<uint8_t> ByteForCodePoint(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  auto& rev = ReverseTable();
+  auto it = rev.find(cp);
+  if (it == rev.end()) return std::nullopt;
+  return it->second;
+}
+
+int DecodeUtf8(std::string_view s, char32_t* cp) {
+  if (s.empty()) return 0;
+  auto b0 = static_cast<uint8_t>(s[0]);
+  int len;
+  char32_t value;
+  if (b0 < 0x80) {
+    *cp = b0;
+    return 1;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    value = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    value = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    value = b0 & 0x07;
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < len; ++i) {
+    if (i >= static_cast<int>(s.size())) return 0;
+    auto b = static_cast<uint8_t>(s[i]);
+    if ((b & 0xC0) != 0x80) return -1;
+    value = (value << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kMin[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return -1;
+  *cp = value;
+  return len;
+}
+
+std::string TextToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    if (KeptInText(b) || (b >= 0x20 && b < 0x7F)) {
+      out += c;
+    } else if (b == 0) {
+      AppendUtf8(out, 0x2400);  // symbol for NUL keeps the round trip whole
+    } else {
+      AppendUtf8(out, kGlyphs[b]);
+    }
+  }
+  return out;
+}
+
+std::string TextFromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    char32_t cp = 0;
+    int n = DecodeUtf8(utf8, &cp);
+    if (n <= 0) {
+      out += '?';
+      utf8.remove_prefix(1);
+      continue;
+    }
+    utf8.remove_prefix(n);
+    if (cp == 0x2400) {
+      out += '\0';
+    } else if (auto b = ByteForCodePoint(cp)) {
+      out += static_cast<char>(*b);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+}  // namespace vemko

@@ -1,0 +1,12 @@
+// Finding a program the way execvp will.
+#pragma once
+
+#include <string>
+
+namespace vemko {
+
+// Whether `command` names a program that can be run: a path with a slash
+// that is executable, or a name found on PATH.
+bool ProgramExists(const std::string& command);
+
+}  // namespace vemko

@@ -1,0 +1,162 @@
+#include "views/browse_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/outside_commands.h"
+#include "console/console.h"
+#include "system/files.h"
+#include "views/report.h"
+
+namespace vemko {
+namespace {
+
+constexpr int kResultMode = 5;
+constexpr int kFrameRow = 3, kFrameColumn = 16, kFrameWidth = 35, kFrameHeight = 18;
+// The list area, zero-based, for the scrolling calls.
+constexpr int kAreaTop = 3, kAreaLeft = 16, kAreaBottom = 20, kAreaRight = 52;
+constexpr int kMaxRows = 18;
+
+class ListBrowser {
+ public:
+  ListBrowser(App& app, ListView& view, int& bound, int* candidate_count)
+      : app_(app), con_(app.con), v_(view), bound_(bound), candidate_count_(candidate_count) {}
+
+  void Run() {
+    start_index_ = v_.TopIndex;
+    if (v_.Current == 0) v_.Current = v_.CurrentRow;
+    DrawRows();
+    if (v_.Current == -1) return;
+    for (;;) {
+      con_.PlayTune("o0 l28 t180 a o4");
+      if (HasEntries()) WriteCurrent(0, 10);
+      std::string key = con_.WaitKey();
+      if (keys::IsExtended(key, keys::kUp)) {
+        Up();
+      } else if (keys::IsExtended(key, keys::kDown)) {
+        Down();
+      } else if (key == "\x1b" || key == "\t") {
+        if (HasEntries()) WriteCurrent(0, 7);
+        v_.Current = 0;
+        app_.ModeByte() = 0;
+        return;
+      } else if (key == "\r") {
+        if (!HasEntries()) {
+          con_.PlayTone(800, 1);
+          continue;
+        }
+        con_.PlayTune("b");
+        app_.ModeByte() = 0;
+        return;
+      } else if (keys::IsExtended(key, keys::kF1)) {
+        if (!ResultMode()) continue;
+        if (HasEntries()) {
+          HandOffReport();
+        } else {
+          con_.PlayTone(800, 1);
+        }
+      } else if (keys::IsExtended(key, keys::kDel)) {
+        if (ResultMode() && HasEntries()) {
+          RemoveCurrent();
+        } else {
+          con_.PlayTone(800, 1);
+        }
+      } else {
+        con_.PlayTone(800, 1);
+      }
+    }
+  }
+
+ private:
+  bool ResultMode() { return app_.ModeByte() == kResultMode; }
+  // The last entry of the list: the candidates end one below the bound.
+  int LastEntry() { return ResultMode() ? bound_ - 1 : bound_; }
+  bool HasEntries() { return LastEntry() >= 1 && v_.Current >= 1 && v_.Current <= LastEntry(); }
+  bool EndShown() { return ResultMode() ? v_.EndIndex >= bound_ : v_.EndIndex > bound_; }
+
+  void DrawRows() {
+    for (int r = 1; r <= v_.EndIndex - v_.TopIndex; ++r) {
+      con_.Locate(v_.RowBase + r, v_.ColBase + 1, CursorState::kHidden);
+      con_.SetColor(10, 7);
+      con_.PrintText(app_.table.names[v_.TopIndex + r - 1], true);
+    }
+  }
+
+  void WriteCurrent(int foreground, int background) {
+    con_.Locate(v_.RowBase + v_.CurrentRow, v_.ColBase + 1, CursorState::kHidden);
+    con_.SetColor(foreground, background);
+    con_.PrintText(app_.table.names[v_.Current]);
+  }
+
+  void Up() {
+    if (HasEntries()) WriteCurrent(10, 7);
+    if (MoveUp(v_)) {
+      con_.ScrollRegionDown(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+      DrawRows();
+    }
+  }
+
+  void Down() {
+    if (HasEntries()) WriteCurrent(10, 7);
+    if (v_.CurrentRow + 1 <= v_.EndIndex - v_.TopIndex) {
+      // Rows below the last entry of a short list are not entries.
+      if (v_.Current + 1 <= LastEntry()) {
+        ++v_.CurrentRow;
+        ++v_.Current;
+      }
+    } else if (!EndShown()) {
+      con_.ScrollRegionUp(kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+      ++v_.TopIndex;
+      ++v_.EndIndex;
+      v_.CurrentRow = v_.EndIndex - v_.TopIndex;
+      v_.Current = v_.TopIndex - 1 + v_.CurrentRow;
+      DrawRows();
+    }
+  }
+
+  void HandOffReport() {
+    app_.errors.Expect();
+    if (int err = RemoveDataFile("sil.sil"); err != 0) app_.errors.Handle(err);
+    app_.errors.Succeeded();
+    con_.SaveScreen();
+    con_.SetColor(7, 0);
+    con_.ClearScreen();
+    WriteIdentificationReport(app_, bound_, v_.Current);
+    RunCommand(app_, "okuma sil.sil");
+    con_.SetScrollArea(1, 25);
+    con_.RestoreScreen();
+  }
+
+  // Drops the highlighted candidate; the later ones, with their record
+  // numbers, move up one slot.
+  void RemoveCurrent() {
+    BacteriumTable& table = app_.table;
+    for (int e = v_.Current; e <= bound_ - 1; ++e) {
+      table.names[e] = table.names[e + 1];
+      table.SetRecord(e, table.RecordOf(e + 1));
+    }
+    if (candidate_count_ != nullptr) --*candidate_count_;
+    --bound_;
+    v_.EndIndex = std::min(kMaxRows + 1, bound_);
+    v_.TopIndex = start_index_;
+    v_.CurrentRow = 1;
+    v_.Current = 1;
+    con_.DrawWindow(kFrameRow, kFrameColumn, kFrameWidth, kFrameHeight, 0, 1);
+    DrawRows();
+  }
+
+  App& app_;
+  Console& con_;
+  ListView& v_;
+  int& bound_;
+  int* candidate_count_;
+  int start_index_ = 1;
+};
+
+}  // namespace
+
+void BrowseList(App& app, ListView& view, int& ListBound, int* candidate_count) {
+  ListBrowser(app, view, ListBound, candidate_count).Run();
+}
+
+}  // namespace vemko
