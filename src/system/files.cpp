@@ -45,17 +45,6 @@ bool Step() {
   return true;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A name that stays inside the data directory.
 bool PlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -109,24 +98,6 @@ int DosErrorFromErrno(int err) {
     case ENXIO: case ENODEV: return 68;
     default: return 75;
   }
-}
-
-std::string DataPath(std::string_view name) {
-  std::string exact(name);
-  if (name.find('/') != std::string_view::npos) return exact;
-  struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  DIR* dir = ::opendir(".");
-  if (!dir) return exact;
-  std::string found = exact;
-  while (dirent* e = ::readdir(dir)) {
-    if (SameIgnoringCase(e->d_name, name)) {
-      found = e->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
 }
 
 int ReadWholeFile(std::string_view name, std::string* contents) {

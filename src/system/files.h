@@ -6,15 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "system/data_path.h"
+
 namespace vemko {
 
 // The DOS run-time error for an errno value (ENOENT 53, EACCES 70, ...).
 int DosErrorFromErrno(int err);
-
-// The path of an existing entry whose name equals `name` in any letter case
-// (the exact spelling first), else `name` itself, so new files get the
-// spelling the program gives.
-std::string DataPath(std::string_view name);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
