@@ -8,7 +8,26 @@ namespace vemko {
 
 // The path of an existing entry whose name equals `name` in any letter case
 // (the exact spelling first), else `name` itself, so new files get the
-// spelling the program gives.
+// spelling the program gives. Of several spellings that exist, the one
+// first in byte order (capitals before small letters) is taken.
+//
+// The exact spelling costs one lstat. Other spellings come from a folded
+// listing of the directory, kept while the directory's identity and time
+// stamps stay as they were when it was read. While the listing cannot be
+// trusted (the directory has changed, or changed so recently that a
+// further change might keep its time stamps), a name with few letters has
+// its spellings tried one by one rather than the directory read again.
 std::string DataPath(std::string_view name);
+
+// Drops the trust in the listing; the writers call it after every change
+// they make to the data directory.
+void ForgetDataListing();
+
+// What the look-ups have cost since the start, for tests and benchmarks.
+struct DataPathCounts {
+  int listings_read = 0;   // directory reads
+  int spellings_tried = 0;  // lstat calls on other spellings
+};
+DataPathCounts DataPathCountsSoFar();
 
 }  // namespace vemko

@@ -1,6 +1,5 @@
 #include "system/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 namespace vemko {
 namespace {
 
-constexpr std::string_view kUnfinished = ".vemko-new";
 // No data file comes near this; a bigger "file" is refused, not loaded.
 constexpr off_t kMaxFileBytes = 64 << 20;
 
@@ -36,6 +34,8 @@ int g_steps = 0;
 
 // One system call of the write path: false (errno set) when it is to fail.
 bool Step() {
+  // Each step may change the directory, so its listing is read again.
+  ForgetDataListing();
   ++g_steps;
   if (g_faults.kill_at > 0 && g_steps == g_faults.kill_at) ::kill(::getpid(), SIGKILL);
   if (g_faults.fail_at > 0 && g_steps == g_faults.fail_at) {
@@ -156,7 +156,7 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
   // A file that may not be written stays as it is, as DOS kept a
   // read-only file.
   if (existed && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
-  std::string temp = path + std::string(kUnfinished);
+  std::string temp = path + std::string(kUnfinishedSuffix);
   if (!Step()) return DosErrorFromErrno(errno);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
   if (fd < 0) return DosErrorFromErrno(errno);
@@ -213,18 +213,6 @@ int ReplaceDataFile(std::string_view from, std::string_view to) {
 bool DataFileExists(std::string_view name) {
   struct stat st;
   return ::stat(DataPath(name).c_str(), &st) == 0;
-}
-
-void RemoveUnfinishedWrites() {
-  DIR* dir = ::opendir(".");
-  if (!dir) return;
-  while (dirent* e = ::readdir(dir)) {
-    std::string_view n = e->d_name;
-    if (n.size() <= kUnfinished.size() || n.substr(n.size() - kUnfinished.size()) != kUnfinished) continue;
-    struct stat st;
-    if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) ::unlinkat(::dirfd(dir), e->d_name, 0);
-  }
-  ::closedir(dir);
 }
 
 void SetWriteFaults(const WriteFaults& faults) {

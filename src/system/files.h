@@ -36,7 +36,13 @@ int RenameDataFile(std::string_view from, std::string_view to);
 int ReplaceDataFile(std::string_view from, std::string_view to);
 bool DataFileExists(std::string_view name);
 
-// Deletes what killed writes left beside the data files ("*.vemko-new").
+// A write goes first to the file's name with this added, then is renamed
+// over the file; a killed write leaves it behind, and the next write of the
+// same file replaces it.
+inline constexpr std::string_view kUnfinishedSuffix = ".vemko-new";
+
+// Deletes what killed writes left beside the files the program writes under
+// fixed names, without reading the directory.
 void RemoveUnfinishedWrites();
 
 // Fault injection for tests. Every system call that changes the data
