@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/line_spans.h"
 #include "app/outside_programs.h"
 
 namespace vemko {
@@ -26,5 +27,7 @@ void RunCommand(App& app, std::string_view command_line);
 bool SortLess(std::string_view a, std::string_view b);
 // Sorts lines ascending, or descending with reverse; stable for equal lines.
 void SortLines(std::vector<std::string>& lines, bool reverse);
+// The same for the lines of a text, in place of the lines themselves.
+void SortLineSpans(std::string_view text, std::vector<LineSpan>& lines, bool reverse);
 
 }  // namespace vemko

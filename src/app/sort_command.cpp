@@ -28,22 +28,6 @@ constexpr std::array<uint8_t, 256> MakeFoldTable() {
 }
 constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
 
-// The lines of a file: split at LF, one CR before it dropped; a last line
-// without its end still counts.
-std::vector<std::string> SplitLines(const std::string& data) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < data.size()) {
-    size_t end = data.find('\n', pos);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    pos = end + 1;
-  }
-  return lines;
-}
-
 std::string FileMessage(int code, const std::string& name) {
   switch (code) {
     case 53: return "File not found - " + name;
@@ -75,6 +59,15 @@ void SortLines(std::vector<std::string>& lines, bool reverse) {
   }
 }
 
+void SortLineSpans(std::string_view text, std::vector<LineSpan>& lines, bool reverse) {
+  auto less = [text](LineSpan a, LineSpan b) { return SortLess(LineAt(text, a), LineAt(text, b)); };
+  if (reverse) {
+    std::stable_sort(lines.begin(), lines.end(), [&less](LineSpan a, LineSpan b) { return less(b, a); });
+  } else {
+    std::stable_sort(lines.begin(), lines.end(), less);
+  }
+}
+
 void SortCommand(App& app, const std::string& input, const std::string& output, bool reverse) {
   std::string data;
   int err = ReadWholeFile(input, &data);
@@ -82,15 +75,9 @@ void SortCommand(App& app, const std::string& input, const std::string& output, 
     ShowCommandMessage(app, FileMessage(err, input));
     return;
   }
-  std::vector<std::string> lines = SplitLines(data);
-  SortLines(lines, reverse);
-  std::string out;
-  out.reserve(data.size() + lines.size() * 2);
-  for (const auto& line : lines) {
-    out += line;
-    out += "\r\n";
-  }
-  err = WriteFileAtomic(output, out);
+  std::vector<LineSpan> lines = SplitLineSpans(data);
+  SortLineSpans(data, lines, reverse);
+  err = WriteFileAtomic(output, JoinLines(data, lines));
   if (err != 0) ShowCommandMessage(app, FileMessage(err, output));
 }
 

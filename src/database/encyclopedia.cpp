@@ -1,8 +1,10 @@
 #include "database/encyclopedia.h"
 
-#include <deque>
-#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/line_origins.h"
 #include "app/loading.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
@@ -144,34 +146,43 @@ std::vector<int> SortNameList(App& app, const std::string& work) {
   if (!file.Close()) return origin;
   RunCommand(app, "sort<" + work + ">temp");
 
-  std::vector<std::string> sorted;
   if (!file.OpenInput("temp")) return origin;
-  for (int k = 1; k <= count; ++k) {
-    // One failing read reports a short file; its lines are not used.
-    bool short_file = file.Eof();
-    std::string line = file.ReadLine();
-    if (short_file) break;
-    sorted.push_back(std::move(line));
-  }
-  file.Close();
-  if (static_cast<int>(sorted.size()) != count) return origin;
-
-  // Equal lines come back in their order, so they keep theirs.
-  std::map<std::string, std::deque<int>> slots_of;
-  for (int k = 1; k <= count; ++k) slots_of[table.names.get(k)].push_back(k);
-  std::vector<int> records(count + 1, 0);
-  for (int k = 1; k <= count; ++k) records[k] = table.RecordOf(k);
-  for (int j = 1; j <= count; ++j) {
-    auto& slots = slots_of[sorted[j - 1]];
-    origin[j] = 0;
-    if (!slots.empty()) {
-      origin[j] = slots.front();
-      slots.pop_front();
+  // The slot each sorted line came from; equal lines come back in their
+  // order, so they keep theirs. A line from no slot is kept aside.
+  std::vector<int> from(count + 1, 0);
+  std::vector<std::pair<int, std::string>> strays;
+  {
+    LineOrigins origins(count, [&table](int k) -> std::string_view { return table.names.get(k); });
+    int read = 0;
+    for (int k = 1; k <= count; ++k) {
+      // One failing read reports a short file; its lines are not used.
+      bool short_file = file.Eof();
+      std::string line = file.ReadLine();
+      if (short_file) break;
+      ++read;
+      from[k] = origins.Take(line);
+      if (from[k] == 0) strays.emplace_back(k, std::move(line));
     }
-    table.names[j] = FitToList(std::move(sorted[j - 1]));
-    table.SetRecord(j, origin[j] != 0 ? records[origin[j]] : 0);
+    file.Close();
+    if (read != count) return origin;
   }
-  return origin;
+
+  std::vector<int> records(count + 1, 0);
+  std::vector<std::string> texts(count + 1);
+  auto stray = strays.begin();
+  for (int j = 1; j <= count; ++j) {
+    if (from[j] != 0) {
+      records[j] = table.RecordOf(from[j]);
+      texts[j] = std::move(table.names[from[j]]);
+    } else {
+      texts[j] = std::move(stray++->second);
+    }
+  }
+  for (int j = 1; j <= count; ++j) {
+    table.names[j] = FitToList(std::move(texts[j]));
+    table.SetRecord(j, records[j]);
+  }
+  return from;
 }
 
 void RunEncyclopedia(App& app) { EncyclopediaScreen(app).Run(); }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <numeric>
 #include <span>
-#include <deque>
-#include <unordered_map>
 #include <vector>
 
+#include "app/line_origins.h"
+#include "app/line_spans.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
 #include "console/number_format.h"
@@ -41,26 +43,19 @@ int LineSimilarity(const std::string& line) { return static_cast<int>(NumericVal
 void OrderBySimilarity(App& app) {
   std::string data;
   if (ReadWholeFile("sil1", &data) != 0) return;
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < data.size();) {
-    size_t end = data.find('\n', pos);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    pos = end + 1;
-  }
-  std::vector<std::pair<int, std::string>> keyed;
-  keyed.reserve(lines.size());
-  for (auto& line : lines) keyed.emplace_back(LineSimilarity(line), std::move(line));
-  bool ordered = std::is_sorted(keyed.begin(), keyed.end(),
-                                [](const auto& x, const auto& y) { return x.first > y.first; });
-  if (ordered) return;
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& x, const auto& y) { return x.first > y.first; });
-  std::string out;
-  for (const auto& [similarity, line] : keyed) out += line + "\r\n";
-  int err = WriteFileAtomic("sil1", out);
+  std::vector<LineSpan> lines = SplitLineSpans(data);
+  std::vector<int> similarity;
+  similarity.reserve(lines.size());
+  for (LineSpan line : lines) similarity.push_back(LineSimilarity(std::string(LineAt(data, line))));
+  if (std::is_sorted(similarity.begin(), similarity.end(), std::greater<int>())) return;
+  std::vector<uint32_t> order(lines.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&similarity](uint32_t x, uint32_t y) { return similarity[x] > similarity[y]; });
+  std::vector<LineSpan> ordered;
+  ordered.reserve(lines.size());
+  for (uint32_t i : order) ordered.push_back(lines[i]);
+  int err = WriteFileAtomic("sil1", JoinLines(data, ordered));
   if (err != 0) app.errors.Handle(err);
 }
 
@@ -93,7 +88,9 @@ void RankBacteria(App& app, int& count) {
   sil.OpenOutput("sil");
   // Each line written, with the record of its bacterium, to find the
   // record again when the sorted lines come back.
-  std::unordered_map<std::string, std::deque<int>> records;
+  std::string written;
+  std::vector<LineSpan> lines;
+  std::vector<int> records;
   bool low_similarity = false;
   bool last_found = false;
   for (int i = 1; i <= total; ++i) {
@@ -103,7 +100,9 @@ void RankBacteria(App& app, int& count) {
     if (last_found) {
       std::string line = CandidateLine(similarity[i], table.names.get(i));
       sil.WriteLine(line);
-      records[line].push_back(table.RecordOf(i));
+      lines.push_back({static_cast<uint32_t>(written.size()), static_cast<uint32_t>(line.size())});
+      written += line;
+      records.push_back(table.RecordOf(i));
       ++found;
       if (similarity[i] < 10) low_similarity = true;
     }
@@ -131,17 +130,15 @@ void RankBacteria(App& app, int& count) {
   if (low_similarity) OrderBySimilarity(app);
   if (int err = RemoveDataFile("sil")) app.errors.Handle(err);
 
+  LineOrigins origins(static_cast<int>(lines.size()),
+                      [&](int c) { return LineAt(written, lines[static_cast<size_t>(c - 1)]); });
   TextFile sil1(app.errors);
   sil1.OpenInput("sil1");
   int k = 0;
   while (!sil1.Eof()) {
     std::string line = sil1.ReadLine();
-    int record = 0;
-    auto it = records.find(line);
-    if (it != records.end() && !it->second.empty()) {
-      record = it->second.front();
-      it->second.pop_front();
-    }
+    int candidate = origins.Take(line);
+    int record = candidate != 0 ? records[static_cast<size_t>(candidate - 1)] : 0;
     table.names[k + 1] = std::move(line);
     table.SetRecord(k + 1, record);
     ++k;
