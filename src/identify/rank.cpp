@@ -65,7 +65,11 @@ void RankBacteria(App& app, int& count) {
   Console& con = app.con;
   BacteriumTable& table = app.table;
 
-  con.DrawWindow(10, 2, 9, 4, 0, 1);
+  const int total = table.bacteriumCount;
+  // The box is as wide as the whole count needs ("450 / 450" fits the
+  // nine of the DOS box).
+  const std::string scanned_line = FormatNumber(total) + "/" + FormatNumber(total);
+  con.DrawWindow(10, 2, std::max(9, static_cast<int>(scanned_line.size()) - 2), 4, 0, 1);
   con.PlayTune("o2 l15 aee");
   count = 0;
   int found = 0;
@@ -79,7 +83,6 @@ void RankBacteria(App& app, int& count) {
   con.Locate(10, 4);
   con.PrintText(" >" + FormatNumber(threshold) + "% ");
 
-  const int total = table.bacteriumCount;
   // The whole pass first, then the lines of the candidates.
   std::vector<int> similarity(static_cast<size_t>(std::max(total, 0)) + 1);
   SimilarityPass(app.SampleProfile, table.profiles, total, similarity.data());
@@ -115,7 +118,7 @@ void RankBacteria(App& app, int& count) {
   };
   auto show_scanning = [&] {
     con.Locate(12, 3);
-    con.PrintText(FormatNumber(total) + "/" + FormatNumber(total));
+    con.PrintText(scanned_line);
   };
   // The scanning line is written once per test, so not at all for an
   // empty sample; the found counter once per candidate.

@@ -205,6 +205,30 @@ TEST_F(RankTest, TenThousandBacteria) {
   EXPECT_EQ(h.RowBytes(12).substr(2, 15), " 10000 / 10000 ");
 }
 
+// The box widens as far as the whole count needs and no further; up to 999
+// bacteria it is the box of nine.
+TEST_F(RankTest, ProgressBoxHoldsTheWholeCount) {
+  const struct {
+    int bacteria;
+    std::string count_line;  // row 12 from the box's left frame on
+  } cases[] = {
+      {999, "\xBA 999 / 999 \xBA\xB0"},
+      {1000, "\xBA 1000 / 1000 \xBA\xB0"},
+      {100000, "\xBA 100000 / 100000 \xBA\xB0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bacteria);
+    h.Fresh();
+    WriteDatabase(std::vector<Bacterium>(static_cast<size_t>(c.bacteria), {"Bacterium", Profile(100)}));
+    Rank(Profile(200));
+    const size_t frame = c.count_line.size() - 2;  // from the left frame to the right one
+    EXPECT_EQ(h.RowBytes(12).substr(1, c.count_line.size()), c.count_line);
+    EXPECT_EQ(h.RowBytes(10).substr(1, 1) + h.RowBytes(10).substr(frame + 1, 1), "\xC9\xBB");
+    EXPECT_EQ(h.RowBytes(15).substr(1, 1) + h.RowBytes(15).substr(frame + 1, 1), "\xC8\xBC");
+    EXPECT_EQ(h.RowBytes(16).substr(3, frame), std::string(frame, '\xB0'));
+  }
+}
+
 // Keeps the bytes of "sil" whenever a tone plays: the closing tune of the
 // box sounds after "sil" is written and before it is sorted.
 class SilSnapshotSink : public ToneSink {
