@@ -1,9 +1,12 @@
 #include "app/line_spans.h"
 
+#include <algorithm>
+
 namespace vemko {
 
 std::vector<LineSpan> SplitLineSpans(std::string_view text) {
   std::vector<LineSpan> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);

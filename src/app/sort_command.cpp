@@ -60,12 +60,14 @@ void SortLines(std::vector<std::string>& lines, bool reverse) {
 }
 
 void SortLineSpans(std::string_view text, std::vector<LineSpan>& lines, bool reverse) {
-  auto less = [text](LineSpan a, LineSpan b) { return SortLess(LineAt(text, a), LineAt(text, b)); };
-  if (reverse) {
-    std::stable_sort(lines.begin(), lines.end(), [&less](LineSpan a, LineSpan b) { return less(b, a); });
-  } else {
-    std::stable_sort(lines.begin(), lines.end(), less);
-  }
+  // Equal lines keep their order by their place in the text, which spares
+  // a stable sort's buffer.
+  std::sort(lines.begin(), lines.end(), [text, reverse](LineSpan a, LineSpan b) {
+    std::string_view x = LineAt(text, a), y = LineAt(text, b);
+    if (reverse) std::swap(x, y);
+    if (SortLess(x, y)) return true;
+    return !SortLess(y, x) && a.start < b.start;
+  });
 }
 
 void SortCommand(App& app, const std::string& input, const std::string& output, bool reverse) {

@@ -140,12 +140,20 @@ std::vector<int> SortNameList(App& app, const std::string& work) {
   std::vector<int> origin(count + 1, 0);
   for (int k = 1; k <= count; ++k) origin[k] = k;
 
-  TextFile file(app.errors);
-  file.OpenOutput(work);
-  for (int k = 1; k <= count; ++k) file.WriteLine(table.names.get(k));
-  if (!file.Close()) return origin;
+  std::string lines;
+  size_t size = 0;
+  for (int k = 1; k <= count; ++k) size += table.names.get(k).size() + 2;
+  lines.reserve(size);
+  for (int k = 1; k <= count; ++k) lines.append(table.names.get(k)).append("\r\n");
+  int err = WriteFileAtomic(work, lines);
+  std::string().swap(lines);
+  if (err != 0) {
+    app.errors.Handle(err);
+    return origin;
+  }
   RunCommand(app, "sort<" + work + ">temp");
 
+  TextFile file(app.errors);
   if (!file.OpenInput("temp")) return origin;
   // The slot each sorted line came from; equal lines come back in their
   // order, so they keep theirs. A line from no slot is kept aside.
