@@ -3,6 +3,7 @@
 // sound, and a database of any size in a temporary data directory.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -170,6 +172,88 @@ inline void WriteDatabase(int n) {
   WriteBytes("bak.bak", bak);
   WriteBytes("ident", ident);
   WriteBytes("sinir", " 80 \r\n");
+}
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Times of two ways taken in turns within one benchmark, so that a load
+// that comes and goes on the machine falls on both alike; the ratio is of
+// the medians.
+struct Paired {
+  std::vector<double> base, measured;
+  void Counters(benchmark::State& state, const char* base_name, const char* ratio_name) const {
+    state.counters["ms"] = Median(measured) * 1e3;
+    state.counters[base_name] = Median(base) * 1e3;
+    if (Median(base) > 0) state.counters[ratio_name] = Median(measured) / Median(base);
+  }
+};
+
+// A directory of the run's own that is removed when it ends; unlike
+// TempDir it does not stay the current directory.
+class KeptDir {
+ public:
+  KeptDir() {
+    const char* base = std::getenv("VEMKO_BENCH_DIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vemko-bench-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) std::perror("mkdtemp");
+    path_ = tmpl;
+  }
+  ~KeptDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  KeptDir(const KeptDir&) = delete;
+  KeptDir& operator=(const KeptDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The current directory while it lives.
+class InDir {
+ public:
+  explicit InDir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDir() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+// The encyclopedia file of every bacterium 1..n, as an addition writes it.
+inline void WriteEncyclopediaTexts(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) {
+    std::string name = "Bacterium " + std::to_string((i - 1) % kSpecies) + " strain " + std::to_string(i);
+    text = "\r\r\r\r\r\r\n" + name + "\r\n This is a user file for certain encyclopedic informations of " +
+           name + "\r\nNo data has been introduced.\r\n";
+    std::string file = std::to_string(i) + ".bak";
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) continue;
+    if (::write(fd, text.data(), text.size()) < 0) std::perror("write");
+    ::close(fd);
+  }
+}
+
+// A database of n bacteria (WriteDatabase), with the n encyclopedia files
+// when `texts`, made once in the run and removed when it ends.
+inline const std::filesystem::path& SharedDatabase(int n, bool texts) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<KeptDir>> made;
+  auto& dir = made[{n, texts}];
+  if (!dir) {
+    dir = std::make_unique<KeptDir>();
+    InDir in(dir->path());
+    WriteDatabase(n);
+    if (texts) WriteEncyclopediaTexts(n);
+  }
+  return dir->path();
 }
 
 // The grid keys of a sample of species 0: + or - by its percentages on

@@ -110,8 +110,47 @@ void BM_Identification(benchmark::State& state) {
     state.counters["x_files"] = mean / it->second;
 }
 
+// The same identification at N bacteria in a data directory with the N
+// encyclopedia files ("ms"), in turns with one without them ("ms_no_texts");
+// "x_texts" is their ratio, the cost of a big directory.
+void BM_IdentificationAtSize(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::filesystem::path& plain = SharedDatabase(n, false);
+  const std::filesystem::path& texts = SharedDatabase(n, true);
+  size_t candidates = 0;
+  {
+    InDir in(texts);
+    candidates = IdentifyOnce(true).candidates.size();
+  }
+  Paired times;
+  double cpu = 0, dir_reads = 0, spellings = 0;
+  for (auto _ : state) {
+    {
+      InDir in(plain);
+      times.base.push_back(IdentifyOnce(false).seconds);
+    }
+    InDir in(texts);
+    DataPathCounts start = DataPathCountsSoFar();
+    Identified once = IdentifyOnce(false);
+    DataPathCounts end = DataPathCountsSoFar();
+    dir_reads += end.listings_read - start.listings_read;
+    spellings += end.spellings_tried - start.spellings_tried;
+    state.SetIterationTime(once.seconds);
+    times.measured.push_back(once.seconds);
+    cpu += once.cpu_seconds;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  times.Counters(state, "ms_no_texts", "x_texts");
+  state.counters["cpu_ms"] = cpu / runs * 1e3;
+  // Per identification with the texts, whole program run included.
+  state.counters["dir_reads"] = dir_reads / runs;
+  state.counters["spellings"] = spellings / runs;
+  state.counters["candidates"] = static_cast<double>(candidates);
+}
+
 BENCHMARK(BM_IdentificationFiles)->Arg(450)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Identification)->Arg(450)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdentificationAtSize)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vemko::bench

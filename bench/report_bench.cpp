@@ -5,6 +5,7 @@
 // same finished "sil.sil" in one go, the floor of any way of making it.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 #include "bench_machine.h"
@@ -88,8 +89,56 @@ void BM_Report(benchmark::State& state) {
   if (WriteOnlySeconds() > 0) state.counters["x_write"] = mean / WriteOnlySeconds();
 }
 
+// The report for candidate 7 at N bacteria (N / 50 candidates) in a data
+// directory with the N encyclopedia files ("ms"), in turns with one without
+// them ("ms_no_texts"); "x_texts" is their ratio.
+struct SizedReportSetUp {
+  SizedReportSetUp(int n, bool texts) : dir(SharedDatabase(n, texts)) {
+    InDir in(dir);
+    machine.keys.keys = SampleKeys(40);
+    machine.keys.keys.push_back("\r");
+    app = std::make_unique<App>(machine.machine);
+    try {
+      RunIdentification(*app);
+    } catch (const RunEnded&) {
+    }
+    while (app->table.names.get(static_cast<size_t>(count + 1)).find('%') != std::string::npos) ++count;
+  }
+  double ReportSeconds(double* cpu) {
+    InDir in(dir);
+    auto start = Clock::now();
+    double cpu_start = ThreadCpuSeconds();
+    WriteIdentificationReport(*app, count + 1, kChosen);
+    machine.console.Flush();
+    *cpu += ThreadCpuSeconds() - cpu_start;
+    return Seconds(start, Clock::now());
+  }
+  std::filesystem::path dir;
+  BenchMachine machine;
+  std::unique_ptr<App> app;
+  int count = 0;
+};
+
+void BM_ReportAtSize(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  SizedReportSetUp plain(n, false), texts(n, true);
+  if (texts.count < kChosen || plain.count != texts.count) return state.SkipWithError("too few candidates");
+  Paired times;
+  double cpu = 0, plain_cpu = 0;
+  for (auto _ : state) {
+    times.base.push_back(plain.ReportSeconds(&plain_cpu));
+    double seconds = texts.ReportSeconds(&cpu);
+    state.SetIterationTime(seconds);
+    times.measured.push_back(seconds);
+  }
+  times.Counters(state, "ms_no_texts", "x_texts");
+  state.counters["candidates"] = texts.count;
+  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+}
+
 BENCHMARK(BM_ReportWriteOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportAtSize)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vemko::bench

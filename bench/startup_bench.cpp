@@ -6,19 +6,18 @@
 // - BM_StartupBinary: the real program in a pty of 80x25 (exec, set-up,
 //   first frame read back); "x_version" is its time over BM_VersionBinary,
 //   "vemko --version" in the same pty until it ends: the cost of any start.
+// - BM_StartupAtSize/N: the same at N bacteria, with and without the N
+//   encyclopedia files, and against less's first page.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "bench_machine.h"
+#include "pty_program.h"
 #include "shell/menu_bar.h"
 
 namespace vemko::bench {
@@ -118,65 +117,11 @@ void BM_StartupInProcess(benchmark::State& state) {
 // says so or it ends. Returns the seconds from fork, or -1.
 double RunInPty(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& done,
                 std::string* output) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
-  std::string slave_name = ::ptsname(master);
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  ::ioctl(master, TIOCSWINSZ, &ws);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  auto start = Clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    int slave = ::open(slave_name.c_str(), O_RDWR);
-    if (slave < 0) ::_exit(127);
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(slave, 0);
-    ::dup2(slave, 1);
-    ::dup2(slave, 2);
-    if (slave > 2) ::close(slave);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::unsetenv("COLORTERM");
-    ::setenv("LANG", "C.UTF-8", 1);
-    ::setenv("VEMKO_SOUND", "off", 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (pid < 0) {
-    ::close(master);
-    return -1;
-  }
-  double seconds = -1;
-  char buf[65536];
-  auto deadline = start + std::chrono::seconds(5);
-  for (;;) {
-    pollfd pfd{master, POLLIN, 0};
-    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    if (left <= 0 || ::poll(&pfd, 1, left) <= 0) break;
-    ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) {  // the program ended (EIO once the slave side is closed)
-      seconds = Seconds(start, Clock::now());
-      break;
-    }
-    output->append(buf, static_cast<size_t>(n));
-    if (done && done(*output)) {
-      seconds = Seconds(start, Clock::now());
-      break;
-    }
-  }
-  ::kill(pid, SIGTERM);
-  // Keep reading while it restores the terminal, so it never blocks.
-  for (;;) {
-    pollfd pfd{master, POLLIN, 0};
-    if (::poll(&pfd, 1, 200) <= 0 || ::read(master, buf, sizeof buf) <= 0) break;
-  }
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  PtyProgram program;
+  if (!program.Start(args)) return -1;
+  bool reached = program.ReadUntil(done, std::chrono::seconds(5));
+  double seconds = reached ? program.SecondsSoFar() : program.ended() ? program.EndSeconds() : -1;
+  *output = program.output();
   return seconds;
 }
 
@@ -222,10 +167,65 @@ void BM_StartupBinary(benchmark::State& state) {
   if (VersionSeconds() > 0) state.counters["x_version"] = mean / VersionSeconds();
 }
 
+std::string FindInPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// The real program at N bacteria until its first frame, in a data
+// directory with the N encyclopedia files ("ms"), in turns with one without
+// them ("ms_no_texts", "x_texts" the ratio) and with `less` showing its
+// first page of "index" in the same pty ("ms_less", "x_less").
+void BM_StartupAtSize(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string less = FindInPath("less");
+  if (less.empty()) return state.SkipWithError("less is not installed");
+  std::string frame = CaptureFirstFrame().bytes;
+  std::string tail = frame.substr(frame.size() > 64 ? frame.size() - 64 : 0);
+  auto first_frame = [&](const std::string& got) {
+    return got.size() >= frame.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  // A prompt of its own shows when less has drawn its first page.
+  const std::string prompt = "first-page-drawn";
+  auto first_page = [&](const std::string& got) { return got.find(prompt) != std::string::npos; };
+  const std::filesystem::path& plain = SharedDatabase(n, false);
+  const std::filesystem::path& texts = SharedDatabase(n, true);
+  Paired by_texts, by_less;
+  for (auto _ : state) {
+    std::string out;
+    double without, with, paged;
+    {
+      InDir in(plain);
+      without = RunInPty({VEMKO_BIN}, first_frame, &out);
+    }
+    InDir in(texts);
+    with = RunInPty({VEMKO_BIN}, first_frame, &out);
+    paged = RunInPty({less, "-Ps" + prompt, "index"}, first_page, &out);
+    if (without < 0 || with < 0 || tail.empty()) return state.SkipWithError("no first frame from the program");
+    if (paged < 0) return state.SkipWithError("less drew no first page");
+    state.SetIterationTime(with);
+    by_texts.base.push_back(without);
+    by_texts.measured.push_back(with);
+    by_less.base.push_back(paged);
+    by_less.measured.push_back(with);
+  }
+  by_texts.Counters(state, "ms_no_texts", "x_texts");
+  by_less.Counters(state, "ms_less", "x_less");
+}
+
 BENCHMARK(BM_FirstFrameOnly)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartupInProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersionBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_StartupBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StartupAtSize)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 }  // namespace vemko::bench
