@@ -156,7 +156,7 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
   // A file that may not be written stays as it is, as DOS kept a
   // read-only file.
   if (existed && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
-  std::string temp = path + std::string(kUnfinishedSuffix);
+  std::string temp = UnfinishedWriteName(path);
   if (!Step()) return DosErrorFromErrno(errno);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
   if (fd < 0) return DosErrorFromErrno(errno);

@@ -36,13 +36,17 @@ int RenameDataFile(std::string_view from, std::string_view to);
 int ReplaceDataFile(std::string_view from, std::string_view to);
 bool DataFileExists(std::string_view name);
 
-// A write goes first to the file's name with this added, then is renamed
-// over the file; a killed write leaves it behind, and the next write of the
-// same file replaces it.
+// What killed writes leave ends in this.
 inline constexpr std::string_view kUnfinishedSuffix = ".vemko-new";
 
-// Deletes what killed writes left beside the files the program writes under
-// fixed names, without reading the directory.
+// Where a write of `path` goes before it is renamed over it: beside a file
+// of the program's fixed names, that name with kUnfinishedSuffix; for any
+// other file (an encyclopedia text, a protocol) one shared name, so that
+// every leftover has a name known beforehand. One write runs at a time.
+std::string UnfinishedWriteName(std::string_view path);
+
+// Deletes what killed writes left, by those names, without reading the
+// directory.
 void RemoveUnfinishedWrites();
 
 // Fault injection for tests. Every system call that changes the data

@@ -1,8 +1,5 @@
-// What killed writes leave beside the files: removed at start-up for the
-// files of fixed names by looking up each temporary name, so the start-up
-// costs the same however many files the data directory holds. A leftover
-// beside any other file (an encyclopedia text, a protocol) is replaced by
-// the next write of that file; no reader ever opens one.
+// What killed writes leave: the start-up removes it by name, so that it
+// costs the same however many files the data directory holds.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +16,20 @@ constexpr std::string_view kFixedNames[] = {
     "index", "bak.bak", "ident", "sinir",   "temp",    "temp1",
     "sil",   "sil1",    "sil.sil", "file.tmp", "scr.scr",
 };
+
+// The one leftover of every other file's writes.
+constexpr std::string_view kSharedUnfinished = "unfinished.vemko-new";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
 
 std::string Capitals(std::string_view name) {
   std::string s(name);
@@ -38,7 +49,14 @@ void RemoveLeftover(const std::string& path) {
 
 }  // namespace
 
+std::string UnfinishedWriteName(std::string_view path) {
+  for (std::string_view name : kFixedNames)
+    if (SameIgnoringCase(path, name)) return std::string(path) + std::string(kUnfinishedSuffix);
+  return std::string(kSharedUnfinished);
+}
+
 void RemoveUnfinishedWrites() {
+  RemoveLeftover(std::string(kSharedUnfinished));
   // The spellings the program gives and those of a database copied from
   // DOS, which a write keeps.
   for (std::string_view name : kFixedNames) {

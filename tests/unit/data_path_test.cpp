@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "fake_platform.h"
+#include "fault_helpers.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -123,21 +124,25 @@ TEST(DataPath, FollowsTheProgramsOwnWrites) {
   EXPECT_EQ(DataPath("kilavuz.dat"), "kilavuz.dat");
 }
 
-// The start-up removes the leftovers of killed writes of the fixed names,
-// in either spelling, and reads no directory to do it.
+// The start-up removes the leftovers of killed writes, in either spelling
+// of a fixed name and the one every other file's writes share, and reads no
+// directory to do it.
 TEST(DataPath, StartUpClearsLeftoversWithoutReadingTheDirectory) {
   TempDataDir dir;
   for (int i = 0; i < 200; ++i) WriteFile(std::to_string(i) + ".bak", "x");
+  // A write of an encyclopedia text killed before its rename.
+  ASSERT_TRUE(test::KilledAtStep(5, [] { WriteFileAtomic("700.bak", std::string(100, 'x')); }));
+  EXPECT_TRUE(FileExists(UnfinishedWriteName("700.bak")));
   const char* leftovers[] = {"index.vemko-new", "BAK.BAK.vemko-new", "sil1.vemko-new", "scr.scr.vemko-new"};
   for (const char* name : leftovers) WriteFile(name, "half");
-  WriteFile("7.bak.vemko-new", "half");  // not a fixed name: its next write replaces it
+  WriteFile("mine.vemko-new.txt", "a user's");
   DataPathCounts before = DataPathCountsSoFar();
   RemoveUnfinishedWrites();
   EXPECT_EQ(DataPathCountsSoFar().listings_read, before.listings_read);
   for (const char* name : leftovers) EXPECT_FALSE(FileExists(name)) << name;
-  EXPECT_TRUE(FileExists("7.bak.vemko-new"));
-  ASSERT_EQ(WriteFileAtomic("7.bak", "new"), 0);
-  EXPECT_FALSE(FileExists("7.bak.vemko-new"));
+  EXPECT_FALSE(FileExists(UnfinishedWriteName("700.bak")));
+  EXPECT_FALSE(FileExists("700.bak"));
+  EXPECT_TRUE(FileExists("mine.vemko-new.txt"));
 }
 
 }  // namespace
