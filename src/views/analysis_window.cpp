@@ -13,11 +13,12 @@
 namespace vemko {
 namespace {
 
-// The window: frame rows 2-23, text in columns 5-74.
-constexpr int kTop = 2, kLeft = 3, kWidth = 70, kHeight = 20;
+// The window: frame rows 2-22 and its shadow on row 23 (a shadow on row 24
+// would scroll the screen), text in columns 5-74.
+constexpr int kTop = 2, kLeft = 3, kWidth = 70, kHeight = 19;
 constexpr int kTextColumn = 5, kTextWidth = 70;
 constexpr int kFrameColour = 1, kTextColour = 0, kTitleColour = 4, kHeadColour = 1;
-constexpr int kMostBacteria = 8;
+constexpr int kMostBacteria = 7;
 constexpr int kNameWidth = 34;
 constexpr int kTestNameWidth = 19;
 
@@ -56,12 +57,13 @@ std::string Percentage(std::string_view profile, int test) {
   return std::to_string(code - 100) + "%";
 }
 
-// Splits "Rests on: a, b, c" over at most `rows` rows of `width`.
+// Splits "Rests on: a; b; c" over at most `rows` rows of `width`.
 std::vector<std::string> Wrapped(const std::string& head, const std::vector<std::string>& items,
                                  size_t width, size_t rows) {
   std::vector<std::string> lines{head};
   for (size_t i = 0; i < items.size(); ++i) {
-    std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    // Test names hold commas ("Lactose, acid"): the items are kept apart by ";".
+    std::string item = items[i] + (i + 1 < items.size() ? ";" : "");
     if (lines.back().size() + 1 + item.size() > width) {
       if (lines.size() == rows) {
         std::string& last = lines.back();
@@ -96,7 +98,7 @@ class AnalysisWindow {
   }
 
  private:
-  // Row r of the text area, 1-20.
+  // Row r of the text area, 1-19.
   void Line(int r, int colour, std::string_view text) {
     con_.Locate(kTop + r, kTextColumn, CursorState::kHidden);
     con_.SetColor(colour, 7);
@@ -132,16 +134,16 @@ class AnalysisWindow {
     std::string verdict(VerdictText(a.verdict));
     if (a.atypical) verdict += ", " + std::string(kAtypicalText);
     verdict += "  (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
-    Line(12, IsAccepted(a.verdict) ? 2 : 4, verdict);
+    Line(11, IsAccepted(a.verdict) ? 2 : 4, verdict);
 
     if (a.next_tests.empty()) {
-      Line(14, kHeadColour, "Next tests: none left that would separate these bacteria.");
+      Line(13, kHeadColour, "Next tests: none left that would separate these bacteria.");
     } else {
       std::string head = Fitted("Next tests", kTestNameWidth) + "    gain";
       size_t shown = std::min<size_t>(3, a.ranked.size());
       for (size_t k = 0; k < shown; ++k) head += RightAligned(std::to_string(k + 1) + ".", 6);
-      Line(14, kHeadColour, head);
-      int nr = 15;
+      Line(13, kHeadColour, head);
+      int nr = 14;
       for (const NextTest& t : a.next_tests) {
         std::string text = Fitted(TestName(app_, t.test), kTestNameWidth) + " " +
                            RightAligned(Fixed(t.gain, 3), 7);
@@ -156,7 +158,7 @@ class AnalysisWindow {
     std::vector<std::string> rests =
         flips.empty() ? std::vector<std::string>{"Rests on: no single result changes the answer"}
                       : Wrapped("Rests on:", flips, kTextWidth, 2);
-    for (size_t i = 0; i < rests.size(); ++i) Line(19 + static_cast<int>(i), kTextColour, rests[i]);
+    for (size_t i = 0; i < rests.size(); ++i) Line(18 + static_cast<int>(i), kTextColour, rests[i]);
   }
 
   App& app_;
