@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/terminal_mono.h"
 #include "platform/terminal_session.h"
+#include "platform/terminal_viewport.h"
 
 namespace vemko {
 namespace {
@@ -25,6 +27,7 @@ struct FakeTerminal {
     char32_t ch = U' ';
     long fg = -1, bg = -1;  // the colour as sent: rgb, palette index or ANSI code
     bool blink = false;
+    int look = 0;  // bold 1, underline 2, reverse 8
     bool operator==(const Glyph&) const = default;
   };
   static constexpr int kRows = 25, kCols = 80;
@@ -33,7 +36,9 @@ struct FakeTerminal {
   bool cursor_visible = true;
   long fg = -1, bg = -1;
   bool blink = false;
+  int look = 0;
   int glyphs_written = 0;
+  int column_moves = 0, row_moves = 0;  // CSI G and CSI d
   std::string unknown;  // sequences it does not know
 
   Glyph& at(int r, int c) { return cells[static_cast<size_t>((r - 1) * kCols + c - 1)]; }
@@ -50,7 +55,7 @@ struct FakeTerminal {
       ASSERT_GT(n, 0) << "bad UTF-8 at " << i;
       ASSERT_GE(cp, 0x20u) << "control byte sent";
       i += static_cast<size_t>(n);
-      at(row, col) = Glyph{cp, fg, bg, blink};
+      at(row, col) = Glyph{cp, fg, bg, blink, look};
       ++glyphs_written;
       if (col < kCols) ++col;
     }
@@ -95,10 +100,10 @@ struct FakeTerminal {
       case 'B': row = clamp(row + arg(0, 1), kRows); break;
       case 'C': col = clamp(col + arg(0, 1), kCols); break;
       case 'D': col = clamp(col - arg(0, 1), kCols); break;
-      case 'G': col = clamp(arg(0, 1), kCols); break;
-      case 'd': row = clamp(arg(0, 1), kRows); break;
+      case 'G': col = clamp(arg(0, 1), kCols); ++column_moves; break;
+      case 'd': row = clamp(arg(0, 1), kRows); ++row_moves; break;
       case 'J':
-        if (arg(0, 0) == 2) for (auto& g : cells) g = Glyph{U' ', fg, bg, false};
+        if (arg(0, 0) == 2) for (auto& g : cells) g = Glyph{U' ', fg, bg, false, 0};
         break;
       case 'm': Sgr(p); break;
       default: unknown += s.substr(start, i - start);
@@ -112,6 +117,9 @@ struct FakeTerminal {
       if (v == 0) {
         fg = bg = -1;
         blink = false;
+        look = 0;
+      } else if (v == 1 || v == 4 || v == 7) {
+        look |= v == 1 ? 1 : v == 4 ? 2 : 8;
       } else if (v == 5) {
         blink = true;
       } else if (v == 25) {
@@ -144,8 +152,14 @@ long Expected(ColorMode mode, int colour, bool background) {
     case ColorMode::k256: return 1000 + Nearest256(colour);
     case ColorMode::kAnsi16:
       return (background ? 40 : colour >= 8 ? 90 : 30) + kAnsiOf[static_cast<size_t>(colour & 7)];
+    case ColorMode::kMono: return -1;
   }
   return -2;
+}
+
+int LookBits(const Cell& cell) {
+  MonoLook look = MonoFor(cell.attr, cell.ch);
+  return (look.bold ? 1 : 0) | (look.underline ? 2 : 0) | (look.reverse ? 8 : 0);
 }
 
 // Every cell, the cursor and its visibility as the screen says.
@@ -156,7 +170,8 @@ void ExpectShows(FakeTerminal& term, const Screen& screen, const CursorInfo& cur
     for (int c = 1; c <= 80; ++c) {
       const Cell& cell = screen.at(r, c);
       FakeTerminal::Glyph want{GlyphFor(cell.ch), Expected(mode, cell.attr & 15, false),
-                               Expected(mode, cell.attr >> 4 & 7, true), (cell.attr & 0x80) != 0};
+                               Expected(mode, cell.attr >> 4 & 7, true), (cell.attr & 0x80) != 0,
+                               mode == ColorMode::kMono ? LookBits(cell) : 0};
       if (!(term.at(r, c) == want) && ++wrong <= 3)
         ADD_FAILURE() << "cell " << r << "," << c << " byte " << int(cell.ch) << " attr "
                       << int(cell.attr);
@@ -267,7 +282,8 @@ TEST_P(FrameEncoderTest, SendsOnlyTheChangedCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameEncoderTest,
-                         ::testing::Values(ColorMode::kAnsi16, ColorMode::k256, ColorMode::kDirect));
+                         ::testing::Values(ColorMode::kMono, ColorMode::kAnsi16, ColorMode::k256,
+                                           ColorMode::kDirect));
 
 TEST(FrameEncoder, TallScreenShowsTheRowsInView) {
   Screen screen(30);
