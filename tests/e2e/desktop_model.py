@@ -40,10 +40,18 @@ if name in menus:
     put(row + h + 1, col + width + 4, "░", 0x07)
     put(row + h + 2, col + 2, "░" * (width + 3), 0x07)
 got = parse_rows(sys.stdin.read())
+if got and not got[-1]:
+    got = got[:-1]  # after the last line end
+# A terminal of 24 rows shows rows 1-24, or 2-25 (see lib.sh e2e_offset).
+first = "".join(cell[0] for cell in got[0]) if got else ""
+offset = 1 if len(got) < 25 and "eXit to DOS" not in first else 0
 diffs = []
 for r in range(25):
+    if not 0 <= r - offset < len(got):
+        continue
     for c in range(80):
-        cell = got[r][c] if r < len(got) and c < len(got[r]) else (" ", "?", "?", 0)
+        g = got[r - offset]
+        cell = g[c] if c < len(g) else (" ", "?", "?", 0)
         fg = PAL.index(cell[1]) if cell[1] in PAL else 99
         bg = PAL.index(cell[2]) if cell[2] in PAL else 99
         attr = bg * 16 + fg + (128 if cell[3] else 0)
