@@ -19,8 +19,8 @@
 #   e2e_line N                 row N of the terminal (okuma, a shell)
 #   e2e_offset                 screen rows above the terminal's first: 0, or
 #                              1 while a 24-row terminal leaves out row 1
-#   e2e_cell ROW COL           "CHAR fg=R,G,B bg=R,G,B blink=0|1" of one cell
-#                              of vemko's screen
+#   e2e_cell ROW COL [look]    "CHAR fg=R,G,B bg=R,G,B blink=0|1" of one cell
+#                              of vemko's screen (look: bold, ul, rev too)
 #   e2e_term_cell ROW COL      the same of a terminal row
 #   e2e_pane FORMAT            a tmux format of the pane (#{alternate_on}, …)
 #   e2e_program_pid            pid of the program started
@@ -201,14 +201,14 @@ e2e_wait_pid_gone() {
 }
 
 e2e_term_cell() {
-  e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/cells.py" "$1" "$2"
+  e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/cells.py" "$1" "$2" ${3:+"$3"}
 }
 
 e2e_cell() {
   local line
   line="$(_e2e_term_row "$1")"
   [ "$line" = 0 ] && { echo "(row $1 not shown)"; return; }
-  e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/cells.py" "$line" "$2"
+  e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/cells.py" "$line" "$2" ${3:+"$3"}
 }
 
 e2e_check() {
