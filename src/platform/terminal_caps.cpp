@@ -84,10 +84,7 @@ void CursorCaps(const TerminfoEntry& entry, TerminalCaps* caps) {
   constexpr std::string_view kHide = "\x1b[?25l", kShow = "\x1b[?25h";
   caps->hide_cursor = Contains(civis, kHide) ? std::string(kHide) : civis;
   caps->show_cursor = Contains(cnorm, kShow) ? std::string(kShow) : civis.empty() ? std::string() : cnorm;
-  if (!civis.empty()) {
-    caps->cursor_hidden_on = civis;
-    caps->cursor_hidden_off = cnorm.empty() ? caps->show_cursor : cnorm;
-  }
+  if (!civis.empty()) caps->cursor_at_end = cnorm.empty() ? caps->show_cursor : cnorm;
   if (const std::string* ss = entry.String("Ss")) {
     caps->block_cursor = Evaluate(*ss, 1);  // DECSCUSR 1: a blinking block
     caps->normal_cursor = entry.String("Se") ? Cap(entry, "Se") : Evaluate(*ss, 0);
@@ -149,8 +146,8 @@ TerminalCaps DefaultTerminalCaps(ColorMode mode) {
   caps.colour = mode;
   caps.enter_screen = "\x1b[?1049h";
   caps.leave_screen = "\x1b[0m\x1b[?1049l";
-  caps.hide_cursor = caps.cursor_hidden_on = "\x1b[?25l";
-  caps.show_cursor = caps.cursor_hidden_off = "\x1b[?25h";
+  caps.hide_cursor = "\x1b[?25l";
+  caps.show_cursor = caps.cursor_at_end = "\x1b[?25h";
   caps.block_cursor = "\x1b[1 q";
   caps.normal_cursor = "\x1b[0 q";
   caps.wrap_off = "\x1b[?7l";

@@ -40,7 +40,7 @@ struct TerminalCaps {
   std::string enter_screen, leave_screen;  // alternate screen; empty when there is none
   std::string clear;                       // clears the screen when there is no alternate one
   std::string hide_cursor, show_cursor;    // in every frame; empty when it cannot be hidden
-  std::string cursor_hidden_on, cursor_hidden_off;  // at set-up and at the end
+  std::string cursor_at_end;               // the cursor as the terminal had it
   std::string block_cursor, normal_cursor;  // the PC's block cursor, and the user's own
   std::string wrap_off, wrap_on;
   // Key sequences of the entry and the DOS key each stands for.

@@ -54,7 +54,7 @@ void SetSteps(const TerminalCaps& caps) {
   const std::string* steps[kMaxSetUp][2] = {
       {&caps.enter_screen, caps.enter_screen.empty() ? &caps.clear : &caps.leave_screen},
       {&caps.block_cursor, &caps.normal_cursor},
-      {&caps.cursor_hidden_on, &caps.cursor_hidden_off},
+      {&caps.hide_cursor, &caps.cursor_at_end},
       {&caps.wrap_off, &caps.wrap_on},
   };
   g_setup_count = 0;

@@ -77,6 +77,7 @@ TEST(TerminalSession, WithoutAnAlternateScreenClearsAtTheEnd) {
   std::string taken = Drain(pty.master());
   EXPECT_EQ(taken.find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(taken.find("\x1b[?6c"), std::string::npos);
+  EXPECT_EQ(taken.find("\x1b[?1c"), std::string::npos) << "hidden, not shrunk: the frames show it again";
   session.Stop();
   std::string given = Drain(pty.master());
   ASSERT_GE(given.size(), 10u);
