@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing Vemko need.
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libasound2-dev libasound2-plugins alsa-utils tmux cups cups-client cups-bsd python3 sox locales)
+          libasound2-dev libasound2-plugins alsa-utils tmux cups cups-client cups-bsd python3 sox locales
+          pkg-config libncurses-dev ncurses-term)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

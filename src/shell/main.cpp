@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
     std::fputs("vemko: standard input and output must be a terminal\n", stderr);
     return 2;
   }
+  TerminalCaps caps = TerminalCapsFromEnvironment();
+  if (!caps.refusal.empty()) {
+    std::fprintf(stderr, "vemko: %s\n", UnusableTerminalMessage(caps, "Vemko").c_str());
+    return 2;
+  }
 
   // What a killed run left half written is removed or finished first.
   RemoveUnfinishedWrites();
@@ -111,8 +116,8 @@ int main(int argc, char** argv) {
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
 
-  TerminalSession session(0, 1);
-  TerminalDisplay display(session, DetectColorMode(std::getenv("COLORTERM"), std::getenv("TERM")));
+  TerminalSession session(0, 1, caps);
+  TerminalDisplay display(session, caps);
   TerminalKeys keys(session, [&display] { display.Refresh(); });
   Console console(display, keys, *sink);
   Machine machine{console, runner, *printer, persistent};

@@ -124,13 +124,14 @@ sys.stdout.buffer.write(out)
 EOF
 oracle() { python3 "$ORACLE" "$D" "$@"; }
 # Columns FROM..TO (characters, 1-based) of rows R1..R2, trailing blanks cut.
+# Rows R1-R2 of the screen (see e2e_offset), columns C1-C2.
 cols() {
   e2e_screen | python3 -c '
 import sys
-r1, r2, c1, c2 = map(int, sys.argv[1:])
+r1, r2, c1, c2, off = map(int, sys.argv[1:])
 rows = sys.stdin.read().split("\n")
-for r in range(r1, r2 + 1):
-    print(rows[r - 1][c1 - 1:c2].rstrip() if r <= len(rows) else "")' "$@"
+for r in range(r1 - off, r2 - off + 1):
+    print(rows[r - 1][c1 - 1:c2].rstrip() if 1 <= r <= len(rows) else "")' "$@" "$(e2e_offset)"
 }
 # The candidate window's rows, up to the first blank one.
 candidate_rows() { cols 4 21 17 53 | sed '/^$/,$d'; }
@@ -230,7 +231,13 @@ resp 123
 e2e_keys Enter
 step e2e_wait_for "Arginine dihydrol. -"
 e2e_check "protocol loaded: Indole +" "Indole             +" "$(cols 4 4 58 77)"
-e2e_check "legend gone after the load" "" "$(e2e_row 25 | sed 's/ *$//')"
+# A terminal of 24 rows leaves out row 25, and shows the menu bar, only
+# while row 25 holds nothing.
+if [ "$E2E_ROWS" -lt 25 ]; then
+  e2e_check "legend gone after the load: the menu bar shown" 0 "$(e2e_offset)"
+else
+  e2e_check "legend gone after the load" "" "$(e2e_row 25 | sed 's/ *$//')"
+fi
 e2e_keys Enter
 EXPECTED90="$(oracle list 90 "$RESPONSES")"
 step e2e_wait_for "97% Escherichia coli"
