@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace vemko {
 namespace {
@@ -24,11 +25,18 @@ bool ProgramExists(const std::string& command) {
   for (;;) {
     size_t end = dirs.find(':', start);
     std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";
-    if (IsExecutableFile(dir + "/" + command)) return true;
+    // An empty entry is the current directory.
+    if (IsExecutableFile((dir.empty() ? std::string(".") : dir) + "/" + command)) return true;
     if (end == std::string::npos) return false;
     start = end + 1;
   }
+}
+
+std::string ProgramDirectory() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().string();
 }
 
 }  // namespace vemko
