@@ -7,6 +7,7 @@
 #include "app/outside_commands.h"
 #include "console/console.h"
 #include "system/files.h"
+#include "views/analysis_window.h"
 #include "views/report.h"
 
 namespace vemko {
@@ -71,6 +72,8 @@ class ListBrowser {
         } else {
           con_.PlayTone(800, 1);
         }
+      } else if (keys::IsExtended(key, keys::kF3) && ResultMode()) {
+        ShowAnalysisWindow(app_);
       } else if (keys::IsExtended(key, keys::kDel)) {
         if (ResultMode() && HasEntries()) {
           RemoveCurrent();
