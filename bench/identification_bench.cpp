@@ -5,6 +5,8 @@
 // BM_IdentificationFiles/N: the work files alone (reading "index", writing
 // and reading back "sil" and "sil1" with the same candidate lines, removing
 // both), the floor that any way of doing it must pay.
+// BM_IdentificationAtSize/N: at 10,000 and 100,000 bacteria, with the N
+// encyclopedia files in the data directory and without them.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -122,12 +124,14 @@ void BM_IdentificationAtSize(benchmark::State& state) {
     InDir in(texts);
     candidates = IdentifyOnce(true).candidates.size();
   }
-  Paired times;
+  Paired times, cpu_times;
   double cpu = 0, dir_reads = 0, spellings = 0;
   for (auto _ : state) {
     {
       InDir in(plain);
-      times.base.push_back(IdentifyOnce(false).seconds);
+      Identified once = IdentifyOnce(false);
+      times.base.push_back(once.seconds);
+      cpu_times.base.push_back(once.cpu_seconds);
     }
     InDir in(texts);
     DataPathCounts start = DataPathCountsSoFar();
@@ -137,10 +141,13 @@ void BM_IdentificationAtSize(benchmark::State& state) {
     spellings += end.spellings_tried - start.spellings_tried;
     state.SetIterationTime(once.seconds);
     times.measured.push_back(once.seconds);
+    cpu_times.measured.push_back(once.cpu_seconds);
     cpu += once.cpu_seconds;
   }
   const double runs = static_cast<double>(state.iterations());
   times.Counters(state, "ms_no_texts", "x_texts");
+  // The same without the waits for the disk, which other processes share.
+  state.counters["x_texts_cpu"] = Median(cpu_times.measured) / std::max(Median(cpu_times.base), 1e-9);
   state.counters["cpu_ms"] = cpu / runs * 1e3;
   // Per identification with the texts, whole program run included.
   state.counters["dir_reads"] = dir_reads / runs;

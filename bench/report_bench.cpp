@@ -3,6 +3,8 @@
 // summary and the join included, and the frame of the screen it drew.
 // BM_Report reports "x_write", its time over BM_ReportWriteOnly: writing the
 // same finished "sil.sil" in one go, the floor of any way of making it.
+// BM_ReportAtSize/N: at 10,000 and 100,000 bacteria, with the N
+// encyclopedia files in the data directory and without them.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -104,13 +106,13 @@ struct SizedReportSetUp {
     }
     while (app->table.names.get(static_cast<size_t>(count + 1)).find('%') != std::string::npos) ++count;
   }
-  double ReportSeconds(double* cpu) {
+  double ReportSeconds(std::vector<double>* cpu) {
     InDir in(dir);
     auto start = Clock::now();
     double cpu_start = ThreadCpuSeconds();
     WriteIdentificationReport(*app, count + 1, kChosen);
     machine.console.Flush();
-    *cpu += ThreadCpuSeconds() - cpu_start;
+    cpu->push_back(ThreadCpuSeconds() - cpu_start);
     return Seconds(start, Clock::now());
   }
   std::filesystem::path dir;
@@ -123,17 +125,18 @@ void BM_ReportAtSize(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   SizedReportSetUp plain(n, false), texts(n, true);
   if (texts.count < kChosen || plain.count != texts.count) return state.SkipWithError("too few candidates");
-  Paired times;
-  double cpu = 0, plain_cpu = 0;
+  Paired times, cpu_times;
   for (auto _ : state) {
-    times.base.push_back(plain.ReportSeconds(&plain_cpu));
-    double seconds = texts.ReportSeconds(&cpu);
+    times.base.push_back(plain.ReportSeconds(&cpu_times.base));
+    double seconds = texts.ReportSeconds(&cpu_times.measured);
     state.SetIterationTime(seconds);
     times.measured.push_back(seconds);
   }
   times.Counters(state, "ms_no_texts", "x_texts");
+  // The same without the waits for the disk, which other processes share.
+  state.counters["x_texts_cpu"] = Median(cpu_times.measured) / std::max(Median(cpu_times.base), 1e-9);
+  state.counters["cpu_ms"] = Median(cpu_times.measured) * 1e3;
   state.counters["candidates"] = texts.count;
-  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
 }
 
 BENCHMARK(BM_ReportWriteOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
