@@ -1,6 +1,8 @@
 #include "system/data_path.h"
 
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +24,20 @@ using test::WriteFile;
 
 bool SameCounts(const DataPathCounts& a, const DataPathCounts& b) {
   return a.listings_read == b.listings_read && a.spellings_tried == b.spellings_tried;
+}
+
+// Whether the directory's file system is one whose listings are kept (the
+// local ones a test directory lies on); elsewhere every look-up pays.
+bool ListingsKeptHere() {
+  struct statfs fs;
+  if (::statfs(".", &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: case TMPFS_MAGIC: case XFS_SUPER_MAGIC: case BTRFS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Looks the name up until a look-up costs nothing (the listing is trusted);
@@ -95,6 +111,7 @@ TEST(DataPath, SeesWhatAnotherProgramChangedBetweenTwoLookUps) {
       auto spelt = [&](char form) { return form == 'C' ? capitals : form == 'M' ? mixed : name; };
       c.before(capitals);
       if (way == kTrustedListing) {
+        if (!ListingsKeptHere()) GTEST_SKIP() << "no listing is kept on this file system";
         ASSERT_TRUE(LookUpUntilFree(name)) << "the listing is never trusted here";
       }
       DataPathCounts start = DataPathCountsSoFar();
@@ -116,7 +133,9 @@ TEST(DataPath, SeesWhatAnotherProgramChangedBetweenTwoLookUps) {
 TEST(DataPath, FollowsTheProgramsOwnWrites) {
   TempDataDir dir;
   for (int i = 0; i < 20; ++i) WriteFile(std::to_string(i) + ".bak", "x");
-  ASSERT_TRUE(LookUpUntilFree("kilavuz.dat"));
+  if (ListingsKeptHere()) {
+    ASSERT_TRUE(LookUpUntilFree("kilavuz.dat"));
+  }
   ASSERT_EQ(WriteFileAtomic("KILAVUZ.DAT", "manual"), 0);
   EXPECT_EQ(DataPath("kilavuz.dat"), "KILAVUZ.DAT");
   ASSERT_EQ(RemoveDataFile("kilavuz.dat"), 0);
