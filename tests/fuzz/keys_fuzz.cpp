@@ -391,7 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
   if (std::getenv("KEYS_FUZZ_SHOW") != nullptr) keys.show = &console;
 
   RemoveUnfinishedWrites();
-  MendInterruptedAddition();
+  FinishInterruptedAddition();
   SetWriteFaults(faults);
   int errors = 0, last_error = 0;
   try {
@@ -417,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
   if (faults.fail_at != 0) {
     // As the next start finds them.
     RemoveUnfinishedWrites();
-    MendInterruptedAddition();
+    FinishInterruptedAddition();
     CheckDatabase(machine, keys, size);
     return 0;
   }
