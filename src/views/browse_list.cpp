@@ -121,8 +121,8 @@ class ListBrowser {
     con_.SaveScreen();
     con_.SetColor(7, 0);
     con_.ClearScreen();
-    WriteIdentificationReport(app_, bound_, v_.Current);
-    RunCommand(app_, "okuma sil.sil");
+    // A report cut short is not shown as if whole.
+    if (WriteIdentificationReport(app_, bound_, v_.Current)) RunCommand(app_, "okuma sil.sil");
     con_.SetScrollArea(1, 25);
     con_.RestoreScreen();
   }

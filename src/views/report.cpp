@@ -120,18 +120,20 @@ void OrderByFrequency(App& app) {
 
 }  // namespace
 
-void WriteIdentificationReport(App& app, int B, int K) {
+bool WriteIdentificationReport(App& app, int B, int K) {
   Console& con = app.con;
+  const int errors_before = app.errors.shown_count;
   const int n = B - 1;
   std::vector<long long> frequency(kProfileLength + 2, 0);
   std::vector<long long> separation(kProfileLength + 2, 0);
 
+  const std::string head = kCrLine + kCrLine + kCrLine + std::string(14, ' ') +
+                           "Report for absolute identification of " + TrimEnd(app.table.names.get(K)) +
+                           "\r\r\n";
   {
     TextFile report(app.errors);
     report.OpenOutput("sil.sil");
-    report.Write(kCrLine + kCrLine + kCrLine);
-    report.Write(std::string(14, ' ') + "Report for absolute identification of " +
-                 TrimEnd(app.table.names.get(K)) + "\r\r\n");
+    report.Write(head);
     report.Close();
   }
 
@@ -217,11 +219,22 @@ void WriteIdentificationReport(App& app, int B, int K) {
   if (int err = RemoveDataFile("sil.sil")) app.errors.Handle(err);
   if (int err = RenameDataFile("sil", "sil.sil")) app.errors.Handle(err);
 
-  TextFile report(app.errors);
-  report.OpenAppend("sil.sil");
-  report.Write("\r\r\r\n" + kRule + "\r\n" + std::string(29, ' ') +
-               "End of identification report\r\n" + kRule + "\r\r\r\r\r\r\n");
-  report.Close();
+  const std::string trailer = "\r\r\r\n" + kRule + "\r\n" + std::string(29, ' ') +
+                              "End of identification report\r\n" + kRule + "\r\r\r\r\r\r\n";
+  {
+    TextFile report(app.errors);
+    report.OpenAppend("sil.sil");
+    report.Write(trailer);
+    report.Close();
+  }
+
+  // Whole only when no step failed and the file holds its beginning and its
+  // end; a part is not kept, to be taken for a report.
+  std::string written;
+  bool whole = app.errors.shown_count == errors_before && ReadWholeFile("sil.sil", &written) == 0 &&
+               written.starts_with(head + body) && written.ends_with(trailer);
+  if (!whole) RemoveDataFile("sil.sil");
+  return whole;
 }
 
 }  // namespace vemko

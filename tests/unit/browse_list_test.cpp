@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {
@@ -273,6 +274,81 @@ TEST_F(BrowseListTest, F1HandsTheReportToTheViewer) {
   EXPECT_EQ(h.Row(1), "marker");
   EXPECT_EQ(h.Attr(5, 17), kHighlightAttr);
   EXPECT_EQ(h.console.scroll_bottom(), 25);
+}
+
+// A failure at any step of the hand-off (before its call or after it):
+// the viewer only ever gets the whole report; a report cut short is shown
+// as its error, then the list comes back, and no part of it is left.
+TEST_F(BrowseListTest, AReportCutShortIsNeverShown) {
+  std::string index;
+  for (int k = 1; k <= 3; ++k) {
+    index += " " + std::to_string(100 + k) + " \r\n" + Entry(k) + "\r\n";
+  }
+  auto prepare = [&] {
+    h.Fresh();
+    h.runner.runs.clear();
+    Fill(3);
+    for (int k = 1; k <= 3; ++k) {
+      app().table.names[k] = std::to_string(90 - k) + "%" + Entry(k).substr(0, 34);
+      app().table.profiles[100 + k] = std::string(kProfileLength, static_cast<char>(100 + 40 * k));
+    }
+    app().tests.entries[1] = "Test one            ";
+    app().tests.test_count = 1;
+    app().SampleProfile = std::string(kProfileLength, ' ');
+    test::WriteFile("index", index);
+    std::filesystem::remove("sil.sil");
+    h.console.Locate(1, 1);
+    h.console.PrintText("marker");
+    app().ModeByte() = 5;
+    h.keys.keys.clear();
+    // Keys for the messages; a barrier before each, since the keys left
+    // pending when a viewer ends are dropped.
+    h.keys.Type({Ext(keys::kF1)});
+    for (int i = 0; i < 40; ++i) {
+      h.keys.Barrier();
+      h.keys.Type({"x"});
+    }
+    h.keys.Barrier();
+    h.keys.Type({"\x1b"});
+  };
+  std::string whole;
+  h.runner.hook = [&](const std::vector<std::string>& argv, std::string*) {
+    whole = test::ReadFile(argv.back());
+    return 0;
+  };
+  prepare();
+  SetWriteFaults({});
+  ListView view{3, 16, 1, 4, 0, 1};
+  int bound = 4;
+  BrowseList(app(), view, bound);
+  const int steps = WriteStepCount();
+  ASSERT_FALSE(whole.empty());
+  int refused = 0;
+  for (bool after : {false, true}) {
+    for (int step = 1; step <= steps; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step) + (after ? ", after its call" : ""));
+      prepare();
+      std::string shown;
+      h.runner.hook = [&](const std::vector<std::string>& argv, std::string*) {
+        shown = test::ReadFile(argv.back());
+        return 0;
+      };
+      SetWriteFaults({.fail_at = step, .fail_errno = ENOSPC, .fail_after = after});
+      view = ListView{3, 16, 1, 4, 0, 1};
+      bound = 4;
+      BrowseList(app(), view, bound);
+      SetWriteFaults({});
+      if (h.runner.runs.empty()) {
+        ++refused;
+        EXPECT_GE(app().errors.shown_count, 1);
+        EXPECT_FALSE(test::FileExists("sil.sil"));
+      } else {
+        EXPECT_EQ(shown, whole);
+      }
+      EXPECT_EQ(h.Row(1), "marker");
+    }
+  }
+  EXPECT_GE(refused, steps);
 }
 
 // Two reports in a row: the second replaces the first, for its own
