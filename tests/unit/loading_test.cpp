@@ -168,6 +168,39 @@ TEST(LoadingDamagedFiles, ReportErrorsAndNeverRunAway) {
   }
 }
 
+// 200 damaged records cost a few keys, not 200: the first three errors,
+// then one line for the rest.
+TEST(LoadingDamagedFiles, ManyDamagedRecordsAreToldInAFewLines) {
+  std::string bak, index;
+  for (int k = 1; k <= 200; ++k) {
+    bak += " 0 \r\nabc\r\n";
+    index += (k > 1 ? "\r\n" : "") + std::string(" -1 \r\n Name");
+  }
+  bak += " 7 \r\ndef\r\n";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    void (*load)(App&);
+  } cases[] = {
+      {"bak.bak", "bak.bak", bak, [](App& app) { LoadProfiles(app); }},
+      {"index", "index", index, [](App& app) { NextBacteriumNumber(app); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    WriteFile(c.file, c.bytes);
+    for (int i = 0; i < 10; ++i) h.keys.Type({"k"});
+    c.load(*h.app);
+    EXPECT_EQ(h.keys.taken.size(), 4u);
+    EXPECT_EQ(h.app->errors.shown_count, 4);
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) screen += h.Row(r) + "\n";
+    EXPECT_NE(screen.find(" 197 more damaged records in " + std::string(c.file) + " skipped"), std::string::npos)
+        << screen;
+  }
+}
+
 TEST(LoadingDamagedFiles, MissingFilesLeaveEmptyTables) {
   Harness h;
   SpareKeys(h);
