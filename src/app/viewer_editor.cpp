@@ -154,7 +154,12 @@ void RunEditor(App& app, const std::string& file) {
     std::string edited;
     if (ReadPath(copy, &edited) && (!existed || edited != utf8)) {
       int code = WriteFileAtomic(file, TextFromUtf8(WithCrLf(edited)));
-      if (code != 0) app.errors.Handle(code);
+      if (code != 0) {
+        // The edit is not lost with its copy: the copy stays, and says where.
+        app.errors.Handle(code);
+        app.errors.Tell(" The edited text is kept in " + TextFromUtf8(copy));
+        return;
+      }
     }
   }
   std::error_code ec;
