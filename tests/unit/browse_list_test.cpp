@@ -388,6 +388,25 @@ TEST_F(BrowseListTest, SecondReportReplacesTheFirst) {
   EXPECT_EQ(view.CurrentRow, 3);
 }
 
+// Entries wider than a row (a candidate line of a negative similarity,
+// from damaged codes) are cut at the row's end: the frame stays whole.
+TEST_F(BrowseListTest, NothingIsDrawnOutsideTheWindow) {
+  h.console.DrawWindow(3, 16, 35, 18, 0, 1);
+  const std::string frame_row = h.RowBytes(4);
+  app().table.names[1] = "-155%" + Entry(1).substr(0, 34);
+  app().table.names[2] = "-5%" + Entry(2).substr(0, 34);
+  app().ModeByte() = 5;
+  ListView view{3, 16, 1, 3, 0, 1};
+  int bound = 3;
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kUp), "\x1b"});
+  BrowseList(app(), view, bound);
+  for (int row : {4, 5}) {
+    EXPECT_EQ(h.RowBytes(row)[15], '\xBA') << row;
+    EXPECT_EQ(h.RowBytes(row).substr(53), frame_row.substr(53)) << row;
+  }
+  EXPECT_EQ(ListRow(1), ("-155%" + Entry(1)).substr(0, kListWidth));
+}
+
 TEST_F(BrowseListTest, DelInPlainModeChangesNothing) {
   Fill(3);
   ListView view{3, 16, 1, 19, 0, 1};
