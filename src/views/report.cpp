@@ -122,7 +122,6 @@ void OrderByFrequency(App& app) {
 
 bool WriteIdentificationReport(App& app, int B, int K) {
   Console& con = app.con;
-  const int errors_before = app.errors.shown_count;
   const int n = B - 1;
   std::vector<long long> frequency(kProfileLength + 2, 0);
   std::vector<long long> separation(kProfileLength + 2, 0);
@@ -193,6 +192,8 @@ bool WriteIdentificationReport(App& app, int B, int K) {
     report.Close();
   }
 
+  // The analysis lines as the sort and the copy are to join them.
+  std::vector<std::string> analysis;
   {
     TextFile sil(app.errors);
     sil.OpenOutput("sil");
@@ -205,8 +206,9 @@ bool WriteIdentificationReport(App& app, int B, int K) {
         continue;
       }
       long long tenths = (10 * separation[j]) / (B - 2);
-      sil.WriteLine(" " + std::to_string(frequency[j]) + " " + std::string(6, ' ') +
-                    TestName(app, t) + std::string(7, ' ') + FormatNumber(tenths / 10.0));
+      analysis.push_back(" " + std::to_string(frequency[j]) + " " + std::string(6, ' ') +
+                         TestName(app, t) + std::string(7, ' ') + FormatNumber(tenths / 10.0));
+      sil.WriteLine(analysis.back());
     }
     sil.Close();
     if (divided_by_zero) app.errors.Handle(11);
@@ -228,11 +230,17 @@ bool WriteIdentificationReport(App& app, int B, int K) {
     report.Close();
   }
 
-  // Whole only when no step failed and the file holds its beginning and its
-  // end; a part is not kept, to be taken for a report.
+  // Whole only when the file is what every step was to make of it; a part
+  // (a step failed) is not kept, to be taken for a report.
+  SortLines(analysis, /*reverse=*/true);
+  std::stable_sort(analysis.begin(), analysis.end(), [](const std::string& x, const std::string& y) {
+    return LeadingNumber(x) > LeadingNumber(y);
+  });
+  std::string expected = head + body;
+  for (const std::string& line : analysis) expected += line + "\r\n";
+  expected += trailer;
   std::string written;
-  bool whole = app.errors.shown_count == errors_before && ReadWholeFile("sil.sil", &written) == 0 &&
-               written.starts_with(head + body) && written.ends_with(trailer);
+  bool whole = ReadWholeFile("sil.sil", &written) == 0 && written == expected;
   if (!whole) RemoveDataFile("sil.sil");
   return whole;
 }

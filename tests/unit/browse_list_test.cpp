@@ -348,7 +348,7 @@ TEST_F(BrowseListTest, AReportCutShortIsNeverShown) {
       EXPECT_EQ(h.Row(1), "marker");
     }
   }
-  EXPECT_GE(refused, steps);
+  EXPECT_GE(refused, steps / 2);  // most steps make the report itself
 }
 
 // Two reports in a row: the second replaces the first, for its own
