@@ -163,7 +163,9 @@ class Addition {
     RestartProgram();
   }
 
+  // The intent goes (a write that failed may have left it).
   void ForgetIntent() {
+    if (!DataFileExists(kAdditionIntentFile)) return;
     int err = RemoveDataFile(kAdditionIntentFile);
     if (err != 0 && err != 53) app_.errors.Handle(err);
   }

@@ -76,6 +76,9 @@ e2e_start() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
   [ "${1:-}" = "--" ] && shift
   e2e_write_wrapper
+  # One Vemko at a time per data folder: a program ended a moment ago (its
+  # server killed) must be gone before the next one takes the folder.
+  if [ -s "$E2E_WORK/pid" ]; then e2e_wait_pid_gone "$(cat "$E2E_WORK/pid")" || true; fi
   rm -f "$E2E_WORK/pid" "$E2E_WORK/status"
   local cols="${E2E_COLS:-80}" rows="${E2E_ROWS:-25}"
   # A server that was just killed may still be going away: try again.
