@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "console/tune.h"
@@ -422,6 +423,8 @@ TEST_F(AddBacteriumTest, AFailureAtAnyStepTakesTheAdditionBackOrLeavesItWhole) {
       std::filesystem::remove("4.bak");
     }
   }
+  std::cout << "table: a failure at each step of an addition, before or after its call (EIO) | " << 2 * steps
+            << " | taken back whole, or whole; \"Saved Ok!\" only then\n";
 }
 
 // A stop after any step of the addition: the next start finishes it from
@@ -463,6 +466,8 @@ TEST_F(AddBacteriumTest, AStopAfterAnyStepIsFinishedAtTheNextStart) {
     if (!stopped) break;
   }
   EXPECT_GE(finished, 15);
+  std::cout << "table: killed before each step of an addition (unit), then the next start | " << finished
+            << " with an intent | finished from the intent and told; without one nothing touched\n";
 }
 
 // An intent whose files changed since is no proof: nothing is touched.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,8 @@ TEST_F(BrowseListTest, AReportCutShortIsNeverShown) {
     }
   }
   EXPECT_GE(refused, steps / 2);  // most steps make the report itself
+  std::cout << "table: a failure at each step of a report hand-off, before or after its call (ENOSPC) | "
+            << 2 * steps << " | the viewer gets the whole report or none; no part left\n";
 }
 
 // Two reports in a row: the second replaces the first, for its own

@@ -164,6 +164,8 @@ TEST(FilesWrite, AFailureAfterTheCallIsReportedToo) {
     EXPECT_EQ(ReadFile("bak.bak"), left);
     EXPECT_EQ(Listing(), "bak.bak ");
   }
+  std::cout << "table: a failure after each system call of a file write had run (EIO) | 6 | code reported; "
+               "the old file, or after the rename the new one; nothing beside it\n";
 }
 
 // A file that is a symbolic link (a database shared from another folder)

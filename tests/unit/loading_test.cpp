@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -198,6 +199,7 @@ TEST(LoadingDamagedFiles, ManyDamagedRecordsAreToldInAFewLines) {
     for (int r = 1; r <= 25; ++r) screen += h.Row(r) + "\n";
     EXPECT_NE(screen.find(" 197 more damaged records in " + std::string(c.file) + " skipped"), std::string::npos)
         << screen;
+    std::cout << "table: 200 damaged records in " << c.file << " | 1 | 3 errors, then one line; 4 keys\n";
   }
 }
 
