@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +41,30 @@ inline void OnDeadlySignal(int sig) {
 
 }  // namespace scratch_detail
 
+// The folders "PREFIX-PID-XXXXXX" of processes that are gone: a death
+// no handler saw (a sanitizer's own exit) leaves its folder to the next run.
+inline void RemoveFoldersOfEndedRuns(const std::string& parent, const std::string& prefix) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(parent, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(prefix + "-", 0) != 0) continue;
+    std::string rest = name.substr(prefix.size() + 1);
+    size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    if (::kill(pid, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
 // Made on the first call with `prefix` ("vemko-keys"); the same after.
 inline const std::filesystem::path& ScratchDir(const char* prefix) {
   using namespace scratch_detail;
   if (Dir() == nullptr) {
-    std::string shm = std::string("/dev/shm/") + prefix + "-XXXXXX";
-    std::string tmp = std::string("/tmp/") + prefix + "-XXXXXX";
+    const std::string own = std::string(prefix) + "-" + std::to_string(::getpid()) + "-XXXXXX";
+    RemoveFoldersOfEndedRuns("/dev/shm", prefix);
+    RemoveFoldersOfEndedRuns("/tmp", prefix);
+    std::string shm = "/dev/shm/" + own;
+    std::string tmp = "/tmp/" + own;
     char* made = ::mkdtemp(shm.data());
     if (made == nullptr) made = ::mkdtemp(tmp.data());
     if (made == nullptr) std::abort();
