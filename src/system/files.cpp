@@ -127,10 +127,15 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
     int moved = replace ? ::rename(temp.c_str(), target.c_str())
                         : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
     // Folders that cannot rename without replacing: a hard link is as
-    // sure, then the temporary name goes.
+    // sure, then the temporary name goes; without links either, a rename
+    // (the name was free a moment ago, and one Vemko holds the folder).
     if (moved != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
       moved = ::link(temp.c_str(), target.c_str());
-      if (moved == 0) ::unlink(temp.c_str());
+      if (moved == 0) {
+        ::unlink(temp.c_str());
+      } else if (errno == EPERM || errno == EOPNOTSUPP) {
+        moved = ::rename(temp.c_str(), target.c_str());
+      }
     }
     if (!StepEnds(moved == 0)) err = errno;
   }
