@@ -18,9 +18,10 @@ class Printer;
 struct RestartRequest {};
 
 // What survives a restart: the mode byte (the console keeps its tune
-// settings itself).
+// settings itself), and a line for the user that the start-up shows once.
 struct Persistent {
   uint8_t ModeByte = 0;
+  std::string notice;
 };
 
 // The machine pieces the screens reach besides the console.

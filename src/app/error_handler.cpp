@@ -9,9 +9,29 @@ void ErrorHandler::Handle(int code) {
     return;
   }
   ++shown_count;
-  console_.PrintText(" Error Number");
-  console_.PrintNumber(code, true);
+  Shown([&] {
+    console_.PrintText(" Error Number");
+    console_.PrintNumber(code, true);
+  });
+}
+
+void ErrorHandler::Tell(std::string_view line) {
+  ++shown_count;
+  Shown([&] { console_.PrintText(line, true); });
+}
+
+void ErrorHandler::Shown(const std::function<void()>& write) {
+  if (!restore_after_key) {
+    write();
+    console_.WaitKey();
+    return;
+  }
+  Screen before = console_.screen();
+  const int row = console_.raw_row(), column = console_.CurrentColumn();
+  write();
   console_.WaitKey();
+  console_.screen() = before;
+  console_.Locate(row, column);
 }
 
 }  // namespace vemko

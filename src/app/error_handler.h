@@ -3,6 +3,9 @@
 // shown as " Error Number" and its code, and waits for one key.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "console/console.h"
 
 namespace vemko {
@@ -21,13 +24,21 @@ class ErrorHandler {
   }
 
   void Handle(int code);
+  // A message of the program's own in the same place and the same way: the
+  // line at the cursor, a line end, one key.
+  void Tell(std::string_view line);
 
   bool ErrorExpected = false;
+  // While set, a message's cells are put back after its key, so that its
+  // line end cannot leave a scrolled screen behind (the test grid).
+  bool restore_after_key = false;
   // The codes shown so far (for tests and the reliability log).
   int shown_count = 0;
   int last_code = 0;
 
  private:
+  // Writes a message, waits for its key, and puts the screen back when asked.
+  void Shown(const std::function<void()>& write);
   Console& console_;
 };
 

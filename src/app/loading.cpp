@@ -23,6 +23,27 @@ int Subscript(double value) {
   return static_cast<int>(n);
 }
 
+// Damaged records, told one by one only up to a few: then one line says
+// how many more were skipped, so that a badly damaged file costs a few
+// keys, not one per record.
+class DamagedRecords {
+ public:
+  static constexpr int kShown = 3;
+  DamagedRecords(App& app, std::string_view file) : app_(app), file_(file) {}
+  void Found(int code) {
+    if (++count_ <= kShown) app_.errors.Handle(code);
+  }
+  void Finish() {
+    if (count_ > kShown)
+      app_.errors.Tell(" " + std::to_string(count_ - kShown) + " more damaged records in " + file_ + " skipped");
+  }
+
+ private:
+  App& app_;
+  std::string file_;
+  int count_ = 0;
+};
+
 std::string FitTo(std::string text, size_t width) {
   text.resize(width, ' ');
   return text;
@@ -36,6 +57,7 @@ std::string FitTo(std::string text, size_t width) {
 
 void LoadProfiles(App& app) {
   TextFile file(app.errors);
+  DamagedRecords damaged(app, "bak.bak");
   file.OpenInput("bak.bak");
   do {
     bool complete = !file.Eof();
@@ -45,12 +67,13 @@ void LoadProfiles(App& app) {
     if (!complete) continue;
     int slot = Subscript(n);
     if (slot == 0) {
-      app.errors.Handle(9);
+      damaged.Found(9);
       continue;
     }
     app.table.profiles[slot] = std::move(profile);
   } while (!file.Eof());
   file.Close();
+  damaged.Finish();
 }
 
 void LoadNames(App& app, NameForm form) {
@@ -111,6 +134,7 @@ int FindBacteriumNumber(App& app, std::string_view name) {
 
 int NextBacteriumNumber(App& app) {
   TextFile file(app.errors);
+  DamagedRecords damaged(app, "index");
   file.OpenInput("index");
   int last = 0;
   do {
@@ -121,12 +145,13 @@ int NextBacteriumNumber(App& app) {
     if (!complete) continue;
     int number = Subscript(n);
     if (number == 0 && std::nearbyint(n) != 0) {
-      app.errors.Handle(9);
+      damaged.Found(9);
       continue;
     }
     last = number;
   } while (!file.Eof());
   file.Close();
+  damaged.Finish();
   return last + 1;
 }
 

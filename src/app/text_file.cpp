@@ -18,13 +18,16 @@ TextFile::~TextFile() {
 bool TextFile::OpenInput(std::string_view name) {
   if (is_open()) Close();
   failed_ = false;
+  hidden_tail_ = std::string::npos;
   // The data ends at a DOS end-of-file mark, as for BASIC's sequential input.
   std::string contents;
-  int err = ReadTextFile(name, &contents);
+  int err = ReadWholeFile(name, &contents);
   if (err != 0) {
     errors_.Handle(err);
     return false;
   }
+  hidden_tail_ = HiddenTailAt(contents);
+  contents.resize(TextPart(contents).size());
   mode_ = Mode::kInput;
   name_ = name;
   data_ = std::move(contents);
@@ -48,6 +51,10 @@ bool TextFile::OpenAppend(std::string_view name) {
   int err = ReadWholeFile(name, &probe);
   if (err != 0 && err != 53) {
     errors_.Handle(err);
+    return false;
+  }
+  if (size_t at = HiddenTailAt(probe); at != std::string::npos) {
+    TellHiddenTail(errors_, name, at);
     return false;
   }
   mode_ = Mode::kAppend;
@@ -108,6 +115,11 @@ bool TextFile::Close() {
     return false;
   }
   return true;
+}
+
+void TellHiddenTail(ErrorHandler& errors, std::string_view name, size_t offset) {
+  errors.Tell(" " + std::string(name) + " has bytes after its end-of-file mark at byte " +
+              std::to_string(offset + 1) + ": not changed");
 }
 
 }  // namespace vemko

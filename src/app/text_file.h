@@ -3,7 +3,7 @@
 // ErrorHandler under its DOS code. Output is written whole at Close (beside
 // the old file, then renamed over it), so a killed process never leaves
 // half a file. Input ends at a DOS end-of-file mark (1Ah); an append
-// writes in its place.
+// writes in its place, and refuses a file with more bytes after the mark.
 #pragma once
 
 #include <string>
@@ -24,6 +24,10 @@ class TextFile {
   bool OpenOutput(std::string_view name);
   bool OpenAppend(std::string_view name);
   bool is_open() const { return mode_ != Mode::kClosed; }
+  // Where the input's text ended at an end-of-file mark with more bytes
+  // after it (see HiddenTailAt), else npos. A rewrite from the lines read
+  // would drop those bytes.
+  size_t hidden_tail() const { return hidden_tail_; }
 
   // A line up to CR LF (or LF) or the end of the file, without its end.
   // Past the end: error 62; on a file not open for input: error 52.
@@ -44,7 +48,12 @@ class TextFile {
   std::string name_;
   std::string data_;
   size_t pos_ = 0;
+  size_t hidden_tail_ = std::string::npos;
   bool failed_ = false;
 };
+
+// Says that `name` is left unchanged because of the bytes after its
+// end-of-file mark at `offset` (shown counting from byte 1).
+void TellHiddenTail(ErrorHandler& errors, std::string_view name, size_t offset);
 
 }  // namespace vemko

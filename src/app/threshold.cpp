@@ -12,7 +12,13 @@ float OpenThreshold(App& app) {
   app.errors.Expect();
   file.OpenInput("sinir");
   if (!app.errors.Succeeded()) {
-    WriteThreshold(app, kDefaultThreshold);
+    // Only a missing file is made; one that is there but cannot be read
+    // is kept as it is, and its error shown.
+    if (app.errors.last_code == 53) {
+      WriteThreshold(app, kDefaultThreshold);
+    } else {
+      app.errors.Handle(app.errors.last_code);
+    }
     return static_cast<float>(kDefaultThreshold);
   }
   std::string line = file.ReadLine();

@@ -15,7 +15,8 @@ inline constexpr std::string_view kChangedThresholdLabel = " \x9E\x81pheli gurup
 
 inline constexpr double kDefaultThreshold = 80;
 
-// Reads the threshold; when "sinir" cannot be opened it is created with 80.
+// Reads the threshold. A missing "sinir" is created with 80; one that
+// cannot be read shows its error and stays as it is (80 is used).
 float OpenThreshold(App& app);
 
 // Replaces "sinir" with the value. False when it could not be written.

@@ -78,12 +78,14 @@ class WorkFolder {
   }
   ~WorkFolder() {
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!path_.empty() && !kept_) std::filesystem::remove_all(path_, ec);
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
   bool ok() const { return !path_.empty(); }
+  // Leaves the folder and what is in it when the object goes.
+  void Keep() { kept_ = true; }
   std::string error() const { return std::strerror(error_); }
   // A path in the folder with the file name of `file`, so that the
   // program shows the name the user knows.
@@ -96,6 +98,7 @@ class WorkFolder {
  private:
   std::string path_;
   int error_ = 0;
+  bool kept_ = false;
 };
 
 bool WriteNewFile(const std::string& path, const std::string& bytes) {
@@ -225,7 +228,12 @@ void RunEditor(App& app, const std::string& file) {
       return;
     }
     int code = WriteFileAtomic(file, TextFromUtf8(WithCrLf(edited)));
-    if (code != 0) app.errors.Handle(code);
+    if (code != 0) {
+      // The edit is not lost with its copy: the copy stays, and says where.
+      folder.Keep();
+      app.errors.Handle(code);
+      app.errors.Tell(" The edited text is kept in " + TextFromUtf8(copy));
+    }
     return;
   }
 }

@@ -1,15 +1,17 @@
 #include "database/add_bacterium.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/loading.h"
 #include "app/tables.h"
 #include "app/text_file.h"
 #include "console/edit_field.h"
 #include "console/number_format.h"
-#include "database/recovery.h"
+#include "database/addition_intent.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -18,35 +20,49 @@ namespace {
 constexpr int kWindowRow = 12, kWindowColumn = 2, kWindowWidth = 47, kWindowHeight = 1;
 constexpr double kMaxNewNumber = 1'000'000;
 
-// What the scan of "index" found.
-struct IndexScan {
-  bool readable = false;   // every record read whole
-  bool duplicate = false;  // the name occurs inside a name line
-  double last = 0;         // the number of the last record
-};
-
-IndexScan ScanIndex(App& app, const std::string& name) {
-  IndexScan scan;
-  TextFile file(app.errors);
-  if (!file.OpenInput("index")) return scan;
-  do {
-    // A failing read is reported once; the scan stops there.
-    bool at_end = file.Eof();
-    double number = NumericValue(file.ReadLine());
-    if (at_end) return scan;
-    at_end = file.Eof();
-    std::string line = file.ReadLine();
-    if (at_end) return scan;
-    if (line.find(name) != std::string::npos) {
-      scan.duplicate = true;
-      return scan;
-    }
-    scan.last = std::nearbyint(number);
-  } while (!file.Eof());
-  file.Close();
-  scan.readable = true;
-  return scan;
+// Lines as the text files read them: a final line break ends the last line.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
 }
+
+// The whole number a number line takes from the numbers still free: a
+// fraction takes the next one up (the loaders round it), anything that is
+// no positive number takes none.
+double NumberInUse(std::string_view line) {
+  double n = NumericValue(line);
+  return n > 0 ? std::ceil(n) : 0;
+}
+
+// The number of an encyclopedia file's name ("12.bak", any case), else 0.
+double TextFileNumber(std::string_view name) {
+  if (name.size() < 5) return 0;
+  std::string_view ext = name.substr(name.size() - 4);
+  if (ext[0] != '.' || (ext[1] | 0x20) != 'b' || (ext[2] | 0x20) != 'a' || (ext[3] | 0x20) != 'k') return 0;
+  std::string_view digits = name.substr(0, name.size() - 4);
+  double n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// One database file, read once.
+struct OldFile {
+  explicit OldFile(const char* file) : name(file) {}
+  const char* name;
+  bool existed = false;
+  std::string bytes;
+};
 
 bool Refused(const std::string& name) {
   if (name == "\x1b") return true;
@@ -54,63 +70,132 @@ bool Refused(const std::string& name) {
   return static_cast<uint8_t>(name.back()) > 250;
 }
 
-bool Append(App& app, const char* file_name, const std::string& bytes) {
-  TextFile file(app.errors);
-  if (!file.OpenAppend(file_name)) return false;
-  file.Write(bytes);
-  return file.Close();
-}
+class Addition {
+ public:
+  Addition(App& app, const std::string& name) : app_(app) { intent_.name = name; }
 
-// Writes the new record into "index" and "bak.bak" and creates its
-// encyclopedia file. When "bak.bak" cannot take the record, "index" gets
-// its old bytes back, so the two files keep pairing up.
-bool WriteBacterium(App& app, const std::string& name, double last) {
-  // A damaged last number line (no number, 0, negative, too large) gives no
-  // new number: 1 would take the name and the text file of bacterium 1.
-  double number = last + 1;
-  if (!(last >= 1 && number <= kMaxNewNumber)) {
-    app.errors.Handle(9);
+  // Reads "index" and "bak.bak" once each and finds the new number. False,
+  // with the reason shown, when nothing may be added; a duplicate name
+  // restarts the program after its message.
+  bool Prepare() {
+    if (!Read(index_) || !Read(profiles_)) return false;
+    std::string_view index_text = TextPart(index_.bytes);
+    auto lines = Lines(index_text);
+    double highest = 0;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+      // A record cut short: the read past its end fails.
+      if (i + 1 >= lines.size()) {
+        app_.errors.Handle(62);
+        return false;
+      }
+      if (lines[i + 1].find(intent_.name) != std::string_view::npos) Duplicate();
+      highest = std::max(highest, NumberInUse(lines[i]));
+    }
+    // The number must be free in every file that numbers bacteria.
+    std::string_view profile_text = TextPart(profiles_.bytes);
+    auto profile_lines = Lines(profile_text);
+    for (size_t i = 0; i < profile_lines.size(); i += 2) highest = std::max(highest, NumberInUse(profile_lines[i]));
+    for (const std::string& file : DataDirectoryNames()) highest = std::max(highest, TextFileNumber(file));
+    if (highest + 1 > kMaxNewNumber) {
+      app_.errors.Handle(9);
+      return false;
+    }
+    intent_.number = static_cast<int>(highest) + 1;
+    intent_.index = {index_text.size(), KeptHash(index_text),
+                     !index_text.empty() && index_text.back() != '\n'};
+    intent_.profiles = {profile_text.size(), KeptHash(profile_text),
+                        !profile_text.empty() && profile_text.back() != '\n'};
+    return true;
+  }
+
+  // The intent first, then "index", "bak.bak" and the encyclopedia file,
+  // then the intent goes. True only when all of it is written; after a
+  // failure the files written so far get their old bytes back.
+  bool Write() {
+    if (int err = WriteFileAtomic(kAdditionIntentFile, FormatIntent(intent_)); err != 0) {
+      app_.errors.Handle(err);
+      ForgetIntent();
+      return false;
+    }
+    std::string_view index_text = TextPart(index_.bytes);
+    std::string_view profile_text = TextPart(profiles_.bytes);
+    if (int err = WriteFileAtomic(index_.name, std::string(index_text) + intent_.IndexTail()); err != 0)
+      return TakeBack(err, {&index_});
+    if (int err = WriteFileAtomic(profiles_.name, std::string(profile_text) + intent_.ProfileTail()); err != 0)
+      return TakeBack(err, {&profiles_, &index_});
+    const std::string text_file = intent_.TextFileName();
+    if (int err = WriteNewFile(text_file, EncyclopediaText(intent_.name)); err != 0) {
+      // Made, but not flushed for sure: it goes with the rest.
+      if (err != 58 && DataFileExists(text_file)) {
+        if (int removed = RemoveDataFile(text_file); removed != 0) app_.errors.Handle(removed);
+      }
+      return TakeBack(err, {&profiles_, &index_});
+    }
+    // Whole: a leftover intent is removed by the next start.
+    if (int err = RemoveDataFile(kAdditionIntentFile); err != 0) app_.errors.Handle(err);
+    return true;
+  }
+
+ private:
+  bool Read(OldFile& file) {
+    int err = ReadWholeFile(file.name, &file.bytes);
+    file.existed = err == 0;
+    // A missing file is an empty database: the first bacterium makes it.
+    if (err != 0 && err != 53) {
+      app_.errors.Handle(err);
+      return false;
+    }
+    // What follows an end-of-file mark was never read: it is not dropped.
+    if (size_t at = HiddenTailAt(file.bytes); at != std::string::npos) {
+      TellHiddenTail(app_.errors, file.name, at);
+      return false;
+    }
+    return true;
+  }
+
+  [[noreturn]] void Duplicate() {
+    Console& con = app_.con;
+    con.Locate(25, 24);
+    con.SetColor(4);
+    con.PrintText("CAUTION: NAME ALREADY EXIST");
+    con.PlayTune("t180 l20 abababa");
+    con.WaitKey();
+    RestartProgram();
+  }
+
+  // The intent goes (a write that failed may have left it).
+  void ForgetIntent() {
+    if (!DataFileExists(kAdditionIntentFile)) return;
+    int err = RemoveDataFile(kAdditionIntentFile);
+    if (err != 0 && err != 53) app_.errors.Handle(err);
+  }
+
+  // After the failure `err`: the files given get their old bytes back (a
+  // file that was not there goes again), then the intent goes. Should one
+  // of them fail as well, the intent stays, and the next start finishes
+  // the addition instead.
+  bool TakeBack(int err, std::initializer_list<OldFile*> files) {
+    app_.errors.Handle(err);
+    bool whole = true;
+    for (OldFile* file : files) {
+      // A write that failed before its rename left the old file.
+      std::string now;
+      int read = ReadWholeFile(file->name, &now);
+      if (file->existed ? read == 0 && now == file->bytes : read == 53) continue;
+      int undo = file->existed ? WriteFileAtomic(file->name, file->bytes) : RemoveDataFile(file->name);
+      if (undo != 0) {
+        app_.errors.Handle(undo);
+        whole = false;
+      }
+    }
+    if (whole) ForgetIntent();
     return false;
   }
-  std::string old_index;
-  if (int err = ReadWholeFile("index", &old_index); err != 0) {
-    app.errors.Handle(err);
-    return false;
-  }
-  // An "index" that already ends its last line gets no second line end.
-  // The text ends at an end-of-file mark, which the append writes over;
-  // the restore below puts back all the old bytes.
-  std::string_view index_text = TextPart(old_index);
-  bool open_line = index_text.empty() || index_text.back() != '\n';
-  std::string number_line = FormatNumber(number) + "\r\n";
-  if (!Append(app, "index", (open_line ? "\r\n" : "") + number_line + " " + name)) return false;
-  // A "bak.bak" whose last line was left open gets it closed first, so
-  // that the new number line stands on its own.
-  std::string old_profiles;
-  bool open_profile = ReadTextFile("bak.bak", &old_profiles) == 0 && !old_profiles.empty() &&
-                      old_profiles.back() != '\n';
-  std::string old_bak;
-  const bool had_bak = ReadWholeFile("bak.bak", &old_bak) == 0;
-  std::string record = number_line + std::string(kProfileLength, ' ') + "\r\n";
-  if (!Append(app, "bak.bak", (open_profile ? "\r\n" : "") + record)) {
-    if (int err = WriteFileAtomic("index", old_index); err != 0) app.errors.Handle(err);
-    return false;
-  }
-  TextFile text(app.errors);
-  text.OpenOutput(EncyclopediaFileName(static_cast<int>(number)));
-  text.Write(EncyclopediaText(name));
-  if (!text.Close()) {
-    // Without its text the bacterium is not added: "bak.bak", then
-    // "index", get their old bytes back. Were it left, a later addition
-    // would leave it for good without a text (the start-up mends only the
-    // last one).
-    int err = had_bak ? WriteFileAtomic("bak.bak", old_bak) : RemoveDataFile("bak.bak");
-    if (err != 0) app.errors.Handle(err);
-    if (int err = WriteFileAtomic("index", old_index); err != 0) app.errors.Handle(err);
-    return false;
-  }
-  return true;
-}
+
+  App& app_;
+  AdditionIntent intent_;
+  OldFile index_{"index"}, profiles_{"bak.bak"};
+};
 
 }  // namespace
 
@@ -127,16 +212,8 @@ void AddBacterium(App& app) {
   if (name.empty() || Refused(name)) {
     con.PlayTune("o4");
   } else {
-    IndexScan scan = ScanIndex(app, name);
-    if (scan.duplicate) {
-      con.Locate(25, 24);
-      con.SetColor(4);
-      con.PrintText("CAUTION: NAME ALREADY EXIST");
-      con.PlayTune("t180 l20 abababa");
-      con.WaitKey();
-      RestartProgram();
-    }
-    if (scan.readable && WriteBacterium(app, name, scan.last)) {
+    Addition addition(app, name);
+    if (addition.Prepare() && addition.Write()) {
       con.PlayTune("o1");
       con.Locate(25, 5);
       con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");

@@ -34,7 +34,11 @@ class ChangeScreen {
     LoadTests(app_);
     const int count = app_.table.bacteriumCount;
     std::vector<std::string> raw(count + 1);
-    for (int k = 1; k <= count; ++k) raw[k] = app_.table.names.get(k);
+    std::vector<int> records(count + 1);
+    for (int k = 1; k <= count; ++k) {
+      raw[k] = app_.table.names.get(k);
+      records[k] = app_.table.RecordOf(k);
+    }
 
     con_.SaveScreen();
     con_.DrawWindow(kListRow, kListColumn, kListWindowWidth, kListHeight, 0, 1);
@@ -60,14 +64,16 @@ class ChangeScreen {
       con_.WaitKey();
       RestartProgram();
     }
-    bacterium_ = i;
+    // The bacterium is its record number, which is its position only in an
+    // "index" numbered without gaps.
+    bacterium_ = records[i] != 0 ? records[i] : i;
     con_.RestoreScreen();
     RemoveWorkFile(app_, "scr.scr");
 
     std::string title(TrimBlanks(raw[i]));
     con_.SetColor(16, 11);
     con_.Locate(24, static_cast<int>((80 - static_cast<int>(title.size())) / 2) - 3);
-    con_.PrintText(title + " (" + std::to_string(i) + ")");
+    con_.PrintText(title + " (" + std::to_string(bacterium_) + ")");
     con_.DrawWindow(3, 57, 18, 18, 12, 1);
 
     StartEditing();
@@ -134,6 +140,11 @@ class ChangeScreen {
     std::vector<Record> records;
     TextFile in(app_.errors);
     if (!in.OpenInput("bak.bak")) RestartProgram();
+    // The records after a mark in the middle were never read.
+    if (in.hidden_tail() != std::string::npos) {
+      TellHiddenTail(app_.errors, "bak.bak", in.hidden_tail());
+      RestartProgram();
+    }
     // An empty "bak.bak" holds no records (its load has reported it).
     if (!in.Eof()) do {
       bool at_end = in.Eof();

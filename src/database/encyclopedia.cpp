@@ -109,6 +109,9 @@ class EncyclopediaScreen {
   }
 
   [[noreturn]] void Edit(const std::string& chosen) {
+    // Written afresh: a "file.tmp" that an earlier run left (read-only, or
+    // naming another file) never steers the editor.
+    RemoveWorkFile(app_, "file.tmp");
     TextFile carry(app_.errors);
     carry.OpenOutput("file.tmp");
     carry.WriteLine(chosen);
@@ -120,8 +123,8 @@ class EncyclopediaScreen {
     if (carry.OpenInput("file.tmp")) file = carry.ReadLine();
     carry.Close();
     // "file.tmp" could not carry it (its failure is reported): the editor
-    // still gets the chosen file, never none.
-    if (file.empty()) file = chosen;
+    // still gets the chosen text, and never any other file.
+    if (file != chosen) file = chosen;
     RunOutside(app_, "editor " + file);
     con_.PlayTune("t180 l20 cdcd");
     RemoveWorkFile(app_, "file.tmp");

@@ -85,7 +85,19 @@ void RankBacteria(App& app, int& count) {
 
   // The whole pass first, then the lines of the candidates.
   std::vector<int> similarity(static_cast<size_t>(std::max(total, 0)) + 1);
-  SimilarityPass(app.SampleProfile, table.profiles, total, similarity.data());
+  // Each name is compared with the profile of its record (a name without
+  // one, with the profile at its place); only an "index" numbered with gaps
+  // needs them gathered first.
+  auto record = [&](int i) { return table.RecordOf(i) != 0 ? table.RecordOf(i) : i; };
+  bool by_position = true;
+  for (int i = 1; i <= total && by_position; ++i) by_position = record(i) == i;
+  if (by_position) {
+    SimilarityPass(app.SampleProfile, table.profiles, total, similarity.data());
+  } else {
+    SlotList gathered;
+    for (int i = 1; i <= total; ++i) gathered[i] = table.profiles.get(record(i));
+    SimilarityPass(app.SampleProfile, gathered, total, similarity.data());
+  }
 
   TextFile sil(app.errors);
   sil.OpenOutput("sil");

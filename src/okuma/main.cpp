@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   // Not on a terminal: the text as UTF-8, like cat.
   if (!::isatty(0) || !::isatty(1)) {
     if (failed) {
-      std::fprintf(stderr, "okuma: %s\n", message.c_str());
+      std::fprintf(stderr, "okuma: %s\n", ControlsAsGlyphs(message).c_str());
       return 1;
     }
     return WriteOut(TextToUtf8(bytes)) ? 0 : 1;

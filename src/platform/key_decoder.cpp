@@ -127,6 +127,8 @@ Step HighStep(std::string_view s, bool timed_out) {
   char32_t cp = 0;
   int n = DecodeUtf8(s, &cp);
   if (n == 0 && !timed_out) return NeedMore();
+  // A character that never completed is no key the user typed (not Alt).
+  if (n == 0) return Drop(s.size());
   if (n > 0) {
     auto byte = ByteForCodePoint(cp);
     if (byte && *byte >= 0x80) return Key(std::string(1, static_cast<char>(*byte)), n);

@@ -1,5 +1,6 @@
 // The printer through CUPS: ready when a default destination exists and
-// accepts requests; a job is the file converted to UTF-8, handed to `lp`.
+// accepts requests (with VEMKO_PRINT set: when that command can be run); a
+// job is the file converted to UTF-8, handed to `lp` or that command.
 #include "platform/printer.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "platform/child_process.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/program_path.h"
 
 extern char** environ;
 
@@ -210,6 +212,11 @@ constexpr int kPrintSeconds = 120;
 class CupsPrinter : public Printer {
  public:
   bool Ready() override {
+    // A print command of the user's own needs no CUPS queue: it is ready
+    // when it can be run.
+    const char* own = std::getenv("VEMKO_PRINT");
+    if (own && std::string_view(own).find_first_not_of(" \t") != std::string_view::npos)
+      return ProgramExists(cups::PrintCommand(own)[0]);
     const std::vector<std::string> c_locale = {"LC_ALL=C"};
     auto dest = cups::RunCaptured({"lpstat", "-d"}, c_locale, kLpstatSeconds);
     auto name = cups::DefaultDestination(dest.output);

@@ -19,8 +19,11 @@ namespace vemko {
 namespace {
 
 constexpr char kSpinner[] = {'\\', '\xC4', '/', '\xB3'};
-// Long enough for the spinner to be seen turning on a big "index".
+// The spinner turns once per record, 1 ms a turn, up to a number of turns
+// that keeps the whole count within about a second, however big "index".
+constexpr int kMaxSpinnerTurns = 40;
 constexpr auto kSpinnerPause = std::chrono::milliseconds(1);
+constexpr auto kMaxSpinnerTime = std::chrono::milliseconds(1000);
 
 std::string Blanks(int n) { return std::string(n, ' '); }
 
@@ -60,27 +63,32 @@ void WriteIntroduction(Console& con) {
                   {7, " standard physiologic and biochemical test"}});
 }
 
-// Reads "index" through, turning the spinner at (row, column) once per
-// record, and returns the number of the last record read.
+// Reads "index" through and turns the spinner at (row, column): once per
+// record, or, for many, in steps. Returns the number of the last record.
 double CountBacteria(App& app, int row, int column) {
   Console& con = app.con;
   TextFile index(app.errors);
   double last = 0;
+  long records = 0;
   // A missing file is told once; the reads after it would only repeat it.
   if (!index.OpenInput("index")) return last;
-  int spin = 0;
   do {
     std::string number_line = index.ReadLine();
     if (index.Eof() && number_line.empty()) break;  // empty file, or a failed read
     last = NumericValue(number_line);
-    con.Locate(row, column);
-    con.PrintText(std::string(1, kSpinner[spin]));
-    con.Flush();
-    std::this_thread::sleep_for(kSpinnerPause);
-    spin = (spin + 1) % 4;
+    ++records;
     index.ReadLine();
   } while (!index.Eof());
   index.Close();
+  const long turns = std::min<long>(records, kMaxSpinnerTurns);
+  const auto pause = std::min<std::chrono::microseconds>(kSpinnerPause * records, kMaxSpinnerTime) /
+                     std::max<long>(turns, 1);
+  for (long spin = 0; spin < turns; ++spin) {
+    con.Locate(row, column);
+    con.PrintText(std::string(1, kSpinner[spin % 4]));
+    con.Flush();
+    std::this_thread::sleep_for(pause);
+  }
   return last;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "shell/menu_bar.h"
+#include "system/data_lock.h"
 #include "system/files.h"
 
 namespace {
@@ -127,15 +128,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (int holder = LockDataDirectory(); holder != 0) {
+    std::fprintf(stderr, "vemko: the data directory is in use by another Vemko (%s)\n",
+                 holder > 0 ? ("process " + std::to_string(holder)).c_str() : "its process is not known");
+    return 2;
+  }
   // What a killed run left half written is removed or finished first.
   RemoveUnfinishedWrites();
-  MendInterruptedAddition();
+  std::string finished = FinishInterruptedAddition();
 
   int terminal_stderr = DivertStderr();
   auto sink = MakeToneSink(std::getenv("VEMKO_SOUND"));
   auto printer = MakePrinter();
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
+  persistent.notice = finished;
 
   TerminalSession session(0, 1, caps);
   TerminalDisplay display(session, caps);

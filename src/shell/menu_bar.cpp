@@ -56,6 +56,18 @@ void PaintDesktop(Console& con) {
   }
 }
 
+// A line the start-up has for the user (what it finished of an earlier
+// run), on the bottom row until a screen draws over it.
+void ShowNotice(App& app) {
+  std::string& notice = app.machine.persistent.notice;
+  if (notice.empty()) return;
+  notice.resize(80, ' ');
+  app.con.Locate(25, 1, CursorState::kHidden);
+  app.con.SetColor(4, 7);
+  app.con.PrintText(notice);
+  notice.clear();
+}
+
 void DrawSystemItem(Console& con, int fg, int bg) {
   con.Locate(1, 2);
   con.SetColor(fg, bg);
@@ -209,6 +221,7 @@ Place ExitPullDown(App& app) {
 
 void RunStartup(App& app) {
   PaintDesktop(app.con);
+  ShowNotice(app);
   app.BarPosition = 0;
   Place place = Place::kBar;
   for (;;) {

@@ -45,6 +45,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 void AppendGlyphUtf8(std::string& out, uint8_t byte) { AppendUtf8(out, kGlyphs[byte]); }
 
+std::string ControlsAsGlyphs(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) {
+      AppendGlyphUtf8(out, b);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::optional<uint8_t> ByteForCodePoint(char32_t cp) {
   if (cp < 0x80) return static_cast<uint8_t>(cp);
   auto& rev = ReverseTable();

@@ -23,6 +23,11 @@ std::optional<uint8_t> ByteForCodePoint(char32_t cp);
 std::string TextToUtf8(std::string_view bytes);
 std::string TextFromUtf8(std::string_view utf8);
 
+// UTF-8 text for a terminal line (a file name in a message): control
+// characters (below 20h, and 7Fh) become the symbols the screen shows for
+// them, so that none of them acts on the terminal; the rest is kept.
+std::string ControlsAsGlyphs(std::string_view utf8);
+
 // Decodes one UTF-8 character at the start of s. Returns the number of
 // bytes used (0 when s is a valid but incomplete prefix, -1 when invalid).
 int DecodeUtf8(std::string_view s, char32_t* cp);

@@ -1,13 +1,12 @@
 #include "system/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 
 namespace vemko {
@@ -15,35 +14,8 @@ namespace {
 
 // No data file comes near this; a bigger "file" is refused, not loaded.
 constexpr off_t kMaxFileBytes = 64 << 20;
-
-WriteFaults FaultsFromEnvironment() {
-  WriteFaults faults;
-  // A step number that is not one (or does not fit an int) sets nothing,
-  // rather than wrapping round to some early step.
-  if (const char* at = std::getenv("VEMKO_FAULT_KILL_AT")) {
-    char* end = nullptr;
-    errno = 0;
-    long n = std::strtol(at, &end, 10);
-    if (errno == 0 && end != at && *end == '\0' && n > 0 && n <= INT_MAX) faults.kill_at = static_cast<int>(n);
-  }
-  return faults;
-}
-
-WriteFaults g_faults = FaultsFromEnvironment();
-int g_steps = 0;
-
-// One system call of the write path: false (errno set) when it is to fail.
-bool Step() {
-  // Each step may change the directory, so its listing is read again.
-  ForgetDataListing();
-  ++g_steps;
-  if (g_faults.kill_at > 0 && g_steps == g_faults.kill_at) ::kill(::getpid(), SIGKILL);
-  if (g_faults.fail_at > 0 && g_steps == g_faults.fail_at) {
-    errno = g_faults.fail_errno;
-    return false;
-  }
-  return true;
-}
+// Links followed to their target, as the kernel follows them.
+constexpr int kMaxLinks = 40;
 
 // A name that stays inside the data directory.
 bool PlainName(std::string_view name) {
@@ -51,12 +23,12 @@ bool PlainName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-int WriteAll(int fd, std::string_view data) {
+int WriteAll(int fd, std::string_view data, const std::string& file) {
   while (!data.empty()) {
-    if (!Step()) return errno;
+    if (!StepBegins(WriteStep::kWrite, file)) return errno;
     ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    if (!StepEnds(n >= 0)) {
+      if (n < 0 && errno == EINTR) continue;
       return errno;
     }
     data.remove_prefix(static_cast<size_t>(n));
@@ -64,17 +36,105 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-// Makes a rename in the data directory last through a power loss: 0, or
-// the DOS code when the flush failed (the rename itself has been made). A
-// folder that cannot be opened or flushed by its kind is left as it is.
-int SyncDirectory() {
-  if (!Step()) return DosErrorFromErrno(errno);
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (err == EINVAL || err == ENOTSUP || err == EBADF) return 0;
-  return DosErrorFromErrno(err);
+// The folder part of a path ("." for a plain name).
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename in `folder` last through a power loss: 0, or the DOS code
+// when the flush failed (the rename itself has been made). A folder that
+// cannot be opened or flushed by its kind is left as it is.
+int SyncDirectory(const std::string& folder) {
+  if (!StepBegins(WriteStep::kSyncDirectory, folder)) return DosErrorFromErrno(errno);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int err = 0;
+  if (fd >= 0) {
+    err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (err == EINVAL || err == ENOTSUP || err == EBADF) err = 0;
+  }
+  if (!StepEnds(err == 0)) return DosErrorFromErrno(errno);
+  return 0;
+}
+
+// The file that a write of `path` replaces: `path` itself, or, where it is
+// a symbolic link (a database shared from another folder), the link's final
+// target, so that the link stays a link. 0, or the DOS code of a loop.
+int WriteTarget(const std::string& path, std::string* target) {
+  *target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (::lstat(target->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (hops == kMaxLinks) return DosErrorFromErrno(ELOOP);
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(target->c_str(), link.data(), link.size());
+    if (n < 0) return DosErrorFromErrno(errno);
+    link.resize(static_cast<size_t>(n));
+    if (link.empty()) return DosErrorFromErrno(ENOENT);
+    *target = link[0] == '/' ? link : FolderOf(*target) + "/" + link;
+  }
+}
+
+// Writes `contents` beside `target` (under its unfinished name), flushes, closes
+// and renames it over `target` (or, without `replace`, into its place only
+// while there is none), then flushes the folder.
+int WriteBeside(const std::string& target, std::string_view contents, bool replace) {
+  struct stat st;
+  bool existed = ::stat(target.c_str(), &st) == 0;
+  if (existed && !S_ISREG(st.st_mode)) return 75;
+  if (existed && !replace) return 58;
+  // A file that may not be written stays as it is, as DOS kept a
+  // read-only file.
+  if (existed && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
+  std::string folder = FolderOf(target);
+  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  std::string temp = UnfinishedWriteName(base);
+  if (target.find('/') != std::string::npos) temp = folder + "/" + temp;
+  int fd = -1;
+  // Never through a link put at the temporary name.
+  if (StepBegins(WriteStep::kOpen, temp))
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  if (!StepEnds(fd >= 0)) {
+    int err = errno;
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+    }
+    return DosErrorFromErrno(err);
+  }
+  int err = existed && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
+  if (err == 0) err = WriteAll(fd, contents, temp);
+  if (err == 0 && !(StepBegins(WriteStep::kFsync, temp) && StepEnds(::fsync(fd) == 0))) err = errno;
+  if (!StepBegins(WriteStep::kClose, temp)) {
+    if (err == 0) err = errno;
+    ::close(fd);
+  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
+    err = errno;
+  }
+  if (err == 0 && !StepBegins(WriteStep::kRename, target)) err = errno;
+  if (err == 0) {
+    int moved = replace ? ::rename(temp.c_str(), target.c_str())
+                        : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    // Folders that cannot rename without replacing: a hard link is as
+    // sure, then the temporary name goes; without links either, a rename
+    // (the name was free a moment ago, and one Vemko holds the folder).
+    if (moved != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+      moved = ::link(temp.c_str(), target.c_str());
+      if (moved == 0) {
+        ::unlink(temp.c_str());
+      } else if (errno == EPERM || errno == EOPNOTSUPP) {
+        moved = ::rename(temp.c_str(), target.c_str());
+      }
+    }
+    if (!StepEnds(moved == 0)) err = errno;
+  }
+  if (err != 0) {
+    if (StepBegins(WriteStep::kRemove, temp)) StepEnds(::unlink(temp.c_str()) == 0);
+    return DosErrorFromErrno(err);
+  }
+  return SyncDirectory(folder);
 }
 
 }  // namespace
@@ -104,6 +164,7 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
   contents->clear();
   if (name.find('\0') != std::string_view::npos) return 64;
   std::string path = DataPath(name);
+  NoteRead(path);
   // Non-blocking, so that a pipe put in a file's place cannot hang the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return DosErrorFromErrno(errno);
@@ -147,41 +208,36 @@ int ReadTextFile(std::string_view name, std::string* contents) {
   return err;
 }
 
+size_t HiddenTailAt(std::string_view bytes) {
+  size_t mark = bytes.find(kDosEndOfFile);
+  if (mark == std::string_view::npos) return mark;
+  return bytes.find_first_not_of(kDosEndOfFile, mark) == std::string_view::npos ? std::string_view::npos : mark;
+}
+
 int WriteFileAtomic(std::string_view name, std::string_view contents) {
+  if (!PlainName(name)) return 64;
+  std::string target;
+  if (int err = WriteTarget(DataPath(name), &target); err != 0) return err;
+  return WriteBeside(target, contents, /*replace=*/true);
+}
+
+int WriteNewFile(std::string_view name, std::string_view contents) {
   if (!PlainName(name)) return 64;
   std::string path = DataPath(name);
   struct stat st;
-  bool existed = ::stat(path.c_str(), &st) == 0;
-  if (existed && !S_ISREG(st.st_mode)) return 75;
-  // A file that may not be written stays as it is, as DOS kept a
-  // read-only file.
-  if (existed && ::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
-  std::string temp = UnfinishedWriteName(path);
-  if (!Step()) return DosErrorFromErrno(errno);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
-  if (fd < 0) return DosErrorFromErrno(errno);
-  int err = existed && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
-  if (err == 0) err = WriteAll(fd, contents);
-  if (err == 0 && (!Step() || ::fsync(fd) != 0)) err = errno;
-  if (!Step()) {
-    if (err == 0) err = errno;
-    ::close(fd);
-  } else if (::close(fd) != 0 && err == 0) {
-    err = errno;
-  }
-  if (err == 0 && (!Step() || ::rename(temp.c_str(), path.c_str()) != 0)) err = errno;
-  if (err != 0) {
-    if (Step()) ::unlink(temp.c_str());
-    return DosErrorFromErrno(err);
-  }
-  return SyncDirectory();
+  // A link, even one that leads nowhere, is a file that exists.
+  if (::lstat(path.c_str(), &st) == 0) return 58;
+  return WriteBeside(path, contents, /*replace=*/false);
 }
 
 int AppendFileAtomic(std::string_view name, std::string_view tail) {
   if (!PlainName(name)) return 64;
   std::string old;
-  int err = ReadTextFile(name, &old);
+  int err = ReadWholeFile(name, &old);
   if (err != 0 && err != 53) return err;
+  // What follows an end-of-file mark was never read: it is not dropped.
+  if (HiddenTailAt(old) != std::string::npos) return 54;
+  old.resize(TextPart(old).size());
   old.append(tail);
   return WriteFileAtomic(name, old);
 }
@@ -189,7 +245,8 @@ int AppendFileAtomic(std::string_view name, std::string_view tail) {
 int RemoveDataFile(std::string_view name) {
   if (!PlainName(name)) return 64;
   std::string path = DataPath(name);
-  if (!Step() || ::unlink(path.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (!StepBegins(WriteStep::kRemove, path) || !StepEnds(::unlink(path.c_str()) == 0))
+    return DosErrorFromErrno(errno);
   return 0;
 }
 
@@ -197,8 +254,9 @@ int RenameDataFile(std::string_view from, std::string_view to) {
   if (!PlainName(from) || !PlainName(to)) return 64;
   std::string a = DataPath(from), b = DataPath(to);
   if (DataFileExists(to)) return 58;
-  if (!Step() || ::rename(a.c_str(), b.c_str()) != 0) return DosErrorFromErrno(errno);
-  return SyncDirectory();
+  if (!StepBegins(WriteStep::kRename, b) || !StepEnds(::rename(a.c_str(), b.c_str()) == 0))
+    return DosErrorFromErrno(errno);
+  return SyncDirectory(".");
 }
 
 int ReplaceDataFile(std::string_view from, std::string_view to) {
@@ -206,8 +264,9 @@ int ReplaceDataFile(std::string_view from, std::string_view to) {
   std::string a = DataPath(from), b = DataPath(to);
   struct stat st;
   if (::stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 75;
-  if (!Step() || ::rename(a.c_str(), b.c_str()) != 0) return DosErrorFromErrno(errno);
-  return SyncDirectory();
+  if (!StepBegins(WriteStep::kRename, b) || !StepEnds(::rename(a.c_str(), b.c_str()) == 0))
+    return DosErrorFromErrno(errno);
+  return SyncDirectory(".");
 }
 
 bool DataFileExists(std::string_view name) {
@@ -215,11 +274,16 @@ bool DataFileExists(std::string_view name) {
   return ::stat(DataPath(name).c_str(), &st) == 0;
 }
 
-void SetWriteFaults(const WriteFaults& faults) {
-  g_faults = faults;
-  g_steps = 0;
+std::vector<std::string> DataDirectoryNames() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (!dir) return names;
+  while (dirent* e = ::readdir(dir)) {
+    std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  ::closedir(dir);
+  return names;
 }
-
-int WriteStepCount() { return g_steps; }
 
 }  // namespace vemko

@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system/data_path.h"
+#include "system/write_steps.h"
 
 namespace vemko {
 
@@ -20,14 +22,24 @@ int ReadWholeFile(std::string_view name, std::string* contents);
 inline constexpr char kDosEndOfFile = '\x1A';
 std::string_view TextPart(std::string_view bytes);
 int ReadTextFile(std::string_view name, std::string* contents);
+// Where an end-of-file mark stands before bytes that a text reader leaves
+// out (anything but more marks): its offset, else npos. A rewrite from the
+// text part would drop those bytes.
+size_t HiddenTailAt(std::string_view bytes);
 // Writes beside the file, flushes, and renames over it: a killed process
 // leaves the old file or the new one, never a part. The new file keeps the
 // old one's permissions; a file that may not be written is refused (70).
+// A symbolic link is written through: the new file goes beside the link's
+// target and replaces the target, so the link stays. (A hard link is
+// broken: the name gets the new file, the other names keep the old one.)
 // The writers take plain names of the data directory only: a name with "/"
 // or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
+// The same for a file that must not exist yet: refused (58) when it does,
+// also when it comes into being meanwhile.
+int WriteNewFile(std::string_view name, std::string_view contents);
 // Appends to a text file: the tail goes where its text ends, in place of
-// an end-of-file mark and whatever followed it.
+// end-of-file marks. A file with more after its mark is refused (54).
 int AppendFileAtomic(std::string_view name, std::string_view tail);
 int RemoveDataFile(std::string_view name);
 // Refuses (58) when `to` exists.
@@ -35,33 +47,22 @@ int RenameDataFile(std::string_view from, std::string_view to);
 // Renames over `to` in one step: `to` is the old file or the new one.
 int ReplaceDataFile(std::string_view from, std::string_view to);
 bool DataFileExists(std::string_view name);
+// The names of every entry of the data directory, in no order.
+std::vector<std::string> DataDirectoryNames();
 
 // What killed writes leave ends in this.
 inline constexpr std::string_view kUnfinishedSuffix = ".vemko-new";
 
-// Where a write of `path` goes before it is renamed over it: beside a file
-// of the program's fixed names, that name with kUnfinishedSuffix; for any
-// other file (an encyclopedia text, a protocol) one shared name, so that
-// every leftover has a name known beforehand. One write runs at a time.
-std::string UnfinishedWriteName(std::string_view path);
+// Where a write of the file `name` goes, in the same folder, before it is
+// renamed over it: for the program's fixed names, that name with
+// kUnfinishedSuffix; for any other file (an encyclopedia text, a protocol)
+// one shared name, so that every leftover has a name known beforehand. One
+// write runs at a time.
+std::string UnfinishedWriteName(std::string_view name);
 
 // Deletes what killed writes left, by those names, without reading the
-// directory.
+// directory: in the data directory, and beside the targets of the fixed
+// names that are links.
 void RemoveUnfinishedWrites();
-
-// Fault injection for tests. Every system call that changes the data
-// directory is one step, counted from 1. Before step kill_at the process
-// kills itself (SIGKILL); step fail_at fails with fail_errno instead of
-// running. VEMKO_FAULT_KILL_AT=n in the environment sets kill_at for the
-// whole run.
-struct WriteFaults {
-  int kill_at = 0;
-  int fail_at = 0;
-  int fail_errno = 0;
-};
-// Sets the faults and starts counting again from step 1.
-void SetWriteFaults(const WriteFaults& faults);
-// The steps taken since the last SetWriteFaults (or the start).
-int WriteStepCount();
 
 }  // namespace vemko

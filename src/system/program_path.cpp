@@ -25,8 +25,8 @@ bool ProgramExists(const std::string& command) {
   for (;;) {
     size_t end = dirs.find(':', start);
     std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (dir.empty()) dir = ".";
-    if (IsExecutableFile(dir + "/" + command)) return true;
+    // An empty entry is the current directory.
+    if (IsExecutableFile((dir.empty() ? std::string(".") : dir) + "/" + command)) return true;
     if (end == std::string::npos) return false;
     start = end + 1;
   }

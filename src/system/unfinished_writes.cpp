@@ -1,5 +1,7 @@
 // What killed writes leave: the start-up removes it by name, so that it
 // costs the same however many files the data directory holds.
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,19 @@ void RemoveLeftover(const std::string& path) {
   }
 }
 
+// A write through a link leaves its half beside the link's target.
+void RemoveLeftoversBesideTarget(const std::string& link) {
+  struct stat st;
+  if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  char resolved[PATH_MAX];
+  if (!::realpath(link.c_str(), resolved)) return;
+  std::string target = resolved;
+  size_t slash = target.rfind('/');
+  std::string folder = target.substr(0, slash + 1);
+  RemoveLeftover(folder + UnfinishedWriteName(target.substr(slash + 1)));
+  RemoveLeftover(folder + std::string(kSharedUnfinished));
+}
+
 }  // namespace
 
 std::string UnfinishedWriteName(std::string_view path) {
@@ -63,6 +78,8 @@ void RemoveUnfinishedWrites() {
     std::string given(name), capitals = Capitals(name);
     RemoveLeftover(given + std::string(kUnfinishedSuffix));
     if (capitals != given) RemoveLeftover(capitals + std::string(kUnfinishedSuffix));
+    RemoveLeftoversBesideTarget(given);
+    if (capitals != given) RemoveLeftoversBesideTarget(capitals);
   }
 }
 

@@ -114,15 +114,19 @@ class ListBrowser {
     for (int r = 1; r <= v_.EndIndex - v_.TopIndex; ++r) {
       con_.Locate(v_.RowBase + r, v_.ColBase + 1, CursorState::kHidden);
       con_.SetColor(10, 7);
-      con_.PrintText(app_.table.names[v_.TopIndex + r - 1], true);
+      con_.PrintText(RowText(v_.TopIndex + r - 1), true);
     }
   }
 
   void WriteCurrent(int foreground, int background) {
     con_.Locate(v_.RowBase + v_.CurrentRow, v_.ColBase + 1, CursorState::kHidden);
     con_.SetColor(foreground, background);
-    con_.PrintText(app_.table.names[v_.Current]);
+    con_.PrintText(RowText(v_.Current));
   }
+
+  // An entry as its row shows it: nothing is drawn past the row, onto the
+  // frame (a candidate line with a negative similarity is wider).
+  std::string RowText(int k) { return app_.table.names[k].substr(0, kListWidth); }
 
   void Up() {
     if (HasEntries()) WriteCurrent(10, 7);
@@ -157,8 +161,8 @@ class ListBrowser {
     con_.SaveScreen();
     con_.SetColor(7, 0);
     con_.ClearScreen();
-    WriteIdentificationReport(app_, bound_, v_.Current);
-    RunCommand(app_, "okuma sil.sil");
+    // A report cut short is not shown as if whole.
+    if (WriteIdentificationReport(app_, bound_, v_.Current)) RunCommand(app_, "okuma sil.sil");
     con_.SetScrollArea(1, 25);
     con_.RestoreScreen();
   }

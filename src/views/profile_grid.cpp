@@ -62,6 +62,16 @@ class ProfileGrid {
   ProfileGrid(App& app, ListView& view) : app_(app), con_(app.con), v_(view) {}
 
   void Run() {
+    // A message on row 25 would scroll the grid's frame away with its line
+    // end: the screen is put back after its key.
+    struct RestoreAfterMessages {
+      explicit RestoreAfterMessages(ErrorHandler& e) : errors(e), was(e.restore_after_key) {
+        errors.restore_after_key = true;
+      }
+      ~RestoreAfterMessages() { errors.restore_after_key = was; }
+      ErrorHandler& errors;
+      bool was;
+    } restore(app_.errors);
     // Moving and scrolling keep Current on TopIndex + CurrentRow - 1, so a
     // grid left with Esc comes back on the test it showed.
     if (v_.Current == 0) v_.Current = v_.TopIndex + v_.CurrentRow - 1;

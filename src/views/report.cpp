@@ -120,18 +120,19 @@ void OrderByFrequency(App& app) {
 
 }  // namespace
 
-void WriteIdentificationReport(App& app, int B, int K) {
+bool WriteIdentificationReport(App& app, int B, int K) {
   Console& con = app.con;
   const int n = B - 1;
   std::vector<long long> frequency(kProfileLength + 2, 0);
   std::vector<long long> separation(kProfileLength + 2, 0);
 
+  const std::string head = kCrLine + kCrLine + kCrLine + std::string(14, ' ') +
+                           "Report for absolute identification of " + TrimEnd(app.table.names.get(K)) +
+                           "\r\r\n";
   {
     TextFile report(app.errors);
     report.OpenOutput("sil.sil");
-    report.Write(kCrLine + kCrLine + kCrLine);
-    report.Write(std::string(14, ' ') + "Report for absolute identification of " +
-                 TrimEnd(app.table.names.get(K)) + "\r\r\n");
+    report.Write(head);
     report.Close();
   }
 
@@ -191,6 +192,8 @@ void WriteIdentificationReport(App& app, int B, int K) {
     report.Close();
   }
 
+  // The analysis lines as the sort and the copy are to join them.
+  std::vector<std::string> analysis;
   {
     TextFile sil(app.errors);
     sil.OpenOutput("sil");
@@ -203,8 +206,9 @@ void WriteIdentificationReport(App& app, int B, int K) {
         continue;
       }
       long long tenths = (10 * separation[j]) / (B - 2);
-      sil.WriteLine(" " + std::to_string(frequency[j]) + " " + std::string(6, ' ') +
-                    TestName(app, t) + std::string(7, ' ') + FormatNumber(tenths / 10.0));
+      analysis.push_back(" " + std::to_string(frequency[j]) + " " + std::string(6, ' ') +
+                         TestName(app, t) + std::string(7, ' ') + FormatNumber(tenths / 10.0));
+      sil.WriteLine(analysis.back());
     }
     sil.Close();
     if (divided_by_zero) app.errors.Handle(11);
@@ -217,11 +221,28 @@ void WriteIdentificationReport(App& app, int B, int K) {
   if (int err = RemoveDataFile("sil.sil")) app.errors.Handle(err);
   if (int err = RenameDataFile("sil", "sil.sil")) app.errors.Handle(err);
 
-  TextFile report(app.errors);
-  report.OpenAppend("sil.sil");
-  report.Write("\r\r\r\n" + kRule + "\r\n" + std::string(29, ' ') +
-               "End of identification report\r\n" + kRule + "\r\r\r\r\r\r\n");
-  report.Close();
+  const std::string trailer = "\r\r\r\n" + kRule + "\r\n" + std::string(29, ' ') +
+                              "End of identification report\r\n" + kRule + "\r\r\r\r\r\r\n";
+  {
+    TextFile report(app.errors);
+    report.OpenAppend("sil.sil");
+    report.Write(trailer);
+    report.Close();
+  }
+
+  // Whole only when the file is what every step was to make of it; a part
+  // (a step failed) is not kept, to be taken for a report.
+  SortLines(analysis, /*reverse=*/true);
+  std::stable_sort(analysis.begin(), analysis.end(), [](const std::string& x, const std::string& y) {
+    return LeadingNumber(x) > LeadingNumber(y);
+  });
+  std::string expected = head + body;
+  for (const std::string& line : analysis) expected += line + "\r\n";
+  expected += trailer;
+  std::string written;
+  bool whole = ReadWholeFile("sil.sil", &written) == 0 && written == expected;
+  if (!whole) RemoveDataFile("sil.sil");
+  return whole;
 }
 
 }  // namespace vemko

@@ -4,7 +4,9 @@
 
 namespace vemko {
 
-// Writes "sil.sil" for candidate K of the B - 1 candidates in names.
-void WriteIdentificationReport(App& app, int B, int K);
+// Writes "sil.sil" for candidate K of the B - 1 candidates in names. True
+// when it is written whole; after a failure (shown as it happened) no
+// "sil.sil" is left.
+bool WriteIdentificationReport(App& app, int B, int K);
 
 }  // namespace vemko

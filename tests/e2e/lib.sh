@@ -26,6 +26,8 @@
 #   e2e_program_pid            pid of the program started
 #   e2e_wait_pid_gone PID [SECS]  wait until a process has ended
 #   e2e_settle                 wait until the screen stops changing
+#   e2e_wait_cell ROW COL TEXT [SECS]  wait until e2e_cell ROW COL starts with TEXT
+#   e2e_wait_true WHAT CMD…    wait until CMD succeeds (WHAT names it on failure)
 #   e2e_check WHAT EXPECTED ACTUAL   compare, report, count failures
 #   e2e_sound_card_to PATH     skip unless vemko has ALSA; make $E2E_WORK/home
 #                              whose .asoundrc sends the default device's
@@ -85,6 +87,9 @@ e2e_start() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
   [ "${1:-}" = "--" ] && shift
   e2e_write_wrapper
+  # One Vemko at a time per data folder: a program ended a moment ago (its
+  # server killed) must be gone before the next one takes the folder.
+  if [ -s "$E2E_WORK/pid" ]; then e2e_wait_pid_gone "$(cat "$E2E_WORK/pid")" || true; fi
   rm -f "$E2E_WORK/pid" "$E2E_WORK/status"
   local cols="$E2E_COLS" rows="$E2E_ROWS"
   # A server that was just killed may still be going away: try again.
@@ -165,6 +170,23 @@ e2e_settle() {
     last="$now"; n=$((n + 1)); sleep 0.1
   done
 }
+
+e2e_wait_true() {
+  local what="$1"; shift
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until "$@"; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "FAIL: waited ${E2E_TIMEOUT}s for $what; the screen:"
+      e2e_screen | sed 's/^/  | /'
+      E2E_FAILURES=$((E2E_FAILURES + 1))
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+_e2e_cell_is() { case "$(e2e_cell "$1" "$2")" in "$3"*) return 0 ;; esac; return 1; }
+e2e_wait_cell() { e2e_wait_true "cell $1,$2 to be '$3'" _e2e_cell_is "$1" "$2" "$3"; }
 
 e2e_wait_exit() {
   local secs="${1:-$E2E_TIMEOUT}"

@@ -107,7 +107,6 @@ input to this program, Vemko;
        Do you need to print README.TXT file   ?(y/n):
 TEXT
 )"
-e2e_settle
 e2e_check_text "introduction and the count" "$intro" "$(e2e_screen | sed -n 1,17p | sed 's/ *$//')"
 grey="170,170,170"; yellow="255,255,85"; black="0,0,0"; white="255,255,255"
 e2e_check "Vemko; in yellow on black" "V fg=$yellow bg=$black blink=0" "$(e2e_cell 5 24)"
@@ -139,7 +138,7 @@ rows += [""] * (30 - len(rows))
 print("\n".join(rows))
 PY
 )"
-e2e_settle
+e2e_wait_for "Checking the SORT.EXE in" || e2e_finish
 e2e_check_text "the whole About screen after yes and no" "$expected" "$(e2e_screen | sed 's/ *$//')"
 e2e_check "answer in white" "Y fg=$white bg=$black blink=0" "$(e2e_cell 17 54)"
 
@@ -167,16 +166,58 @@ e2e_keys M-x
 e2e_check "exit status" "0" "$(e2e_wait_exit)"
 e2e_tmux kill-server
 
-# On 25 rows: a queue that refuses jobs is a closed printer until it takes
-# them again; a print command that fails says so in its own words, and the
-# view follows the cursor down to the last line.
+# A queue that refuses jobs is a closed printer.
 cupsreject vemkotest || { echo "FAIL: cupsreject"; exit 1; }
-cat >"$E2E_WORK/failing-print" <<'SH'
+e2e_start_vemko "CUPS_SERVER=$CUPS_SERVER"
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_keys Space
+e2e_keys Enter
+e2e_wait_for "README.TXT file   ?(y/n):" || e2e_finish
+e2e_text y
+e2e_wait_for "Printer closed ?" || e2e_finish
+e2e_keys Escape
+e2e_wait_for "bacteria present ?(y/n):" || e2e_finish
+e2e_text n
+e2e_wait_for "Please read the README.TXT file" || e2e_finish
+e2e_text x
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_keys M-x
+e2e_check "exit status after the closed queue" "0" "$(e2e_wait_exit)"
+e2e_tmux kill-server
+
+# A print command of the user's own needs no CUPS at all: with no
+# scheduler to ask, the manual is printed by VEMKO_PRINT.
+OWN="$E2E_WORK/own-printed.txt"
+printf '#!/bin/sh\ncat "$1" >"%s"\n' "$OWN" >"$E2E_WORK/own-print"
+chmod +x "$E2E_WORK/own-print"
+e2e_start_vemko "CUPS_SERVER=$E2E_WORK/no-such-scheduler.sock" "VEMKO_PRINT=$E2E_WORK/own-print"
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_keys Space
+e2e_keys Enter
+e2e_wait_for "README.TXT file   ?(y/n):" || e2e_finish
+e2e_text y
+e2e_wait_for "bacteria present ?(y/n):" || e2e_finish
+e2e_check "no CUPS, VEMKO_PRINT: printed, never closed" "0" "$(e2e_screen | grep -c 'Printer closed')"
+e2e_check "no CUPS, VEMKO_PRINT: the job is the manual in UTF-8" yes \
+  "$(cmp -s "$E2E_WORK/manual.utf8" "$OWN" && echo yes || echo no)"
+echo "table: printing with VEMKO_PRINT and no CUPS scheduler | 1 | printed; never \"Printer closed\""
+e2e_text n
+e2e_wait_for "Please read the README.TXT file" || e2e_finish
+e2e_text x
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_keys M-x
+e2e_check "exit status after printing without CUPS" "0" "$(e2e_wait_exit)"
+e2e_tmux kill-server
+
+# On 25 rows: a print command of the user's own that is not there yet is a
+# closed printer until it can be run; one that fails says so in its own
+# words, and the view follows the cursor down to the last line.
+cat >"$E2E_WORK/failing-print.new" <<'SH'
 #!/bin/sh
 echo "failing-print: out of paper ($#)" >&2
 exit 1
 SH
-chmod +x "$E2E_WORK/failing-print"
+chmod +x "$E2E_WORK/failing-print.new"
 e2e_start_vemko "CUPS_SERVER=$CUPS_SERVER" "VEMKO_PRINT=$E2E_WORK/failing-print -x"
 e2e_wait_for "eXit to DOS" || e2e_finish
 e2e_keys Space
@@ -184,7 +225,7 @@ e2e_keys Enter
 e2e_wait_for "README.TXT file   ?(y/n):" || e2e_finish
 e2e_text y
 e2e_wait_for "Printer closed ?" || e2e_finish
-cupsaccept vemkotest || { echo "FAIL: cupsaccept"; exit 1; }
+mv "$E2E_WORK/failing-print.new" "$E2E_WORK/failing-print"
 # The screen shows "Printer closed ?" just before the keyboard is emptied:
 # a key that came too soon is sent again.
 for try in 1 2 3; do
@@ -197,7 +238,6 @@ done
 e2e_wait_for "bacteria present ?(y/n):" || e2e_finish
 e2e_text y
 e2e_wait_for "Please read the README.TXT file" || e2e_finish
-e2e_settle
 message="failing-print: out of paper (2)"
 expected="$(printf '%s\n' "" "When phenotypic profile of an unknown bacterial sample was" \
   "input to this program, Vemko;" "" \

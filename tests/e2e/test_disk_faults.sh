@@ -18,7 +18,8 @@ mounted=no
 trap 'e2e_tmux kill-server >/dev/null 2>&1; [ "$mounted" = yes ] && umount -l "$D"; e2e_cleanup' EXIT
 
 step() { "$@" || { e2e_finish; }; }
-esc() { e2e_keys Escape; sleep 0.2; }
+# Each Esc is followed by a wait for what it shows.
+esc() { e2e_keys Escape; }
 
 # Every file of the pristine copy is in the data folder with its bytes.
 unchanged() {
@@ -173,7 +174,9 @@ if setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>"$E2E_WORK/priv.
   step e2e_wait_for " Error Number 70 "
   for i in 1 2 3 4 5; do
     e2e_screen | grep -qF "Suscepted grp." && break
-    e2e_keys x; sleep 0.2
+    before="$(e2e_screen)"
+    e2e_keys x
+    e2e_wait_true "the screen after the key" eval '[ "$(e2e_screen)" != "$before" ]'
   done
   step e2e_wait_for "Suscepted grp. > 80 %"
   e2e_check "unreadable file: still running" yes "$(still_running)"

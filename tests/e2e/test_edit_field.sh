@@ -15,13 +15,17 @@ e2e_keys M-s M-S M-c M-C
 e2e_text "ğİıÖü"
 e2e_keys x y BSpace Left Right
 e2e_wait_for "şŞçÇğİıÖü" || e2e_finish
-e2e_settle
 row="$(e2e_screen | grep -n "Name" | head -n 1 | cut -d: -f1)"
 line="$(e2e_row "$row")"
-field="${line#*:}"
-e2e_check "the letters, then the blank of Right" "şŞçÇğİıÖü |" "${field:0:10}|"
 prefix="${line%%:*}:"
 col=$((${#prefix} + 1))
+# Every key read: the text without x and y, the cursor after the blank.
+field_done() {
+  line="$(e2e_row "$row")"; field="${line#*:}"
+  [ "${field:0:10}" = "şŞçÇğİıÖü " ] && [ "$(( $(e2e_pane '#{cursor_x}') ))" = "$((col + 9))" ]
+}
+e2e_wait_true "the field after the last key" field_done
+e2e_check "the letters, then the blank of Right" "şŞçÇğİıÖü |" "${field:0:10}|"
 e2e_check "typed in light green" "ş fg=85,255,85" "$(e2e_cell "$row" "$col" | cut -d' ' -f1,2)"
 e2e_check "the cursor after the blank" "$((col + 9))" "$(( $(e2e_pane '#{cursor_x}') ))"
 e2e_keys Escape

@@ -24,8 +24,9 @@ EOF
 chmod +x "$E2E_WORK/viewer.sh"
 
 step() { "$@" || { e2e_finish; }; }
-# A lone Esc: the key decoder takes ESC as Esc after a short silence.
-esc() { e2e_keys Escape; sleep 0.2; }
+# A lone Esc: the key decoder takes ESC as Esc after a short silence, so
+# the next key goes only after the screen shows what Esc did.
+esc() { e2e_keys Escape; }
 resp() { e2e_tmux send-keys -t 0 -l -- "$1"; }
 wait_file() {  # NAME EXPECTED-BYTES-FILE
   local deadline=$((SECONDS + E2E_TIMEOUT))
@@ -162,7 +163,7 @@ step e2e_wait_for "Arginine dihydrol. -"
 e2e_keys Enter
 EXPECTED80="$(oracle list 80 "$RESPONSES")"
 step e2e_wait_for "$(printf '%s\n' "$EXPECTED80" | head -1)"
-e2e_settle
+step e2e_wait_for "$(printf '%s\n' "$EXPECTED80" | tail -1)"
 e2e_check "best candidate first" "97% Escherichia coli" "$(candidate_rows | head -1)"
 e2e_check_text "candidate window" "$EXPECTED80" "$(candidate_rows)"
 # The new window has no title; the ranking's progress box stays beside it.
@@ -171,7 +172,7 @@ e2e_check "progress box stays" "╔═ > 80 % ══╗|║Scanning:  ║" "$(co
 
 # Tab into the list: the highlight (black on green) on the first candidate.
 e2e_keys Tab
-e2e_settle
+e2e_wait_cell 4 17 "9 fg=0,0,0 bg=0,170,0"
 e2e_check "highlight on the first candidate" "9 fg=0,0,0 bg=0,170,0 blink=0" "$(e2e_cell 4 17)"
 e2e_check "the candidate keys on the status line" "  F1 report, Del remove, Enter encyclopedia, F3 analysis, Tab grid" "$(e2e_row 25 | sed 's/ *$//')"
 e2e_check "key names red on grey" "F fg=170,0,0 bg=170,170,170 blink=0" "$(e2e_cell 25 3)"
@@ -191,7 +192,7 @@ e2e_check "the viewer got the report in UTF-8 with LF lines" same "$(cmp -s "$SE
 e2e_keys q
 step e2e_wait_gone "Report for absolute"
 step e2e_wait_for "97% Escherichia coli"
-e2e_settle
+step e2e_wait_for "$(printf '%s\n' "$EXPECTED_DEL" | tail -1)"
 e2e_check_text "list restored after the report" "$EXPECTED_DEL" "$(candidate_rows)"
 
 # Enter on the first candidate: its encyclopedia file in the viewer.
@@ -202,7 +203,8 @@ e2e_keys q
 step e2e_wait_gone "32.bak"
 step e2e_wait_for "97% Escherichia coli"
 e2e_check "scr.scr deleted after the encyclopedia" no "$([ -e "$D/scr.scr" ] && echo yes || echo no)"
-esc  # back to the grid
+esc  # back to the grid: the candidate is left black on grey
+e2e_wait_cell 4 17 "9 fg=0,0,0 bg=170,170,170"
 
 # F2: a threshold of 90 in "sinir" and the new title.
 e2e_keys F2
@@ -254,7 +256,7 @@ fi
 e2e_keys Enter
 EXPECTED90="$(oracle list 90 "$RESPONSES")"
 step e2e_wait_for "97% Escherichia coli"
-e2e_settle
+step e2e_wait_for "$(printf '%s\n' "$EXPECTED90" | tail -1)"
 e2e_check_text "candidates of the loaded protocol at 90" "$EXPECTED90" "$(candidate_rows)"
 
 # Leave without saving, then end the program.

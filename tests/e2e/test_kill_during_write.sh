@@ -7,6 +7,9 @@
 # each database file is as before the write or as after it; the next start
 # loads without an error, clears what the killed write left, and leaves the
 # whole database as before or as after.
+# KILL_WRITE names one write (ctest runs one test per write, side by side);
+# unset, all of them run. KILL_SEED replays the random kills of a run (each
+# run prints its seed and its delays).
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -16,6 +19,10 @@ PRISTINE="$E2E_WORK/pristine"
 AFTER="$E2E_WORK/after"
 cp -r "$D" "$PRISTINE"
 RANDOM_KILLS="${RANDOM_KILLS:-3}"
+WRITES="${KILL_WRITE:-threshold protocol add change edit}"
+KILL_SEED="${KILL_SEED:-$(( $$ ^ $(date +%s) ))}"
+RANDOM="$KILL_SEED"
+echo "random kills: seed $KILL_SEED (KILL_SEED=$KILL_SEED replays them)"
 
 step() { "$@" || { e2e_finish; }; }
 
@@ -36,7 +43,7 @@ fresh_data() { rm -rf "$D"; cp -r "$PRISTINE" "$D"; }
 # The database files of folder $1 (work files aside, which may hold
 # anything after a kill), one "checksum size name" a line.
 database() {
-  (cd "$1" && ls | grep -vxE 'scr\.scr|sil|sil1|sil\.sil|temp|temp1|file\.tmp|.*\.vemko-new' |
+  (cd "$1" && ls | grep -vxE 'scr\.scr|sil|sil1|sil\.sil|temp|temp1|file\.tmp|.*\.vemko-new|add\.vemko-intent' |
     xargs -r -d '\n' cksum)
 }
 
@@ -84,6 +91,18 @@ lead_edit() {
 }
 declare -A WRITE_KEY=([threshold]=Enter [protocol]=Enter [add]=Enter [change]=W [edit]=Enter)
 
+# The screen once write $1 has run through: the new threshold in the title,
+# "Saved Ok!", or the desktop drawn again by the restart (row 10 all shade:
+# neither a window nor the blank screen of an outside program).
+SHADE="$(printf '░%.0s' $(seq 80))"
+write_done() {
+  case "$1" in
+    threshold) e2e_screen | grep -qF "gurup  > 65" ;;
+    add) e2e_screen | grep -qF "Saved Ok!" ;;
+    *) [ "$(e2e_row 10)" = "$SHADE" ] ;;
+  esac
+}
+
 # The editor adds a line to the text; its copies live in the test's folder.
 printf '#!/bin/sh\necho added >>"$1"\n' >"$E2E_WORK/editor.sh"
 chmod +x "$E2E_WORK/editor.sh"
@@ -99,14 +118,13 @@ lead_up() {
 }
 
 # After the last key: "killed" when the program died, "done" when the
-# database is as after the write and the screen has settled.
+# database is as after the write and the screen shows it ran through.
 outcome() {
-  local deadline=$((SECONDS + E2E_TIMEOUT))
+  local write="$1" deadline=$((SECONDS + E2E_TIMEOUT))
   while [ $SECONDS -lt $deadline ]; do
     [ -f "$E2E_WORK/status" ] && { echo killed; return; }
-    if [ "$(database "$D")" = "$(database "$AFTER")" ]; then
-      e2e_settle
-      [ -f "$E2E_WORK/status" ] && echo killed || echo done
+    if [ "$(database "$D")" = "$(database "$AFTER")" ] && write_done "$write"; then
+      echo done
       return
     fi
     sleep 0.05
@@ -120,8 +138,8 @@ loads() {
   e2e_start_vemko
   step e2e_wait_for "eXit to DOS"
   e2e_keys M-i; step e2e_wait_for "Bacteria"
+  # An error of the load would wait for its key before the grid is drawn.
   e2e_keys Enter; step e2e_wait_for "Variable("
-  e2e_settle
   e2e_check "$1: loads without error" "0" "$(e2e_screen | grep -c 'Error Number')"
 }
 
@@ -129,13 +147,20 @@ loads() {
 # written is left, and the database is whole: as before or as after, both
 # of which load (checked once each).
 check_next_start() {
-  local what="$1" db
+  local what="$1" db finishing=no
+  # An addition cut short, whose intent is left: the start finishes it and
+  # says so on the bottom row.
+  [ -f "$D/add.vemko-intent" ] && [ "$(database "$D")" != "$(database "$AFTER")" ] && finishing=yes
   e2e_tmux kill-server >/dev/null 2>&1 || true
   e2e_start_vemko
   step e2e_wait_for "eXit to DOS"
+  if [ "$finishing" = yes ]; then
+    e2e_check "$what: the start tells what it finished" 1 \
+      "$(e2e_row 25 | grep -c 'Finished adding Zymobacter testii (66), cut short before')"
+  fi
   e2e_keys M-x
   e2e_check "$what: next start ends normally" 0 "$(e2e_wait_exit)"
-  e2e_check "$what: nothing half written left" "" "$(cd "$D" && ls | grep 'vemko-new$')"
+  e2e_check "$what: nothing half written left" "" "$(cd "$D" && ls | grep -E 'vemko-(new|intent)$')"
   db="$(database "$D")"
   e2e_check "$what: next start sees before or after" yes \
     "$([ "$db" = "$(database "$PRISTINE")" ] || [ "$db" = "$(database "$AFTER")" ] && echo yes || echo no)"
@@ -143,23 +168,14 @@ check_next_start() {
 
 fresh_data
 loads "the database before"
-for write in threshold protocol add change edit; do
+for write in $WRITES; do
   # The write once without a kill gives the database after it.
   fresh_data
   step lead_up "$write"
   e2e_keys "${WRITE_KEY[$write]}"
-  # The key may not have been read yet: wait for the files to change.
   deadline=$((SECONDS + E2E_TIMEOUT))
-  while [ "$(database "$D")" = "$(database "$PRISTINE")" ] && [ $SECONDS -lt $deadline ]; do
-    sleep 0.05
-  done
-  # ... and to stay as they are (adding writes three files in turn).
-  last=""
-  while [ "$(database "$D")" != "$last" ] && [ $SECONDS -lt $deadline ]; do
-    last="$(database "$D")"; sleep 0.2
-  done
-  e2e_settle
-  step e2e_wait_for "eXit to DOS"
+  until write_done "$write" || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
+  e2e_check "$write: the write runs through" yes "$(write_done "$write" && echo yes || echo no)"
   rm -rf "$AFTER"; cp -r "$D" "$AFTER"
   e2e_check "$write: the write changes the database" yes \
     "$([ "$(database "$D")" != "$(database "$PRISTINE")" ] && echo yes || echo no)"
@@ -171,7 +187,7 @@ for write in threshold protocol add change edit; do
     fresh_data
     if lead_up "$write" VEMKO_FAULT_KILL_AT="$n"; then
       e2e_keys "${WRITE_KEY[$write]}"
-      result="$(outcome)"
+      result="$(outcome "$write")"
     else
       result=killed
     fi
@@ -191,8 +207,10 @@ for write in threshold protocol add change edit; do
     fresh_data
     step lead_up "$write"
     pid="$(e2e_program_pid)"
+    delay="0.00$((RANDOM % 10))"
+    echo "$write: kill -9 number $i after ${delay} s"
     e2e_keys "${WRITE_KEY[$write]}"
-    sleep "0.00$((RANDOM % 10))"
+    sleep "$delay"
     kill -9 "$pid" 2>/dev/null
     e2e_wait_pid_gone "$pid" 5
     e2e_check "$write: kill -9 number $i: files" "each before or after" "$(files_before_or_after)"

@@ -44,7 +44,13 @@ expect_menu "Right from Identification to eXit" eXit Right
 expect_menu "Right to the bare bar" none Right
 expect_menu "Alt+D opens eXit" eXit M-d
 expect_menu "Right to the bare bar" none Right
-expect_menu "Esc and Enter in the bar do nothing" none Escape Enter
+# Each key of its own, and a state after it that differs from the one
+# before (Esc and Enter in one burst would read as Alt+Enter): after Esc,
+# or Enter, the bare bar is still where Right reaches the system item.
+expect_menu "Esc in the bare bar does nothing (Right then reaches the system item)" system Escape Right
+expect_menu "Left from the system item to the bare bar" none Left
+expect_menu "Enter in the bare bar does nothing (Right then reaches the system item)" system Enter Right
+expect_menu "Left back to the bare bar" none Left
 e2e_keys M-d
 e2e_wait_for "End program" || e2e_finish
 e2e_text e

@@ -13,7 +13,8 @@ e2e_keys M-e
 e2e_wait_for " Read "
 e2e_keys Enter
 e2e_wait_for "Acinetobacter beijerinckii"
-e2e_settle
+# The list is whole once its first entry is highlighted (black on green).
+e2e_wait_cell 4 17 "  fg=0,0,0 bg=0,170,0"  # the blank before the name
 before="$(e2e_tmux capture-pane -p -e -t 0)"
 e2e_keys Enter
 e2e_wait_for "Lines 1-5 of 5"
@@ -22,7 +23,7 @@ e2e_check "viewer names the file" " 1.bak" "$(e2e_row 25 | cut -c1-6)"
 e2e_keys q
 e2e_wait_gone "Lines 1-5 of 5"
 e2e_wait_for "Acinetobacter beijerinckii"
-e2e_settle
+e2e_wait_true "the screen as before the viewer" eval '[ "$(e2e_tmux capture-pane -p -e -t 0)" = "$before" ]'
 e2e_check_text "screen after the viewer as before it" "$before" "$(e2e_tmux capture-pane -p -e -t 0)"
 e2e_check "cursor hidden again" "0" "$(e2e_pane '#{cursor_flag}')"
 e2e_keys Escape
@@ -47,7 +48,7 @@ e2e_wait_for "Lines 1-5 of 5"
 e2e_keys C-c
 e2e_wait_gone "Lines 1-5 of 5"
 e2e_wait_for "Acinetobacter beijerinckii"
-e2e_settle
+e2e_wait_cell 4 17 "  fg=0,0,0 bg=0,170,0"  # the blank before the name
 e2e_check "Ctrl+C in the viewer: back in the list" "yes" "$(e2e_screen | grep -q '║ Acinetobacter beijerinckii' && echo yes || echo no)"
 e2e_check "Ctrl+C in the viewer: alternate screen again" "1" "$(e2e_pane '#{alternate_on}')"
 e2e_keys Escape
@@ -130,9 +131,12 @@ until [ -f "$E2E_WORK/editor.running" ] || [ $SECONDS -ge $deadline ]; do sleep 
 e2e_keys M-x Enter
 e2e_wait_gone "Acinetobacter"
 e2e_wait_for "eXit to DOS"
-e2e_settle
-e2e_check "keys left by the editor dropped: vemko still runs" "yes" "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
+e2e_wait_true "the desktop after the restart" eval '[ "$(e2e_row 3)" = "$(printf "░%.0s" $(seq 80))" ]'
 e2e_check "keys left by the editor dropped: desktop shown" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 3)"
+# A key typed now is read: the Alt+X before it was dropped, not pending.
+e2e_keys M-e
+e2e_wait_for " Read "
+e2e_check "keys left by the editor dropped: vemko still runs" "yes" "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
 
 e2e_keys M-x
 e2e_check "exit status after the editor" "0" "$(e2e_wait_exit)"

@@ -6,9 +6,9 @@ e2e_init
 e2e_start_vemko
 e2e_wait_for "eXit to DOS" || e2e_finish
 
-e2e_settle
-e2e_check "desktop and menu bar, every cell with its colours" same \
-  "$(e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/desktop_model.py" none)"
+desktop_model() { e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/desktop_model.py" none; }
+e2e_wait_true "the whole desktop" eval '[ "$(desktop_model)" = same ]'
+e2e_check "desktop and menu bar, every cell with its colours" same "$(desktop_model)"
 e2e_check "the palette's blue, grey and red" "≡ fg=170,0,0 bg=170,170,170 blink=0|░ fg=0,0,170 bg=170,170,170 blink=0" \
   "$(e2e_cell 1 2)|$(e2e_cell 12 40)"
 e2e_check "cursor hidden" "0" "$(e2e_pane '#{cursor_flag}')"

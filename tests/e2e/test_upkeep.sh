@@ -14,10 +14,9 @@ chmod +x "$E2E_WORK/editor.sh"
 
 # Stops at the first step that did not come.
 step() { "$@" || e2e_finish; }
-esc() {
-  e2e_keys Escape
-  sleep 0.2  # a lone ESC is Esc only after a short pause
-}
+# A lone ESC is Esc only after a short pause: every Esc is followed by a
+# wait for what it shows before the next key.
+esc() { e2e_keys Escape; }
 bytes() { od -An -c "$1"; }
 check_bytes() { e2e_check_text "$1" "$(bytes "$2")" "$(bytes "$3")"; }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/outside_commands.h"
+#include "scratch_dir.h"
 
 namespace vemko::fuzz {
 namespace {
@@ -39,17 +40,8 @@ Machinery& M();
 
 struct Machinery {
   Machinery() : console(display, keys, sink), machine{console, runner, printer, persistent} {
-    // In memory where it can be: every file written is flushed to disk.
-    char shm[] = "/dev/shm/vemko-fuzz-XXXXXX";
-    char tmp[] = "/tmp/vemko-fuzz-XXXXXX";
-    char* made = ::mkdtemp(shm);
-    dir = made != nullptr ? made : ::mkdtemp(tmp);
+    dir = ScratchDir("vemko-fuzz");
     std::filesystem::current_path(dir);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::current_path("/", ec);
-      std::filesystem::remove_all(M().dir, ec);
-    });
   }
   std::filesystem::path dir;
   EndlessKeys keys;

@@ -29,6 +29,7 @@
 #include "database/recovery.h"
 #include "shell/menu_bar.h"
 #include "system/files.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -326,22 +327,7 @@ void CheckDatabase(Machine& machine, FuzzKeys& keys, const Size& size) {
   }
 }
 
-// Never destroyed, so that the clean-up at exit still knows it.
-const std::filesystem::path& WorkDir() {
-  static const std::filesystem::path* dir = [] {
-    char shm[] = "/dev/shm/vemko-keys-XXXXXX";
-    char tmp[] = "/tmp/vemko-keys-XXXXXX";
-    char* made = ::mkdtemp(shm);
-    auto* p = new std::filesystem::path(made != nullptr ? made : ::mkdtemp(tmp));
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::current_path("/", ec);
-      std::filesystem::remove_all(WorkDir(), ec);
-    });
-    return p;
-  }();
-  return *dir;
-}
+const std::filesystem::path& WorkDir() { return fuzz::ScratchDir("vemko-keys"); }
 
 }  // namespace
 
@@ -391,7 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
   if (std::getenv("KEYS_FUZZ_SHOW") != nullptr) keys.show = &console;
 
   RemoveUnfinishedWrites();
-  MendInterruptedAddition();
+  FinishInterruptedAddition();
   SetWriteFaults(faults);
   int errors = 0, last_error = 0;
   try {
@@ -417,7 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t length) {
   if (faults.fail_at != 0) {
     // As the next start finds them.
     RemoveUnfinishedWrites();
-    MendInterruptedAddition();
+    FinishInterruptedAddition();
     CheckDatabase(machine, keys, size);
     return 0;
   }

@@ -153,6 +153,26 @@ TEST_F(AboutTest, SpinnerTurnsOncePerRecordThenTheCountStands) {
   EXPECT_EQ(display.last.RowBytes(15).substr(15, 5), " 250 ");
 }
 
+// A big "index" is counted in steps: the spinner turns a bounded number
+// of times, whatever the count, and the count is still that of the last
+// record.
+TEST_F(AboutTest, ABigIndexTurnsTheSpinnerInSteps) {
+  std::string index;
+  for (int k = 1; k <= 300; ++k) index += (k > 1 ? "\r\n " : " ") + std::to_string(k) + " \r\n Strain";
+  WriteFile("index", index);
+  app = std::make_unique<App>(machine);
+  Run({"n", "n"});
+  int turns = 0;
+  uint8_t shown = ' ';
+  for (uint8_t c : display.spinner) {
+    if (c != shown && (c == '\\' || c == 0xC4 || c == '/' || c == 0xB3)) ++turns;
+    shown = c;
+  }
+  EXPECT_GE(turns, 4);
+  EXPECT_LE(turns, 40);
+  EXPECT_EQ(display.last.RowBytes(15).substr(15, 5), " 300 ");
+}
+
 // An "index" copied from DOS ends in the end-of-file mark, maybe with
 // garbage after it: the count is that of the records before it.
 TEST_F(AboutTest, CountStopsAtTheDosEndMark) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "console/tune.h"
 #include "database/recovery.h"
 #include "fake_platform.h"
+#include "fault_helpers.h"
 
 namespace vemko {
 namespace {
@@ -159,20 +161,19 @@ TEST_F(AddBacteriumTest, NewRecordsStartOnALineOfTheirOwn) {
     EXPECT_TRUE(Run());
     EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Shigella sonnei");
     EXPECT_EQ(ReadFile("bak.bak"), kBak + " 3 \r\n" + kBlankProfile + "\r\n");
+    std::filesystem::remove("3.bak");
   }
 }
 
-// Files copied from DOS end with the end-of-file mark (1Ah), maybe with
-// garbage after it: the new record goes in its place, and the files read
-// back whole.
+// Files copied from DOS end with the end-of-file mark (1Ah): the new
+// record goes in its place, and the files read back whole.
 TEST_F(AddBacteriumTest, FilesEndingInTheDosMarkGetTheRecordInItsPlace) {
-  const std::string garbage = "\x1A 7 \r\n Junk\x1A";
   struct Case {
     const char* what;
     std::string index, bak;
   } cases[] = {
       {"mark", kIndex + "\x1A", kBak + "\x1A"},
-      {"mark and garbage", kIndex + garbage, kBak + garbage},
+      {"several marks", kIndex + "\x1A\x1A", kBak + "\x1A\x1A\x1A"},
       {"index line closed before the mark", kIndex + "\r\n\x1A", kBak + "\x1A"},
       {"bak.bak line open before the mark", kIndex + "\x1A", kBak.substr(0, kBak.size() - 2) + "\x1A"},
   };
@@ -191,16 +192,44 @@ TEST_F(AddBacteriumTest, FilesEndingInTheDosMarkGetTheRecordInItsPlace) {
   }
 }
 
-// A kill between the two appends left "index" with the new record and a
-// "bak.bak" that still ends in its mark: the start-up mend appends in its
-// place.
-TEST_F(AddBacteriumTest, InterruptedAdditionBeforeTheDosMarkIsMended) {
-  WriteFile("index", kIndex + "\r\n 3 \r\n Shigella sonnei");
-  WriteFile("bak.bak", kBak + "\x1A");
-  AdditionMend mend = MendInterruptedAddition();
-  EXPECT_TRUE(mend.profile_added);
-  EXPECT_EQ(ReadFile("bak.bak"), kBak + " 3 \r\n" + kBlankProfile + "\r\n");
-  EXPECT_EQ(ReadFile("3.bak"), EncyclopediaText("Shigella sonnei"));
+// Records after a mark in the middle of a file are not read, so a rewrite
+// from what was read would drop them: the addition is refused, saying
+// which file and where its mark stands, and nothing changes.
+TEST_F(AddBacteriumTest, BytesAfterAMarkAreNeverDropped) {
+  const std::string hidden = "\x1A 7 \r\n Junk";
+  struct Case {
+    const char* what;
+    std::string index, bak, message;
+  } cases[] = {
+      {"index", kIndex + hidden, kBak,
+       " index has bytes after its end-of-file mark at byte " + std::to_string(kIndex.size() + 1) +
+           ": not changed"},
+      {"bak.bak", kIndex, kBak + hidden,
+       " bak.bak has bytes after its end-of-file mark at byte " + std::to_string(kBak.size() + 1) +
+           ": not changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Fresh();
+    h.console.ClearScreen();
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.bak);
+    TypeName("Shigella sonnei");
+    bool shown = false;
+    h.keys.on_wait = [&] {
+      // Written at the cursor, it may run on into the next row.
+      std::string screen;
+      for (int r = 1; r <= 25; ++r) screen += h.RowBytes(r);
+      shown = shown || screen.find(c.message) != std::string::npos;
+    };
+    EXPECT_TRUE(Run());
+    h.keys.on_wait = nullptr;
+    EXPECT_EQ(h.app->errors.shown_count, 1);
+    EXPECT_TRUE(shown) << c.message;
+    EXPECT_EQ(ReadFile("index"), c.index);
+    EXPECT_EQ(ReadFile("bak.bak"), c.bak);
+    EXPECT_FALSE(FileExists("3.bak"));
+  }
 }
 
 TEST_F(AddBacteriumTest, LongNameAndLargeDatabase) {
@@ -221,25 +250,77 @@ TEST_F(AddBacteriumTest, LongNameAndLargeDatabase) {
   EXPECT_TRUE(FileExists("501.bak"));
 }
 
-// A kill after "index" got the record of bacterium 451 left the other two
-// files unwritten; the start-up mend writes them.
-TEST_F(AddBacteriumTest, InterruptedAdditionPast450IsMended) {
-  std::string index, bak;
-  for (int k = 1; k <= 451; ++k) {
-    index += (k > 1 ? "\r\n " : " ") + std::to_string(k) + " \r\n Strain " + std::to_string(k);
-    if (k <= 450) bak += " " + std::to_string(k) + " \r\n" + kBlankProfile + "\r\n";
+// The new number is one above every whole number in use: in "index", in
+// "bak.bak" and among the encyclopedia files, so that no text file is
+// replaced and no number is given twice.
+TEST_F(AddBacteriumTest, TheNewNumberIsAboveEveryNumberInUse) {
+  const std::string blank_record = kBlankProfile + "\r\n";
+  struct Case {
+    const char* what;
+    std::string index, bak;
+    std::vector<std::string> texts;
+    int number;
+  } cases[] = {
+      {"numbered as usual", kIndex, kBak, {"1.bak", "2.bak"}, 3},
+      // The loaders round 2.5; 3 is taken as well, to be sure.
+      {"fractional last number", " 1 \r\n A\r\n 2.5 \r\n B", kBak, {}, 4},
+      {"last number line not a number", " 1 \r\n A\r\n x \r\n B", kBak, {}, 3},
+      {"last number 0", " 1 \r\n A\r\n 0 \r\n B", kBak, {}, 3},
+      {"bak.bak ahead of index", kIndex, kBak + " 5 \r\n" + blank_record, {}, 6},
+      {"a text file that index does not list", kIndex, kBak, {"7.bak"}, 8},
+      {"a text file in capitals", kIndex, kBak, {"12.BAK", "x12.bak", "12.txt"}, 13},
+      {"a folder in the place of a text file", kIndex, kBak, {"3.bak/"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDataDir dir;
+    h.Fresh();
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.bak);
+    for (const std::string& t : c.texts) {
+      if (t.back() == '/') {
+        std::filesystem::create_directory(t.substr(0, t.size() - 1));
+      } else {
+        WriteFile(t, "the user's notes\r\n");
+      }
+    }
+    TypeName("Shigella sonnei");
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(h.app->errors.shown_count, 0);
+    const std::string number = std::to_string(c.number);
+    EXPECT_EQ(ReadFile("index"), c.index + "\r\n " + number + " \r\n Shigella sonnei");
+    EXPECT_EQ(ReadFile("bak.bak"), c.bak + " " + number + " \r\n" + blank_record);
+    EXPECT_EQ(ReadFile(number + ".bak"), EncyclopediaText("Shigella sonnei"));
+    for (const std::string& t : c.texts)
+      if (t.back() != '/') {
+        EXPECT_EQ(ReadFile(t), "the user's notes\r\n") << t;
+      }
   }
-  WriteFile("index", index);
-  WriteFile("bak.bak", bak);
-  AdditionMend mend = MendInterruptedAddition();
-  EXPECT_TRUE(mend.profile_added);
-  EXPECT_TRUE(mend.encyclopedia_added);
-  EXPECT_EQ(ReadFile("bak.bak"), bak + " 451 \r\n" + kBlankProfile + "\r\n");
-  EXPECT_EQ(ReadFile("451.bak"), EncyclopediaText("Strain 451"));
-  EXPECT_EQ(ReadFile("index"), index);
 }
 
-// Failures leave the database as it was.
+// An empty or missing database takes its first bacterium.
+TEST_F(AddBacteriumTest, TheFirstBacteriumOfAnEmptyDatabaseIsNumberOne) {
+  struct Case {
+    const char* what;
+    bool index, bak;
+  } cases[] = {{"both empty", true, true}, {"both missing", false, false}, {"bak.bak missing", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDataDir dir;
+    h.Fresh();
+    if (c.index) WriteFile("index", "");
+    if (c.bak) WriteFile("bak.bak", "");
+    TypeName("Shigella sonnei");
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(h.app->errors.shown_count, 0);
+    EXPECT_EQ(ReadFile("index"), " 1 \r\n Shigella sonnei");
+    EXPECT_EQ(ReadFile("bak.bak"), " 1 \r\n" + kBlankProfile + "\r\n");
+    EXPECT_EQ(ReadFile("1.bak"), EncyclopediaText("Shigella sonnei"));
+    EXPECT_EQ(h.app->con.tune_settings().octave, 1);
+  }
+}
+
+// Failures before anything is written leave the database as it was.
 TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
   struct Case {
     const char* what;
@@ -247,13 +328,9 @@ TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
     bool bak_is_folder;
     int code;
   } cases[] = {
-      {"empty index", "", false, 62},
       {"record cut short", " 1 \r\n Escherichia coli\r\n 2 \r\n", false, 62},
-      {"bak.bak cannot be written", kIndex, true, 75},
+      {"bak.bak cannot be read", kIndex, true, 75},
       {"last number out of range", " 1 \r\n Escherichia coli\r\n 2000000 \r\n Vibrio cholerae", false, 9},
-      // Number 1 again would replace the text file of bacterium 1.
-      {"last number line not a number", " 1 \r\n Escherichia coli\r\n x \r\n Vibrio cholerae", false, 9},
-      {"last number 0", " 1 \r\n Escherichia coli\r\n 0 \r\n Vibrio cholerae", false, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,28 +352,137 @@ TEST_F(AddBacteriumTest, FailuresWriteNoHalfRecord) {
     }
     EXPECT_FALSE(FileExists("3.bak"));
     EXPECT_FALSE(FileExists("1.bak"));
+    EXPECT_FALSE(FileExists("add.vemko-intent"));
     std::filesystem::remove_all("bak.bak");
   }
-
-  h.Fresh();
-  std::filesystem::remove("index");
-  TypeName("Shigella sonnei");
-  EXPECT_TRUE(Run());
-  EXPECT_EQ(h.app->errors.last_code, 53);
-  EXPECT_FALSE(FileExists("index"));
-  EXPECT_FALSE(FileExists("bak.bak"));
 }
 
-// A text file that cannot be written undoes the record: no bacterium
-// without its text, and no "Saved Ok!".
-TEST_F(AddBacteriumTest, TextFileFailureTakesTheRecordBack) {
-  std::filesystem::create_directory("3.bak");
+// The exact road of an addition: "index" and "bak.bak" read once each, the
+// intent made, the three files written in turn, the intent removed.
+TEST_F(AddBacteriumTest, ReadsEachFileOnceAndWritesBetweenItsIntent) {
+  std::vector<TracedStep> trace;
   TypeName("Shigella sonnei");
+  TraceWriteSteps(&trace);
   EXPECT_TRUE(Run());
-  EXPECT_EQ(h.app->errors.last_code, 75);
-  EXPECT_EQ(ReadFile("index"), kIndex);
+  TraceWriteSteps(nullptr);
+  std::vector<TracedStep> reads, moves;
+  for (const TracedStep& t : trace) {
+    if (t.step == WriteStep::kRead) reads.push_back(t);
+    if (t.step == WriteStep::kRename || t.step == WriteStep::kRemove) moves.push_back(t);
+  }
+  using S = WriteStep;
+  EXPECT_EQ(reads, (std::vector<TracedStep>{{S::kRead, "index"}, {S::kRead, "bak.bak"}}));
+  EXPECT_EQ(moves, (std::vector<TracedStep>{{S::kRename, "add.vemko-intent"},
+                                            {S::kRename, "index"},
+                                            {S::kRename, "bak.bak"},
+                                            {S::kRename, "3.bak"},
+                                            {S::kRemove, "add.vemko-intent"}}));
+}
+
+// A failure at any step of the addition, before its call or after it (an
+// fsync reporting EIO once the data went out, a folder flush failing after
+// the rename): the addition is taken back whole, or, once all of it is
+// written, complete; "Saved Ok!" only then. A second addition then
+// numbers on from what is really there.
+TEST_F(AddBacteriumTest, AFailureAtAnyStepTakesTheAdditionBackOrLeavesItWhole) {
+  TypeName("Shigella sonnei");
+  SetWriteFaults({});
+  ASSERT_TRUE(Run());
+  const int steps = WriteStepCount();
+  ASSERT_GE(steps, 20);
+  const std::string after_index = ReadFile("index"), after_bak = ReadFile("bak.bak");
+  for (bool fail_after : {false, true}) {
+    for (int step = 1; step <= steps; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step) + (fail_after ? ", after its call" : ""));
+      h.Fresh();
+      h.console.ClearScreen();
+      WriteFile("index", kIndex);
+      WriteFile("bak.bak", kBak);
+      std::filesystem::remove("3.bak");
+      TypeName("Shigella sonnei");
+      SetWriteFaults({.fail_at = step, .fail_errno = EIO, .fail_after = fail_after});
+      EXPECT_TRUE(Run());
+      SetWriteFaults({});
+      // "o1" before the closing notes: the message "Saved Ok!" was shown.
+      bool saved = h.app->con.tune_settings().octave == 1;
+      EXPECT_GE(h.app->errors.shown_count, 1);
+      FinishInterruptedAddition();
+      EXPECT_FALSE(FileExists("add.vemko-intent"));
+      bool before = ReadFile("index") == kIndex && ReadFile("bak.bak") == kBak && !FileExists("3.bak");
+      bool whole = ReadFile("index") == after_index && ReadFile("bak.bak") == after_bak &&
+                   ReadFile("3.bak") == EncyclopediaText("Shigella sonnei");
+      EXPECT_TRUE(before || whole);
+      EXPECT_EQ(saved, whole);
+      // The next addition pairs up with what is there.
+      h.Fresh();
+      TypeName("Proteus mirabilis");
+      EXPECT_TRUE(Run());
+      const std::string next = whole ? "4" : "3";
+      EXPECT_EQ(ReadFile("bak.bak"), (whole ? after_bak : kBak) + " " + next + " \r\n" + kBlankProfile + "\r\n");
+      EXPECT_EQ(ReadFile(next + ".bak"), EncyclopediaText("Proteus mirabilis"));
+      std::filesystem::remove("4.bak");
+    }
+  }
+  std::cout << "table: a failure at each step of an addition, before or after its call (EIO) | " << 2 * steps
+            << " | taken back whole, or whole; \"Saved Ok!\" only then\n";
+}
+
+// A stop after any step of the addition: the next start finishes it from
+// its intent, in files that end in the DOS mark too, and says so in one
+// line; before the intent was written, there is nothing to finish.
+TEST_F(AddBacteriumTest, AStopAfterAnyStepIsFinishedAtTheNextStart) {
+  const std::string index = kIndex + "\x1A", bak = kBak + "\x1A";
+  const std::string after_index = kIndex + "\r\n 3 \r\n Shigella sonnei";
+  const std::string after_bak = kBak + " 3 \r\n" + kBlankProfile + "\r\n";
+  int finished = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE("stopped before step " + std::to_string(step));
+    ASSERT_LT(step, 100);
+    WriteFile("index", index);
+    WriteFile("bak.bak", bak);
+    std::filesystem::remove("3.bak");
+    h.Fresh();
+    TypeName("Shigella sonnei");
+    bool stopped = test::KilledAtStep(step, [&] { Run(); });
+    bool intent = FileExists("add.vemko-intent");
+    RemoveUnfinishedWrites();
+    std::string notice = FinishInterruptedAddition();
+    if (intent) {
+      ++finished;
+      // Only the intent's removal was left: nothing to tell.
+      if (notice != "") {
+        EXPECT_EQ(notice, "Finished adding Shigella sonnei (3), cut short before");
+      }
+      EXPECT_EQ(ReadFile("index"), after_index);
+      EXPECT_EQ(ReadFile("bak.bak"), after_bak);
+      EXPECT_EQ(ReadFile("3.bak"), EncyclopediaText("Shigella sonnei"));
+    } else {
+      EXPECT_EQ(notice, "");
+      bool before = ReadFile("index") == index && ReadFile("bak.bak") == bak && !FileExists("3.bak");
+      bool whole = ReadFile("index") == after_index && ReadFile("bak.bak") == after_bak;
+      EXPECT_TRUE(before || (whole && !stopped));
+    }
+    EXPECT_FALSE(FileExists("add.vemko-intent"));
+    if (!stopped) break;
+  }
+  EXPECT_GE(finished, 15);
+  std::cout << "table: killed before each step of an addition (unit), then the next start | " << finished
+            << " with an intent | finished from the intent and told; without one nothing touched\n";
+}
+
+// An intent whose files changed since is no proof: nothing is touched.
+TEST_F(AddBacteriumTest, AnIntentThatNoLongerFitsTouchesNothing) {
+  TypeName("Shigella sonnei");
+  test::KilledAtStep(8, [&] { Run(); });  // the intent whole, "index" not yet written
+  ASSERT_TRUE(FileExists("add.vemko-intent"));
+  ASSERT_EQ(ReadFile("index"), kIndex);
+  WriteFile("index", kIndex + "\r\n 3 \r\n Someone else");
+  EXPECT_EQ(FinishInterruptedAddition(),
+            "Adding Shigella sonnei (3) was cut short; index or bak.bak changed since: nothing done");
+  EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Someone else");
   EXPECT_EQ(ReadFile("bak.bak"), kBak);
-  EXPECT_EQ(h.Row(25).find("Saved Ok!"), std::string::npos);
+  EXPECT_FALSE(FileExists("3.bak"));
+  EXPECT_FALSE(FileExists("add.vemko-intent"));
 }
 
 }  // namespace

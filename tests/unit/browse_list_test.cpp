@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {
@@ -275,6 +277,83 @@ TEST_F(BrowseListTest, F1HandsTheReportToTheViewer) {
   EXPECT_EQ(h.console.scroll_bottom(), 25);
 }
 
+// A failure at any step of the hand-off (before its call or after it):
+// the viewer only ever gets the whole report; a report cut short is shown
+// as its error, then the list comes back, and no part of it is left.
+TEST_F(BrowseListTest, AReportCutShortIsNeverShown) {
+  std::string index;
+  for (int k = 1; k <= 3; ++k) {
+    index += " " + std::to_string(100 + k) + " \r\n" + Entry(k) + "\r\n";
+  }
+  auto prepare = [&] {
+    h.Fresh();
+    h.runner.runs.clear();
+    Fill(3);
+    for (int k = 1; k <= 3; ++k) {
+      app().table.names[k] = std::to_string(90 - k) + "%" + Entry(k).substr(0, 34);
+      app().table.profiles[100 + k] = std::string(kProfileLength, static_cast<char>(100 + 40 * k));
+    }
+    app().tests.entries[1] = "Test one            ";
+    app().tests.test_count = 1;
+    app().SampleProfile = std::string(kProfileLength, ' ');
+    test::WriteFile("index", index);
+    std::filesystem::remove("sil.sil");
+    h.console.Locate(1, 1);
+    h.console.PrintText("marker");
+    app().ModeByte() = 5;
+    h.keys.keys.clear();
+    // Keys for the messages; a barrier before each, since the keys left
+    // pending when a viewer ends are dropped.
+    h.keys.Type({Ext(keys::kF1)});
+    for (int i = 0; i < 40; ++i) {
+      h.keys.Barrier();
+      h.keys.Type({"x"});
+    }
+    h.keys.Barrier();
+    h.keys.Type({"\x1b"});
+  };
+  std::string whole;
+  h.runner.hook = [&](const std::vector<std::string>& argv, std::string*) {
+    whole = test::ReadFile(argv.back());
+    return 0;
+  };
+  prepare();
+  SetWriteFaults({});
+  ListView view{3, 16, 1, 4, 0, 1};
+  int bound = 4;
+  BrowseList(app(), view, bound);
+  const int steps = WriteStepCount();
+  ASSERT_FALSE(whole.empty());
+  int refused = 0;
+  for (bool after : {false, true}) {
+    for (int step = 1; step <= steps; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step) + (after ? ", after its call" : ""));
+      prepare();
+      std::string shown;
+      h.runner.hook = [&](const std::vector<std::string>& argv, std::string*) {
+        shown = test::ReadFile(argv.back());
+        return 0;
+      };
+      SetWriteFaults({.fail_at = step, .fail_errno = ENOSPC, .fail_after = after});
+      view = ListView{3, 16, 1, 4, 0, 1};
+      bound = 4;
+      BrowseList(app(), view, bound);
+      SetWriteFaults({});
+      if (h.runner.runs.empty()) {
+        ++refused;
+        EXPECT_GE(app().errors.shown_count, 1);
+        EXPECT_FALSE(test::FileExists("sil.sil"));
+      } else {
+        EXPECT_EQ(shown, whole);
+      }
+      EXPECT_EQ(h.Row(1), "marker");
+    }
+  }
+  EXPECT_GE(refused, steps / 2);  // most steps make the report itself
+  std::cout << "table: a failure at each step of a report hand-off, before or after its call (ENOSPC) | "
+            << 2 * steps << " | the viewer gets the whole report or none; no part left\n";
+}
+
 // Two reports in a row: the second replaces the first, for its own
 // candidate, and the viewer is started for each.
 TEST_F(BrowseListTest, SecondReportReplacesTheFirst) {
@@ -310,6 +389,25 @@ TEST_F(BrowseListTest, SecondReportReplacesTheFirst) {
   EXPECT_EQ(test::ReadFile("sil.sil"), shown[1]);
   EXPECT_EQ(view.Current, 0);
   EXPECT_EQ(view.CurrentRow, 3);
+}
+
+// Entries wider than a row (a candidate line of a negative similarity,
+// from damaged codes) are cut at the row's end: the frame stays whole.
+TEST_F(BrowseListTest, NothingIsDrawnOutsideTheWindow) {
+  h.console.DrawWindow(3, 16, 35, 18, 0, 1);
+  const std::string frame_row = h.RowBytes(4);
+  app().table.names[1] = "-155%" + Entry(1).substr(0, 34);
+  app().table.names[2] = "-5%" + Entry(2).substr(0, 34);
+  app().ModeByte() = 5;
+  ListView view{3, 16, 1, 3, 0, 1};
+  int bound = 3;
+  h.keys.Type({Ext(keys::kDown), Ext(keys::kUp), "\x1b"});
+  BrowseList(app(), view, bound);
+  for (int row : {4, 5}) {
+    EXPECT_EQ(h.RowBytes(row)[15], '\xBA') << row;
+    EXPECT_EQ(h.RowBytes(row).substr(53), frame_row.substr(53)) << row;
+  }
+  EXPECT_EQ(ListRow(1), ("-155%" + Entry(1)).substr(0, kListWidth));
 }
 
 TEST_F(BrowseListTest, DelInPlainModeChangesNothing) {

@@ -150,8 +150,7 @@ TEST_F(ChangeBacteriumTest, BacteriumMissingFromBakBakIsWrittenInNumberOrder) {
        " 1 \r\n" + kProfile1 + "\r\n" + record2 + " 3 \r\n" + kProfile3 + "\r\n"},
       {"at the end", " 1 \r\n" + kProfile1 + "\r\n", " 1 \r\n" + kProfile1 + "\r\n" + record2},
       // The text ends at the DOS end-of-file mark; the rewrite has none.
-      {"before the DOS end mark", " 1 \r\n" + kProfile1 + "\r\n\x1A 2 \r\nff\r\n",
-       " 1 \r\n" + kProfile1 + "\r\n" + record2},
+      {"before the DOS end mark", " 1 \r\n" + kProfile1 + "\r\n\x1A", " 1 \r\n" + kProfile1 + "\r\n" + record2},
       {"empty file", "", record2},
       // A profile cut short counts as blanks beyond its end; the edit is kept.
       {"short profile", " 1 \r\n" + kProfile1 + "\r\n 2 \r\ndd\r\n",
@@ -182,6 +181,61 @@ TEST_F(ChangeBacteriumTest, FailedWriteLeavesTheOldFileAndIsReported) {
   EXPECT_TRUE(Run());
   EXPECT_EQ(ReadFile("bak.bak"), kBak);
   EXPECT_EQ(h.app->errors.shown_count, 1);
+}
+
+// Records after a mark in the middle of "bak.bak" were never read: Write
+// refuses to rewrite the file without them, and says where the mark is.
+TEST_F(ChangeBacteriumTest, WriteNeverDropsTheBytesAfterAMark) {
+  const std::string bak = " 1 \r\n" + kProfile1 + "\r\n\x1A 2 \r\n" + kProfile2 + "\r\n";
+  WriteFile("bak.bak", bak);
+  Choose(2);
+  Percentage("0");
+  h.keys.Type({"\x1b", "w", "x", "x"});
+  bool told = false;
+  h.keys.on_wait = [&] {
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) screen += h.RowBytes(r);
+    told = told || screen.find(" bak.bak has bytes after its end-of-file mark at byte 69: not changed") !=
+                       std::string::npos;
+  };
+  EXPECT_TRUE(Run());
+  EXPECT_TRUE(told);
+  EXPECT_EQ(ReadFile("bak.bak"), bak);
+}
+
+// The chosen bacterium is its record number, whatever its place in
+// "index": with records 1, 2 and 5, the third name is bacterium 5, as in
+// identification and the encyclopedia.
+TEST_F(ChangeBacteriumTest, TheChosenBacteriumIsItsRecordNotItsPlace) {
+  struct Case {
+    const char* what;
+    std::string index, bak;
+    int row;          // in the sorted list
+    std::string title;  // on row 24
+    std::string after;
+  } cases[] = {
+      {"numbered with a gap", " 1 \r\n Vibrio cholerae\r\n 2 \r\n Bacillus cereus\r\n 5 \r\n Aeromonas",
+       " 1 \r\n" + kProfile1 + "\r\n 2 \r\n" + kProfile2 + "\r\n 3 \r\n" + kProfile3 + "\r\n 5 \r\n" +
+           kProfile2 + "\r\n",
+       1, "Aeromonas (5)",
+       " 1 \r\n" + kProfile1 + "\r\n 2 \r\n" + kProfile2 + "\r\n 3 \r\n" + kProfile3 + "\r\n 5 \r\n" +
+           With(kProfile2, 1, 'd') + "\r\n"},
+      {"out of order", " 2 \r\n Vibrio cholerae\r\n 1 \r\n Bacillus cereus",
+       " 1 \r\n" + kProfile1 + "\r\n 2 \r\n" + kProfile2 + "\r\n", 2, "Vibrio cholerae (2)",
+       " 1 \r\n" + kProfile1 + "\r\n 2 \r\n" + With(kProfile2, 1, 'd') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Fresh();
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.bak);
+    Choose(c.row);
+    Percentage("0");
+    h.keys.Type({"\x1b", "w"});
+    EXPECT_TRUE(Run());
+    EXPECT_NE(h.Row(24).find(c.title), std::string::npos) << h.Row(24);
+    EXPECT_EQ(ReadFile("bak.bak"), c.after);
+  }
 }
 
 }  // namespace

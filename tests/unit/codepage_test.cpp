@@ -63,6 +63,19 @@ TEST(CodePage, Utf8WithoutAByteBecomesAQuestionMark) {
   for (const auto& c : cases) EXPECT_EQ(TextFromUtf8(c.utf8), c.bytes) << c.utf8;
 }
 
+// A name in a message on the terminal: control characters show as the
+// screen shows them, and act on nothing.
+TEST(CodePage, ControlsBecomeTheirGlyphsForTheTerminal) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"a\x1b[2Jb", "a\xe2\x86\x90[2Jb"},          // ESC as the left arrow
+      {"x\ry\nz\t", "x\xe2\x99\xaay\xe2\x97\x99z\xe2\x97\x8b"},
+      {"\x07\x7f", "\xe2\x80\xa2\xe2\x8c\x82"},  // bell, DEL
+      {"\xc5\x9f" "ahin", "\xc5\x9f" "ahin"},          // UTF-8 kept
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ControlsAsGlyphs(in), out) << in;
+}
+
 TEST(CodePage, DecodeTellsCompleteIncompleteAndInvalid) {
   struct Case {
     std::string s;

@@ -1,6 +1,7 @@
 #include "database/encyclopedia.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -202,6 +203,47 @@ TEST_F(EncyclopediaTest, EditWithoutFileTmpStillGetsTheChosenFile) {
   EXPECT_EQ(ReadFile("2.bak"), "text 2\r\nadded\r\n");
   EXPECT_GT(h.app->errors.shown_count, 0);
   std::filesystem::remove("file.tmp");
+}
+
+// A "file.tmp" left by an earlier run (read-only, naming another file or
+// one outside the data folder, or a link) never steers the editor: the
+// work file is written afresh, and only the chosen text is edited.
+TEST_F(EncyclopediaTest, ALeftoverFileTmpNeverSteersTheEditor) {
+  struct Case {
+    const char* what;
+    std::string names;
+    bool link;
+  } cases[] = {
+      {"read-only, naming the manual", "kilavuz.dat\r\n", false},
+      {"read-only, naming a file outside", "../outside.txt\r\n", false},
+      {"a link to a file naming the manual", "kilavuz.dat\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.Fresh();
+    files.clear();
+    WriteFile("kilavuz.dat", "MANUAL\r\n");
+    WriteFile("../outside.txt", "outside\r\n");
+    if (c.link) {
+      WriteFile("elsewhere", c.names);
+      std::filesystem::create_symlink("elsewhere", "file.tmp");
+    } else {
+      WriteFile("file.tmp", c.names);
+      ::chmod("file.tmp", 0444);
+    }
+    on_run = [](const std::string& copy) { WriteFile(copy, ReadFile(copy) + "added\n"); };
+    h.keys.Type({Ext(keys::kDown), "\r"});
+    EXPECT_FALSE(Run(0));
+    EXPECT_EQ(files, (std::vector<std::string>{"2.BAK"}));
+    EXPECT_EQ(ReadFile("2.bak"), "text 2\r\nadded\r\n");
+    EXPECT_EQ(ReadFile("kilavuz.dat"), "MANUAL\r\n");
+    EXPECT_EQ(ReadFile("../outside.txt"), "outside\r\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("file.tmp")));
+    EXPECT_EQ(h.app->errors.shown_count, 0);
+    std::filesystem::remove("../outside.txt");
+    std::filesystem::remove("elsewhere");
+    WriteFile("2.bak", "text 2\r\n");
+  }
 }
 
 }  // namespace

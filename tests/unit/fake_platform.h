@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class ScriptedKeys : public KeySource {
     return Take();
   }
   std::string Wait() override {
+    if (on_wait) on_wait();
     if (keys.empty()) throw ScriptEnded{};
     return Take();
   }
@@ -49,6 +51,8 @@ class ScriptedKeys : public KeySource {
   static inline const std::string kBarrier = std::string("\x01\x02\x03" "barrier");
   std::deque<std::string> keys;
   bool caps_lock = false;
+  // Called as a screen waits for a key (to see what it shows then).
+  std::function<void()> on_wait;
   std::vector<std::string> taken;
 
  private:

@@ -125,6 +125,107 @@ TEST(FilesWrite, AFailureAtAnyStepKeepsTheOldFile) {
             << 3 * steps << " | code reported; the old file kept, nothing left beside it\n";
 }
 
+// The write path, step by step: the new bytes beside the file, flushed,
+// closed, renamed over it, then the folder flushed; nothing else, in this
+// order.
+TEST(FilesWrite, TheStepsOfAWriteInTheirOrder) {
+  TempDataDir dir;
+  WriteFile("bak.bak", "old\r\n");
+  std::vector<TracedStep> trace;
+  TraceWriteSteps(&trace);
+  ASSERT_EQ(WriteFileAtomic("bak.bak", "new\r\n"), 0);
+  TraceWriteSteps(nullptr);
+  using S = WriteStep;
+  EXPECT_EQ(trace, (std::vector<TracedStep>{{S::kOpen, "bak.bak.vemko-new"},
+                                            {S::kWrite, "bak.bak.vemko-new"},
+                                            {S::kFsync, "bak.bak.vemko-new"},
+                                            {S::kClose, "bak.bak.vemko-new"},
+                                            {S::kRename, "bak.bak"},
+                                            {S::kSyncDirectory, "."}}));
+  std::vector<std::string> names;
+  for (const TracedStep& t : trace) names.emplace_back(StepName(t.step));
+  EXPECT_EQ(names, (std::vector<std::string>{"open", "write", "fsync", "close", "rename", "fsync directory"}));
+}
+
+// A step that fails after its call ran (the data written, then EIO from
+// fsync or close; the rename made, then the folder's flush failing): the
+// code comes back, and the file is the old one or, only after the rename,
+// the new one; nothing is left beside it.
+TEST(FilesWrite, AFailureAfterTheCallIsReportedToo) {
+  TempDataDir dir;
+  const std::pair<int, const char*> steps[] = {
+      {1, "old\r\n"}, {2, "old\r\n"}, {3, "old\r\n"}, {4, "old\r\n"}, {5, "old\r\n"}, {6, "new\r\n"}};
+  for (auto [step, left] : steps) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    WriteFile("bak.bak", "old\r\n");
+    SetWriteFaults({.fail_at = step, .fail_errno = EIO, .fail_after = true});
+    EXPECT_EQ(WriteFileAtomic("bak.bak", "new\r\n"), 57);
+    SetWriteFaults({});
+    EXPECT_EQ(ReadFile("bak.bak"), left);
+    EXPECT_EQ(Listing(), "bak.bak ");
+  }
+  std::cout << "table: a failure after each system call of a file write had run (EIO) | 6 | code reported; "
+               "the old file, or after the rename the new one; nothing beside it\n";
+}
+
+// A file that is a symbolic link (a database shared from another folder)
+// is written through the link: the new file goes beside the link's target
+// and replaces it; the link stays a link.
+TEST(FilesWrite, LinksAreWrittenThroughAndStayLinks) {
+  TempDataDir dir;
+  std::filesystem::create_directories("shared/deep");
+  std::filesystem::create_directory("data");
+  WriteFile("shared/bak.bak", "old\r\n");
+  WriteFile("shared/deep/index", " 1 \r\n A");
+  ::chmod("shared/bak.bak", 0640);
+  std::filesystem::create_symlink("../shared/bak.bak", "data/bak.bak");
+  std::filesystem::create_symlink(std::filesystem::absolute("shared/deep/index"), "shared/index");
+  std::filesystem::create_symlink("../shared/index", "data/INDEX");  // a chain of two
+  std::filesystem::current_path("data");
+  ASSERT_EQ(WriteFileAtomic("bak.bak", "new\r\n"), 0);
+  ASSERT_EQ(AppendFileAtomic("index", "\r\n 2 \r\n B"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("bak.bak"));
+  EXPECT_TRUE(std::filesystem::is_symlink("INDEX"));
+  EXPECT_EQ(ReadFile("../shared/bak.bak"), "new\r\n");
+  EXPECT_EQ(ReadFile("../shared/deep/index"), " 1 \r\n A\r\n 2 \r\n B");
+  EXPECT_EQ(std::filesystem::status("bak.bak").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(Listing(), "INDEX bak.bak ");
+  // What a killed write through a link leaves is cleared beside its target.
+  WriteFile("../shared/bak.bak.vemko-new", "half");
+  RemoveUnfinishedWrites();
+  EXPECT_FALSE(FileExists("../shared/bak.bak.vemko-new"));
+  std::filesystem::current_path("..");
+  EXPECT_EQ(Listing(), "data shared ");
+}
+
+// A link put at the temporary name never leads a write out of the data
+// folder: the file it points at stays as it was.
+TEST(FilesWrite, ALinkAtTheTemporaryNameIsNotFollowed) {
+  TempDataDir dir;
+  std::filesystem::create_directory("data");
+  WriteFile("outside", "keep\r\n");
+  std::filesystem::create_symlink("../outside", "data/sinir.vemko-new");
+  std::filesystem::current_path("data");
+  WriteFile("sinir", " 80 \r\n");
+  EXPECT_NE(WriteFileAtomic("sinir", " 65 \r\n"), 0);
+  EXPECT_EQ(ReadFile("../outside"), "keep\r\n");
+  EXPECT_EQ(ReadFile("sinir"), " 80 \r\n");
+  std::filesystem::current_path("..");
+}
+
+// A new file is made only where there is none, not even a link.
+TEST(FilesWrite, ANewFileNeverReplacesOne) {
+  TempDataDir dir;
+  WriteFile("3.BAK", "the user's text\r\n");
+  std::filesystem::create_symlink("nowhere", "4.bak");
+  EXPECT_EQ(WriteNewFile("3.bak", "standard"), 58);
+  EXPECT_EQ(WriteNewFile("4.bak", "standard"), 58);
+  EXPECT_EQ(WriteNewFile("5.bak", "standard"), 0);
+  EXPECT_EQ(ReadFile("3.BAK"), "the user's text\r\n");
+  EXPECT_EQ(ReadFile("5.bak"), "standard");
+  EXPECT_EQ(Listing(), "3.BAK 4.bak 5.bak ");
+}
+
 TEST(FilesWrite, RenamesAndLeftoversOfKilledWrites) {
   TempDataDir dir;
   WriteFile("temp", "new");

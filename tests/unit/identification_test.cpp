@@ -1,10 +1,15 @@
 #include "identify/identification.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "fake_platform.h"
+#include "fault_helpers.h"
 
 namespace vemko {
 namespace {
@@ -79,6 +84,57 @@ TEST_F(IdentificationTest, OpeningCreatesThresholdAndWritesTitle) {
   EXPECT_EQ(h.Attr(3, 57), 0x7C);  // grid window frame
   EXPECT_EQ(h.app->SampleProfile, std::string(kProfileLength, ' '));
   EXPECT_EQ(h.app->tests.test_count, 61);
+}
+
+// Only a missing "sinir" is made with 80; one that is there but cannot be
+// read shows its error and is kept.
+TEST_F(IdentificationTest, AnUnreadableThresholdIsKept) {
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    int code;
+    bool as_nobody;
+  } cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("sinir"); return true; }, 75, false},
+      {"no read permission",
+       [] {
+         test::WriteFile("sinir", " 65 \r\n");
+         ::chmod(".", 0777);
+         for (auto& e : std::filesystem::directory_iterator(".")) ::chmod(e.path().c_str(), 0644);
+         // The user's own file, which may be written but not read.
+         return ::chown("sinir", 65534, 65534) == 0 && ::chmod("sinir", 0200) == 0;
+       },
+       70, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h2;
+    test::WriteFile("index", test::ReadFile(h.dir.path() / "index"));
+    test::WriteFile("bak.bak", test::ReadFile(h.dir.path() / "bak.bak"));
+    test::WriteFile("ident", test::ReadFile(h.dir.path() / "ident"));
+    ASSERT_TRUE(c.make());
+    auto run = [&] {
+      h2.keys.Type({"x"});
+      try {
+        RunIdentification(*h2.app);
+      } catch (const test::ScriptEnded&) {
+      } catch (const RestartRequest&) {
+      }
+      std::string screen;
+      for (int r = 1; r <= 25; ++r) screen += h2.RowBytes(r);
+      return screen;
+    };
+    std::string screen = c.as_nobody ? test::AsNobody(run) : run();
+    if (c.as_nobody && screen.empty()) GTEST_SKIP() << "cannot run as the user nobody here";
+    EXPECT_NE(screen.find(" Error Number " + std::to_string(c.code) + " "), std::string::npos);
+    if (c.as_nobody) {
+      EXPECT_EQ(std::filesystem::status("sinir").permissions(), std::filesystem::perms(0200));
+      ::chmod("sinir", 0644);
+      EXPECT_EQ(test::ReadFile("sinir"), " 65 \r\n");
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory("sinir"));
+    }
+  }
 }
 
 // The title shows the first number of the file, read as the ranking reads

@@ -84,6 +84,11 @@ TEST(KeyDecoder, TerminalSequencesGiveDosKeys) {
       {"paste brackets dropped, text kept", {"\x1b[200~ab\x1b[201~"}, {"a", "b"}},
       {"focus reports dropped", {"\x1b[I\x1b[Oc"}, {"c"}},
       {"unknown SS3 dropped", {"\x1bO~d"}, {"d"}},
+      // Bounded: the first 32 bytes go, what follows is read as keys.
+      {"endless CSI cut at its bound", {"\x1b[" + std::string(40, '1')},
+       std::vector<std::string>(10, "1")},
+      {"lone UTF-8 lead byte whose wait runs out is dropped", {"\xc5"}, {}},
+      {"three-byte character cut short is dropped", {"\xe2\x96"}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.chunks), c.keys) << c.what;
 }

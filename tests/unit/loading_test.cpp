@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -165,6 +166,40 @@ TEST(LoadingDamagedFiles, ReportErrorsAndNeverRunAway) {
       EXPECT_FALSE(h.app->table.profiles.get(c.loaded_slot).empty()) << c.what;
     }
     EXPECT_LE(h.app->table.profiles.size(), 6u) << c.what;
+  }
+}
+
+// 200 damaged records cost a few keys, not 200: the first three errors,
+// then one line for the rest.
+TEST(LoadingDamagedFiles, ManyDamagedRecordsAreToldInAFewLines) {
+  std::string bak, index;
+  for (int k = 1; k <= 200; ++k) {
+    bak += " 0 \r\nabc\r\n";
+    index += (k > 1 ? "\r\n" : "") + std::string(" -1 \r\n Name");
+  }
+  bak += " 7 \r\ndef\r\n";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    void (*load)(App&);
+  } cases[] = {
+      {"bak.bak", "bak.bak", bak, [](App& app) { LoadProfiles(app); }},
+      {"index", "index", index, [](App& app) { NextBacteriumNumber(app); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    WriteFile(c.file, c.bytes);
+    for (int i = 0; i < 10; ++i) h.keys.Type({"k"});
+    c.load(*h.app);
+    EXPECT_EQ(h.keys.taken.size(), 4u);
+    EXPECT_EQ(h.app->errors.shown_count, 4);
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) screen += h.Row(r) + "\n";
+    EXPECT_NE(screen.find(" 197 more damaged records in " + std::string(c.file) + " skipped"), std::string::npos)
+        << screen;
+    std::cout << "table: 200 damaged records in " << c.file << " | 1 | 3 errors, then one line; 4 keys\n";
   }
 }
 

@@ -117,6 +117,28 @@ TEST_F(PrinterTest, ReadyWhenTheDefaultDestinationAcceptsJobs) {
   EXPECT_FALSE(MakePrinter()->Ready());
 }
 
+// With a print command of the user's own, CUPS is never asked: the
+// printer is ready when the command can be run.
+TEST_F(PrinterTest, OwnPrintCommandIsReadyWithoutACupsQueue) {
+  Script("lpstat", "exit 1");  // no default queue
+  Script("myprint", "cat >/dev/null");
+  struct Case {
+    const char* setting;
+    bool ready;
+  } cases[] = {
+      {"myprint -d lab", true},
+      {"  myprint", true},
+      {"no-such-print-command", false},
+      {"/nowhere/myprint", false},
+  };
+  for (const auto& c : cases) {
+    setenv("VEMKO_PRINT", c.setting, 1);
+    EXPECT_EQ(MakePrinter()->Ready(), c.ready) << c.setting;
+  }
+  setenv("VEMKO_PRINT", "", 1);  // set but empty: CUPS as without it
+  EXPECT_FALSE(MakePrinter()->Ready());
+}
+
 TEST_F(PrinterTest, JobIsTheFileInUtf8GivenLastToTheCommand) {
   Script("lp", "printf '%s\\n' \"$@\" > args; for last; do :; done; cat \"$last\" > job");
   WriteFile("kilavuz.dat", "\x80\x87 \x9E\x9F \xC9\xCD\xBB\r\nline 2\r\n");

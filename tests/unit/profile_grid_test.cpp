@@ -383,5 +383,34 @@ TEST_F(ProfileGridTest, ProtocolPromptAndLegend) {
   EXPECT_EQ(h.Row(25).substr(0, 12), "  + Positive");
 }
 
+// An error shown on row 25 (an empty protocol file) scrolls the screen
+// with its line end; after its key the screen is as it was, frame and all,
+// also when the whole screen scrolls (as it does after a report).
+TEST_F(ProfileGridTest, AnErrorOnTheStatusLinePutsTheScreenBackAfterItsKey) {
+  for (int bottom : {24, 25}) {
+    SCOPED_TRACE("scrolling area 1-" + std::to_string(bottom));
+    h.Fresh();
+    for (int t = 1; t <= 61; ++t) app().tests.entries[t] = TestName(t);
+    app().tests.test_count = 61;
+    app().SampleProfile = std::string(kProfileLength, ' ');
+    test::WriteFile("13.HST", "");
+    h.console.SetScrollArea(1, bottom);
+    h.console.DrawWindow(3, 57, 18, 18, 12, 1);
+    const std::string frame_top = h.RowBytes(3), frame_bottom = h.RowBytes(22);
+    bool scrolled = false;
+    h.keys.Type({Ext(keys::kF1)});
+    Field("13");
+    h.keys.Type({"z"});  // answers the error
+    h.keys.on_wait = [&] { scrolled = scrolled || h.RowBytes(3) != frame_top; };
+    h.keys.Type({"\r"});
+    ASSERT_TRUE(Run(view));
+    h.keys.on_wait = nullptr;
+    EXPECT_EQ(app().errors.shown_count, 1);
+    EXPECT_TRUE(scrolled);  // while the message waited
+    EXPECT_EQ(h.RowBytes(3), frame_top);
+    EXPECT_EQ(h.RowBytes(22), frame_bottom);
+  }
+}
+
 }  // namespace
 }  // namespace vemko

@@ -34,6 +34,7 @@ TEST(ProtocolAnswerTest, NamesAndRefusals) {
       {"@:\x9E" "ahin", K::kFile, "\x9E" "ahin.HST", true},
       {"@:../x", K::kRefused, "", false},
       {"@:a/b", K::kRefused, "", false},
+      {"@:a\\b", K::kRefused, "", false},
       {"@:", K::kRefused, "", false},
       {"@:a\tb", K::kRefused, "", false},
       {"@:ab\xFF", K::kRefused, "", false},

@@ -65,6 +65,18 @@ class RankTest : public ::testing::Test {
   Harness h;
 };
 
+// Each name is ranked with the profile of its own record: in an "index"
+// numbered 1, 2, 5 the third name is bacterium 5, not slot 3 of the
+// profiles (which "bak.bak" may hold for no name, or not at all).
+TEST_F(RankTest, EachNameIsRankedWithTheProfileOfItsRecord) {
+  WriteFile("index", " 1 \r\n Alpha\r\n 2 \r\n Beta\r\n 5 \r\n Gamma");
+  WriteFile("bak.bak", " 1 \r\n" + Profile(100) + "\r\n 2 \r\n" + Profile(100) + "\r\n 3 \r\n" +
+                           Profile(100) + "\r\n 5 \r\n" + Profile(200) + "\r\n");
+  EXPECT_EQ(Rank(Profile(200)), 2);
+  EXPECT_EQ(Slot(1), ListForm("99% Gamma"));
+  EXPECT_EQ(h.app->table.RecordOf(1), 5);
+}
+
 TEST_F(RankTest, WorkedExampleGivesNinetyFive) {
   std::string sample(kProfileLength, ' '), profile(kProfileLength, ' ');
   sample[3] = kPlus, sample[20] = static_cast<char>(100), sample[40] = static_cast<char>(150);

@@ -117,30 +117,42 @@ TEST(TextFileEndMark, ReadersLoadTheSameAsWithoutTheMark) {
   }
 }
 
-// An append goes where the text ends; a mark inside the file is no data.
-TEST(TextFileEndMark, AppendWritesInPlaceOfTheMark) {
+// An append goes where the text ends, in place of its marks. Bytes after a
+// mark were never read: rather than drop them, the append is refused, and
+// the text file says which file and where its mark stands.
+TEST(TextFileEndMark, AppendWritesInPlaceOfTheMarkAndKeepsWhatFollowsIt) {
   struct Case {
     const char* what;
-    std::string before, after;
+    std::string before, after;  // after: empty when refused
   } cases[] = {
       {"no mark", " 1 \r\n A", " 1 \r\n A+"},
       {"mark", " 1 \r\n A\x1A", " 1 \r\n A+"},
-      {"mark and garbage", " 1 \r\n A" + kGarbage, " 1 \r\n A+"},
+      {"marks", " 1 \r\n A\x1A\x1A", " 1 \r\n A+"},
       {"only the mark", "\x1A", "+"},
+      {"mark and garbage", " 1 \r\n A" + kGarbage, ""},
+      {"mark, then records", " 1 \r\n A\x1A\r\n 2 \r\n B", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Harness h;
+    const bool refused = c.after.empty();
     WriteFile("index", c.before);
-    ASSERT_EQ(AppendFileAtomic("index", "+"), 0);
-    EXPECT_EQ(ReadFile("index"), c.after);
+    EXPECT_EQ(AppendFileAtomic("index", "+"), refused ? 54 : 0);
+    EXPECT_EQ(ReadFile("index"), refused ? c.before : c.after);
 
     WriteFile("index", c.before);
     TextFile file(h.app->errors);
-    ASSERT_TRUE(file.OpenAppend("index"));
-    file.Write("+");
-    ASSERT_TRUE(file.Close());
-    EXPECT_EQ(ReadFile("index"), c.after);
+    h.keys.Type({"x"});
+    if (file.OpenAppend("index")) {
+      EXPECT_FALSE(refused);
+      file.Write("+");
+      file.Close();
+    }
+    EXPECT_EQ(ReadFile("index"), refused ? c.before : c.after);
+    if (refused) {
+      EXPECT_EQ(h.app->errors.shown_count, 1);
+      EXPECT_EQ(h.Row(1), " index has bytes after its end-of-file mark at byte 8: not changed");
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "app/unheld_characters.h"
 #include "system/codepage.h"
 #include "fake_platform.h"
+#include "system/files.h"
 
 namespace vemko::test {
 namespace {
@@ -140,6 +141,31 @@ TEST_F(EditorFixture, FileThatCannotBeReadIsNeverReplaced) {
   EXPECT_TRUE(h.runner.runs.empty());
   EXPECT_GT(h.app->errors.shown_count, 0);
   EXPECT_TRUE(std::filesystem::is_directory("13.bak"));
+}
+
+// An edit whose write-back fails is not lost: its copy stays, and the
+// screen says where it is.
+TEST_F(EditorFixture, AnEditThatCannotBeWrittenBackIsKeptInItsCopy) {
+  WriteFile("7.bak", "old\r\n");
+  EditWith([](const std::string& text) { return text + "new line\n"; });
+  std::string copy;
+  h.runner.hook = [&, hook = h.runner.hook](const std::vector<std::string>& argv, std::string* m) {
+    copy = argv.back();
+    return hook(argv, m);
+  };
+  h.keys.Barrier();  // typed after the editor
+  h.keys.Type({"x", "x"});
+  SetWriteFaults({.fail_at = 1, .fail_errno = ENOSPC});
+  RunEditor(*h.app, "7.bak");
+  SetWriteFaults({});
+  EXPECT_EQ(ReadFile("7.bak"), "old\r\n");
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(ReadPath(copy), "old\r\nnew line\n");
+  std::string screen;
+  for (int r = 1; r <= 25; ++r) screen += h.Row(r) + "\n";
+  EXPECT_NE(screen.find(" Error Number 61\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" The edited text is kept in " + copy), std::string::npos) << screen;
+  std::filesystem::remove_all(std::filesystem::path(copy).parent_path());
 }
 
 TEST(EditorCommand, FirstVariableSetChoosesTheEditor) {

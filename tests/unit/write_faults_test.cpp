@@ -46,7 +46,9 @@ void Restore(const Files& files) {
 
 // Work files, which may hold anything after a kill.
 bool WorkFile(const std::string& name) {
-  static const std::set<std::string> work = {"temp", "temp1", "sil", "sil1", "sil.sil", "file.tmp", "scr.scr"};
+  static const std::set<std::string> work = {"temp",    "temp1",    "sil",
+                                             "sil1",    "sil.sil",  "file.tmp",
+                                             "scr.scr", "add.vemko-intent"};
   return work.count(name) > 0 || name.ends_with(".vemko-new");
 }
 
@@ -151,7 +153,7 @@ const Write kWrites[] = {
      [](test::ScriptedKeys& k) {
        Field(k, "Proteus mirabilis");
      },
-     [](App& app) { AddBacterium(app); }, "3.bak", "index"},
+     [](App& app) { AddBacterium(app); }, "index", "index"},
     {"Write in Change old one",
      [](test::ScriptedKeys& k) {
        k.Type({"\r", "\x1b", "W"});
@@ -176,7 +178,7 @@ const Write kWrites[] = {
 // everything without an error.
 void NextStart(Harness& h) {
   RemoveUnfinishedWrites();
-  MendInterruptedAddition();
+  FinishInterruptedAddition();
   App& app = h.Fresh();
   for (int i = 0; i < 10; ++i) h.keys.Type({"x"});
   LoadNames(app);
@@ -228,6 +230,7 @@ TEST(KillDuringWrite, EveryFileIsBeforeOrAfterAndTheNextStartLoads) {
         EXPECT_TRUE(got == Get(before, name) || got == Get(after, name)) << name;
       }
       NextStart(h);
+      EXPECT_FALSE(test::FileExists("add.vemko-intent"));
       Files healed = Database(Snapshot());
       EXPECT_TRUE(healed == before || healed == after);
       if (!killed) {
@@ -242,10 +245,13 @@ TEST(KillDuringWrite, EveryFileIsBeforeOrAfterAndTheNextStartLoads) {
   }
 }
 
-// A mend touches nothing that is not an interrupted addition.
-TEST(KillDuringWrite, TheMendLeavesOtherFilesAlone) {
+// Without the proof that an addition was under way, the start-up touches
+// nothing, however much the files look like one cut short: a deleted
+// text, an "index" ahead of "bak.bak", a huge last number.
+TEST(KillDuringWrite, WithoutAnIntentTheStartUpLeavesEveryFileAlone) {
   const std::string index = " 1 \r\n Escherichia coli\r\n 2 \r\n Vibrio cholerae";
   const std::string bak1 = " 1 \r\n" + kProfileA + "\r\n";
+  const std::string blank(61, ' ');
   struct Case {
     const char* what;
     std::string index, bak;
@@ -258,6 +264,9 @@ TEST(KillDuringWrite, TheMendLeavesOtherFilesAlone) {
       {"bak.bak cut in a line", index, bak1 + " 2 \r\n" + kProfileB, true, "2.bak"},
       {"bak.bak missing", index, "", false, "2.bak"},
       {"bak.bak ahead of index", " 1 \r\n A", bak1 + " 2 \r\n" + kProfileB + "\r\n", true, "1.bak"},
+      {"index ahead of bak.bak", index, bak1, true, "1.bak"},
+      {"text of a blank bacterium deleted", index, bak1 + " 2 \r\n" + blank + "\r\n", true, "1.bak"},
+      {"last number 999999", " 1 \r\n A\r\n 999999 \r\n B", bak1, true, "1.bak"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,27 +275,13 @@ TEST(KillDuringWrite, TheMendLeavesOtherFilesAlone) {
     if (c.bak_exists) WriteFile("bak.bak", c.bak);
     WriteFile(c.notes, "notes");
     Files before = Snapshot();
-    AdditionMend mend = MendInterruptedAddition();
-    EXPECT_FALSE(mend.profile_added);
+    std::vector<TracedStep> trace;
+    TraceWriteSteps(&trace);
+    EXPECT_EQ(FinishInterruptedAddition(), "");
+    TraceWriteSteps(nullptr);
     EXPECT_EQ(Snapshot(), before);
-  }
-  // The encyclopedia file alone is missing: only it is made, for a last
-  // bacterium still without values (a kill before its text was written);
-  // the text of one with values was deleted by the user and stays deleted.
-  for (bool values : {false, true}) {
-    SCOPED_TRACE(values ? "with values" : "without values");
-    test::TempDataDir dir;
-    WriteFile("index", index);
-    WriteFile("bak.bak", bak1 + " 2 \r\n" + (values ? kProfileB : std::string(61, ' ')) + "\r\n");
-    Files before = Snapshot();
-    AdditionMend mend = MendInterruptedAddition();
-    EXPECT_FALSE(mend.profile_added);
-    EXPECT_EQ(mend.encyclopedia_added, !values);
-    if (values) {
-      EXPECT_EQ(Snapshot(), before);
-    } else {
-      EXPECT_EQ(ReadFile("2.bak").substr(0, 24), "\r\r\r\r\r\r\nVibrio cholerae\r\n");
-    }
+    // Not even read: the start costs the same whatever the database's size.
+    EXPECT_EQ(trace, (std::vector<TracedStep>{{WriteStep::kRead, "add.vemko-intent"}}));
   }
 }
 

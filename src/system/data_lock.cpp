@@ -1,0 +1,41 @@
+#include "system/data_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace vemko {
+
+int LockDataDirectory() {
+  int fd = ::open(kDataLockFile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  bool writable = fd >= 0;
+  // A lock file may still be taken where it cannot be written.
+  if (fd < 0) fd = ::open(kDataLockFile, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) return 0;
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) {
+    int err = errno;
+    char buf[32] = {};
+    ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    ::close(fd);
+    if (err != EWOULDBLOCK) return 0;  // a file system without locks
+    long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
+    return pid > 0 ? static_cast<int>(pid) : -1;
+  }
+  if (writable) {
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+      // The PID only names the holder to a second program; the lock holds.
+    }
+  }
+  // Kept open (and locked) until the process ends.
+  return 0;
+}
+
+}  // namespace vemko

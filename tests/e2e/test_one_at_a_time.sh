@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# One Vemko at a time per data folder: a second one on the same folder
+# says which process holds it and does not start (status 2); the lock goes
+# with the first one however it ends, kill -9 too; a read-only folder,
+# which cannot hold a lock, is still usable.
+source "$(dirname "$0")/lib.sh"
+e2e_init
+mounted=no
+RO="$E2E_WORK/readonly"
+trap 'e2e_tmux kill-server >/dev/null 2>&1; [ "$mounted" = yes ] && umount -l "$RO"; e2e_cleanup' EXIT
+
+# Runs a second vemko on folder $1 in a window of its own; prints what it
+# wrote and its status once it ended.
+second() {
+  local out="$E2E_WORK/second.out"
+  rm -f "$out" "$out.status"
+  e2e_tmux new-window -d -n second \
+    "cd '$1' && '$VEMKO_BIN' 2>'$out'; echo \$? >'$out.status'; sleep 3600"
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until [ -s "$out.status" ] || [ $SECONDS -ge $deadline ]; do sleep 0.05; done
+  printf '%s|%s' "$(cat "$out" 2>/dev/null)" "$(cat "$out.status" 2>/dev/null || echo none)"
+  e2e_tmux kill-window -t second >/dev/null 2>&1
+}
+
+e2e_start_vemko
+e2e_wait_for "eXit to DOS" || e2e_finish
+first="$(e2e_program_pid)"
+e2e_check "a second Vemko on the folder is refused" \
+  "vemko: the data directory is in use by another Vemko (process $first)|2" "$(second "$E2E_DATA")"
+e2e_check "the first one goes on" yes "$(e2e_alive "$first" && echo yes || echo no)"
+e2e_check "the lock file holds its PID" "$first" "$(cat "$E2E_DATA/.vemko.lock")"
+echo "table: a second Vemko on the same data folder | 1 | refused with the holder's PID, status 2"
+
+# kill -9: the system lets the lock go, and the next start takes it.
+kill -9 "$first"
+e2e_wait_pid_gone "$first"
+e2e_tmux kill-server >/dev/null 2>&1
+e2e_start_vemko
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_check "after kill -9 of the holder, a new start takes the folder" yes \
+  "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
+e2e_keys M-x
+e2e_check "exit status" 0 "$(e2e_wait_exit)"
+e2e_tmux kill-server >/dev/null 2>&1
+
+# A read-only folder holds no lock: the program starts all the same.
+mkdir -p "$RO"
+if mount -t tmpfs -o size=4m tmpfs "$RO" 2>/dev/null; then
+  mounted=yes
+  cp -r "$E2E_DATA/." "$RO/"
+  rm -f "$RO/.vemko.lock"
+  mount -o remount,ro "$RO"
+  e2e_start -- sh -c 'cd "$1" && exec "$0"' "$VEMKO_BIN" "$RO"
+  e2e_wait_for "eXit to DOS" || e2e_finish
+  e2e_check "a read-only folder is still usable" yes "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
+  e2e_keys M-e
+  e2e_wait_for " Read " || e2e_finish
+  e2e_keys M-x
+  e2e_check "read-only folder: exit status" 0 "$(e2e_wait_exit)"
+else
+  echo "skip: cannot mount a tmpfs here (needs root); the read-only folder is not tried"
+fi
+e2e_finish
