@@ -1,0 +1,47 @@
+// A bacterium as the identification engine sees it, and how a test's value
+// is read from a profile.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace vemko {
+
+// One bacterium of the input: its record number, its name and its profile
+// (the viewed bytes must outlive the analysis).
+struct BacteriumEntry {
+  int record;
+  std::string_view name;
+  std::string_view profile;
+};
+
+// Profiles list the tests from the last to the first: test t (1..61) lies
+// at index 61 - t. Tests above kEngineTests are never read.
+inline constexpr int kEngineTests = 61;
+
+constexpr size_t ProfileIndex(int test) { return static_cast<size_t>(kEngineTests - test); }
+
+// The byte of test t, or a blank where the profile is too short or t is out of range.
+inline unsigned char TestCode(std::string_view profile, int test) {
+  if (test < 1 || test > kEngineTests) return ' ';
+  size_t i = ProfileIndex(test);
+  return i < profile.size() ? static_cast<unsigned char>(profile[i]) : ' ';
+}
+
+// The fraction of positive strains p for a code of 100 to 200, held within
+// 0.01 to 0.99; no value for any other code.
+inline std::optional<double> PositiveFraction(unsigned char code) {
+  if (code < 100 || code > 200) return std::nullopt;
+  double p = (code - 100) / 100.0;
+  return p < 0.01 ? 0.01 : p > 0.99 ? 0.99 : p;
+}
+
+// A sample's answer to a test: only 200 (+) and 100 (-) take part.
+enum class Answer { kNone, kPositive, kNegative };
+
+inline Answer SampleAnswer(unsigned char code) {
+  return code == 200 ? Answer::kPositive : code == 100 ? Answer::kNegative : Answer::kNone;
+}
+
+}  // namespace vemko
