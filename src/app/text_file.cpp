@@ -110,4 +110,20 @@ bool TextFile::Close() {
   return true;
 }
 
+DataFileText ReadDataFileText(ErrorHandler& errors, std::string_view name) {
+  DataFileText file;
+  int err = ReadTextFile(name, &file.text);
+  if (err != 0) {
+    file.text.clear();
+    errors.Handle(err);
+    return file;
+  }
+  file.opened = true;
+  return file;
+}
+
+void ReportProblems(ErrorHandler& errors, const std::vector<FileProblem>& problems) {
+  for (const FileProblem& p : problems) errors.Handle(p.code);
+}
+
 }  // namespace vemko

@@ -8,7 +8,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/database_files.h"
 #include "app/error_handler.h"
 
 namespace vemko {
@@ -46,5 +48,11 @@ class TextFile {
   size_t pos_ = 0;
   bool failed_ = false;
 };
+
+// A data file's text for the readers of database_files.h, read as
+// OpenInput reads it; a file that cannot be opened goes to the handler.
+DataFileText ReadDataFileText(ErrorHandler& errors, std::string_view name);
+// Hands the readers' problems to the handler, in the order they were met.
+void ReportProblems(ErrorHandler& errors, const std::vector<FileProblem>& problems);
 
 }  // namespace vemko

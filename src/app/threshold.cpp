@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/database_files.h"
 #include "app/text_file.h"
 #include "console/number_format.h"
 
@@ -17,12 +18,7 @@ float OpenThreshold(App& app) {
   }
   std::string line = file.ReadLine();
   file.Close();
-  // The first number of the file: leading blanks skipped, up to the next
-  // blank or comma, as the ranking reads it.
-  std::string_view text = line;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  text = text.substr(0, text.find_first_of(" ,\t"));
-  return static_cast<float>(NumericValue(text));
+  return ThresholdValue(line);
 }
 
 bool WriteThreshold(App& app, double value) {

@@ -7,9 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/database_files.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
 #include "console/number_format.h"
+#include "identify/candidate_order.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -21,45 +23,27 @@ float ReadThreshold(App& app) {
   file.OpenInput("sinir");
   std::string line = file.ReadLine();
   file.Close();
-  std::string_view text = line;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  size_t end = text.find_first_of(" ,\t");
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  return static_cast<float>(NumericValue(text));
+  return ThresholdValue(line);
 }
 
-std::string CandidateLine(int similarity, const std::string& list_name) {
-  return FormatNumberBare(similarity) + "%" + list_name.substr(0, 34);
-}
-
-// The similarity at the start of a candidate line.
-int LineSimilarity(const std::string& line) { return static_cast<int>(NumericValue(line)); }
-
-// Where one-digit (or negative) similarities were let in, the text order of
-// "sil1" is not the order of the numbers: order it by the number, keeping
-// the text order among equal ones, and write it back.
-void OrderBySimilarity(App& app) {
+// Where one-digit (or negative) similarities were let in, "sil1" is put
+// in the order of the numbers and written back.
+void ReorderSil1(App& app) {
   std::string data;
   if (ReadWholeFile("sil1", &data) != 0) return;
-  std::vector<std::string> lines;
+  std::vector<Candidate> lines;
   for (size_t pos = 0; pos < data.size();) {
     size_t end = data.find('\n', pos);
     if (end == std::string::npos) end = data.size();
     std::string line = data.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    int similarity = LineSimilarity(line);
+    lines.push_back({0, similarity, std::move(line)});
     pos = end + 1;
   }
-  std::vector<std::pair<int, std::string>> keyed;
-  keyed.reserve(lines.size());
-  for (auto& line : lines) keyed.emplace_back(LineSimilarity(line), std::move(line));
-  bool ordered = std::is_sorted(keyed.begin(), keyed.end(),
-                                [](const auto& x, const auto& y) { return x.first > y.first; });
-  if (ordered) return;
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& x, const auto& y) { return x.first > y.first; });
+  if (!OrderBySimilarity(lines)) return;
   std::string out;
-  for (const auto& [similarity, line] : keyed) out += line + "\r\n";
+  for (const Candidate& c : lines) out += c.line + "\r\n";
   int err = WriteFileAtomic("sil1", out);
   if (err != 0) app.errors.Handle(err);
 }
@@ -73,7 +57,6 @@ void RankBacteria(App& app, int& count) {
   con.DrawWindow(10, 2, 9, 4, 0, 1);
   con.PlayTune("o2 l15 aee");
   count = 0;
-  int found = 0;
   con.SetColor(4);
   con.Locate(11, 3);
   con.PrintText("Scanning:");
@@ -89,25 +72,23 @@ void RankBacteria(App& app, int& count) {
   std::vector<int> similarity(static_cast<size_t>(std::max(total, 0)) + 1);
   SimilarityPass(app.SampleProfile, table.profiles, total, similarity.data());
 
+  const std::vector<Candidate> candidates =
+      SelectCandidates(similarity.data(), table.names, total, threshold);
   TextFile sil(app.errors);
   sil.OpenOutput("sil");
   // Each line written, with the record of its bacterium, to find the
   // record again when the sorted lines come back.
   std::unordered_map<std::string, std::deque<int>> records;
   bool low_similarity = false;
-  bool last_found = false;
-  for (int i = 1; i <= total; ++i) {
-    // The progress line would be rewritten for every test; nothing is shown
-    // before the loop ends, so only its last state is written (below).
-    last_found = similarity[i] >= threshold;
-    if (last_found) {
-      std::string line = CandidateLine(similarity[i], table.names.get(i));
-      sil.WriteLine(line);
-      records[line].push_back(table.RecordOf(i));
-      ++found;
-      if (similarity[i] < 10) low_similarity = true;
-    }
+  // The progress line would be rewritten for every test; nothing is shown
+  // before the loop ends, so only its last state is written (below).
+  for (const Candidate& c : candidates) {
+    sil.WriteLine(c.line);
+    records[c.line].push_back(table.RecordOf(static_cast<size_t>(c.slot)));
+    if (c.similarity < 10) low_similarity = true;
   }
+  const int found = static_cast<int>(candidates.size());
+  const bool last_found = !candidates.empty() && candidates.back().slot == total;
   // The last states of the progress lines, in the order they were last
   // written, so that the cursor stands where the loop would leave it.
   auto show_found = [&] {
@@ -128,7 +109,7 @@ void RankBacteria(App& app, int& count) {
   con.PlayTune("o2 l15 eec");
 
   RunCommand(app, "sort/R<sil>sil1");
-  if (low_similarity) OrderBySimilarity(app);
+  if (low_similarity) ReorderSil1(app);
   if (int err = RemoveDataFile("sil")) app.errors.Handle(err);
 
   TextFile sil1(app.errors);
