@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/journal.h"
 #include "app/loading.h"
 #include "app/tables.h"
 #include "app/text_file.h"
@@ -137,6 +138,7 @@ void AddBacterium(App& app) {
       RestartProgram();
     }
     if (scan.readable && WriteBacterium(app, name, scan.last)) {
+      Journal(app, {"add", static_cast<int>(scan.last) + 1, JournalText(name), {}});
       con.PlayTune("o1");
       con.Locate(25, 5);
       con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");
