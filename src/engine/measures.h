@@ -1,0 +1,69 @@
+// The parts of an analysis that the fast and the plain form share: the
+// log terms, the reading of the sample, the description of one bacterium
+// and the conclusion drawn from the best.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/analysis.h"
+#include "engine/bacteria.h"
+
+namespace vemko::engine {
+
+// Log-likelihoods are held in fixed point, natural log times 2^40 rounded:
+// sums are then exact, so the same factors in any order give the same
+// total, and a flipped answer changes a total by exactly its term.
+using LogFixed = int64_t;
+inline constexpr double kLogScale = 1099511627776.0;  // 2^40
+
+LogFixed FixedLog(double x);
+inline double FromFixed(LogFixed v) { return static_cast<double>(v) / kLogScale; }
+
+// q of a code: its positive fraction, 0.5 without a value.
+double Probability(unsigned char code);
+
+// The log of p (+) or 1 - p (-).
+LogFixed LogTerm(unsigned char code, Answer answer);
+
+// The log of max(p, 1 - p).
+LogFixed ModalLogTerm(unsigned char code);
+
+// The widest change one flipped answer makes to a log-likelihood.
+LogFixed WidestFlip();
+
+// The sample's tests within 1..min(test_count, kEngineTests).
+struct SampleTests {
+  std::vector<int> used;         // answered + or -, catalogue order
+  std::vector<Answer> answers;   // beside used
+  std::vector<int> open;         // not answered, catalogue order
+};
+SampleTests ReadSample(std::string_view sample, int test_count);
+
+// The log-likelihood of a profile over the used tests.
+LogFixed LogLikelihood(std::string_view profile, const SampleTests& tests);
+
+// First by W: the larger log-likelihood, of equal ones the earlier.
+inline bool RanksBefore(LogFixed a, size_t ia, LogFixed b, size_t ib) {
+  return a != b ? a > b : ia < ib;
+}
+
+// A score with n, d, z and modal worked out from the profile.
+Score Describe(const BacteriumEntry& bacterium, size_t index, LogFixed log_likelihood, double w,
+               const SampleTests& tests);
+
+// Binary entropy in bits.
+double BinaryEntropy(double p);
+
+// Gains below this are noise of the rounding and count as none.
+inline constexpr double kNoGain = 1e-12;
+double CleanGain(double g);
+
+// The three largest gains, ties in catalogue order.
+std::vector<NextTest> BestThree(std::vector<NextTest> gains);
+
+// Verdict and warning from the best bacterium.
+void Conclude(const Score& best, Analysis& out);
+
+}  // namespace vemko::engine
