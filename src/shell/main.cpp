@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "cli/subcommands.h"
 #include "console/console.h"
 #include "database/recovery.h"
 #include "platform/child_process.h"
@@ -67,6 +68,14 @@ void RestoreStderr(int saved) {
 
 int main(int argc, char** argv) {
   using namespace vemko;
+  // The subcommands work without a terminal.
+  if (argc > 1) {
+    const std::string sub = argv[1];
+    if (sub == "identify") return cli::RunIdentify(argc - 1, argv + 1);
+    if (sub == "check") return cli::RunCheck(argc - 1, argv + 1);
+    if (sub == "export") return cli::RunExport(argc - 1, argv + 1);
+    if (sub == "import") return cli::RunImport(argc - 1, argv + 1);
+  }
   const char* data_dir = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
