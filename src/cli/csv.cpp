@@ -76,6 +76,8 @@ bool CsvReader::Next(CsvRecord* record) {
   }
 }
 
+std::string FieldCount(size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }
+
 bool ValidUtf8(std::string_view text, size_t* bad_at) {
   for (size_t i = 0; i < text.size();) {
     char32_t cp;

@@ -35,6 +35,9 @@ std::string CsvField(std::string_view text);
 // A whole line of fields with its LF.
 std::string CsvLine(const std::vector<std::string>& fields);
 
+// "1 field", "3 fields".
+std::string FieldCount(size_t n);
+
 // Whether the text is well-formed UTF-8; else where it goes wrong.
 bool ValidUtf8(std::string_view text, size_t* bad_at = nullptr);
 

@@ -106,7 +106,7 @@ std::string Text(const Database& db, const SampleItem& item, const Identificatio
   out += r->similarity.empty() ? "no candidate\n" : std::to_string(r->similarity.size()) + " candidates\n";
   for (const SimilarityHit& h : r->similarity)
     out += "    " + Fixed(h.similarity, "%3.0f") + "%  " + Fixed(db.bacteria[h.bacterium].record, "%6.0f") + "  " +
-           NameOf(db, h.bacterium) + " (" + std::to_string(h.tests) + " tests compared)\n";
+           NameOf(db, h.bacterium) + " (" + std::to_string(h.tests) + (h.tests == 1 ? " test" : " tests") + " compared)\n";
   const Analysis& a = r->analysis;
   if (!a.ranked.empty()) {
     out += "  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " + std::to_string(db.bacteria.size()) +

@@ -198,7 +198,8 @@ int RunImport(int argc, char** argv) {
     return kRefused;
   }
   SyncFolder(Parent(dir));
-  std::fprintf(stderr, "vemko import: %s: %d bacteria, %d tests\n", dir.c_str(), db.bacteria, db.tests);
+  Message("import", dir + ": " + std::to_string(db.bacteria) + (db.bacteria == 1 ? " bacterium, " : " bacteria, ") +
+                        std::to_string(db.tests) + (db.tests == 1 ? " test" : " tests"));
   return kOk;
 }
 

@@ -98,7 +98,7 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
       continue;
     }
     if (row.fields.size() != header.fields.size()) {
-      error(row.line, 0, std::to_string(row.fields.size()) + " fields where the header has " +
+      error(row.line, 0, FieldCount(row.fields.size()) + " where the header has " +
                              std::to_string(header.fields.size()));
       continue;
     }

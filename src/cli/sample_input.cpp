@@ -132,7 +132,7 @@ bool ReadSampleCsv(std::string_view data, const std::string& label, const Databa
       item.id = ValidUtf8(item.id) ? item.id : std::string();
       item.error = item.where + ": column " + std::to_string(row.error_column) + ": " + row.error;
     } else if (row.fields.size() != header.fields.size()) {
-      item.error = item.where + ": " + std::to_string(row.fields.size()) + " fields where the header has " +
+      item.error = item.where + ": " + FieldCount(row.fields.size()) + " where the header has " +
                    std::to_string(header.fields.size());
     } else {
       item.sample.assign(length, ' ');
