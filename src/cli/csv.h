@@ -19,6 +19,7 @@ struct CsvRecord {
 
 class CsvReader {
  public:
+  // The data must outlive the reader.
   explicit CsvReader(std::string_view data);
   // The next record; false at the end. Empty lines are passed over.
   bool Next(CsvRecord* record);

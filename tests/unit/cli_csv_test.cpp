@@ -43,7 +43,8 @@ TEST(CsvReader, QuotesLineBreaksAndByteOrderMark) {
   EXPECT_FALSE(reader.Next(&r));
   // What the writer quotes comes back as it was.
   for (std::string text : {"plain", "a,b", "q\"q", " blank ", "x\r\ny", ""}) {
-    CsvReader back(CsvLine({text, "end"}));
+    const std::string line = CsvLine({text, "end"});
+    CsvReader back(line);
     ASSERT_TRUE(back.Next(&r));
     EXPECT_EQ(r.fields, (std::vector<std::string>{text, "end"})) << text;
   }
