@@ -112,6 +112,8 @@ void RemoveFolder(const std::string& dir, const std::vector<std::string>& names)
   ::rmdir(dir.c_str());
 }
 
+std::string Counted(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
 std::string Parent(const std::string& dir) {
   size_t slash = dir.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -175,8 +177,7 @@ int RunImport(int argc, char** argv) {
     written.push_back(name);
   }
   if (err == 0) {
-    JournalEntry entry{"import", 0, file,
-                       {std::to_string(db.bacteria) + " bacteria", std::to_string(db.tests) + " tests"}};
+    JournalEntry entry{"import", 0, file, {Counted(db.bacteria, "bacterium", "bacteria"), Counted(db.tests, "test", "tests")}};
     if (int code = AppendJournal(entry, staging); code != 0) {
       failed = std::string(kJournalFile);
       err = EIO;
@@ -198,8 +199,7 @@ int RunImport(int argc, char** argv) {
     return kRefused;
   }
   SyncFolder(Parent(dir));
-  Message("import", dir + ": " + std::to_string(db.bacteria) + (db.bacteria == 1 ? " bacterium, " : " bacteria, ") +
-                        std::to_string(db.tests) + (db.tests == 1 ? " test" : " tests"));
+  Message("import", dir + ": " + Counted(db.bacteria, "bacterium", "bacteria") + ", " + Counted(db.tests, "test", "tests"));
   return kOk;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/journal.h"
 #include "app/loading.h"
 #include "app/tables.h"
 #include "console/number_format.h"
@@ -88,6 +89,10 @@ AdditionMend MendInterruptedAddition() {
   if (!mend.profile_added && !blank_profile) return mend;
   std::string file = EncyclopediaFileName(last);
   if (!DataFileExists(file)) mend.encyclopedia_added = WriteFileAtomic(file, EncyclopediaText(name)) == 0;
+  // The addition's own journal line was never written; a journal that
+  // cannot be written is left unsaid, as the mend shows nothing.
+  if (mend.profile_added || mend.encyclopedia_added)
+    AppendJournal({"add", last, JournalText(name), {"finished at start-up"}});
   return mend;
 }
 

@@ -13,6 +13,7 @@
 #include "app/threshold.h"
 #include "database/add_bacterium.h"
 #include "database/change_bacterium.h"
+#include "database/recovery.h"
 #include "fake_platform.h"
 
 namespace vemko {
@@ -149,6 +150,21 @@ TEST_F(JournalScreens, UnwritableJournalIsReportedAfterTheChange) {
   EXPECT_TRUE(test::FileExists("3.bak"));
   EXPECT_EQ(h.app->errors.shown_count, 1);
   EXPECT_EQ(h.app->errors.last_code, 75);
+}
+
+// An addition that a kill cut short is finished at the next start, and
+// the journal gets the line the addition could not write.
+TEST(JournalMend, FinishedAdditionIsJournalled) {
+  test::TempDataDir dir;
+  WriteFile("index", " 1 \r\n Vibrio cholerae\r\n 2 \r\n Proteus mirabilis");
+  WriteFile("bak.bak", " 1 \r\n" + std::string(61, 'd') + "\r\n");
+  AdditionMend mend = MendInterruptedAddition();
+  ASSERT_TRUE(mend.profile_added);
+  const std::string journal = ReadFile("journal.txt");
+  EXPECT_NE(journal.find("\tadd\t2\tProteus mirabilis\tfinished at start-up\n"), std::string::npos);
+  // A database with nothing to finish leaves no line.
+  MendInterruptedAddition();
+  EXPECT_EQ(ReadFile("journal.txt"), journal);
 }
 
 }  // namespace
