@@ -138,7 +138,7 @@ check_next_start() {
   e2e_check "$what: next start ends normally" 0 "$(e2e_wait_exit)"
   e2e_check "$what: nothing half written left" "" "$(cd "$D" && ls | grep 'vemko-new$')"
   e2e_check "$what: the journal holds whole lines" yes \
-    "$([ ! -e "$D/journal.txt" ] || [ "$(tail -c 1 "$D/journal.txt" | od -An -c | tr -d ' ')" = '\n' ] && echo yes || echo no)"
+    "$([ ! -s "$D/journal.txt" ] || [ "$(tail -c 1 "$D/journal.txt" | od -An -c | tr -d ' ')" = '\n' ] && echo yes || echo no)"
   db="$(database "$D")"
   e2e_check "$what: next start sees before or after" yes \
     "$([ "$db" = "$(database "$PRISTINE")" ] || [ "$db" = "$(database "$AFTER")" ] && echo yes || echo no)"

@@ -320,8 +320,8 @@ void CheckDatabase(Machine& machine, FuzzKeys& keys, const Size& size) {
   // Every text the program wrote keeps DOS line ends; the journal, a
   // UTF-8 file of our own, has whole lines ending in LF.
   std::string journal;
-  if (ReadWholeFile("journal.txt", &journal) == 0 && (journal.empty() || journal.back() != '\n' ||
-                                                       journal.find('\r') != std::string::npos))
+  if (ReadWholeFile("journal.txt", &journal) == 0 && !journal.empty() &&
+      (journal.back() != '\n' || journal.find('\r') != std::string::npos))
     Fail("journal line cut");
   for (const std::string& name : DirectoryNames()) {
     std::string bytes;

@@ -59,11 +59,12 @@ Files Database(const Files& files) {
   return db;
 }
 
-// The journal holds whole lines only.
+// The journal holds whole lines only (none, when the kill came between
+// its creation and its first line).
 void ExpectWholeJournalLines() {
   if (!test::FileExists("journal.txt")) return;
   std::string journal = ReadFile("journal.txt");
-  EXPECT_TRUE(!journal.empty() && journal.back() == '\n') << journal;
+  EXPECT_TRUE(journal.empty() || journal.back() == '\n') << journal;
 }
 
 std::optional<std::string> Get(const Files& files, const std::string& name) {
