@@ -1,11 +1,12 @@
-// The analysis in three passes over the bacteria, each reading a profile's
-// bytes through tables of 256 entries: the log-likelihoods; the weights
-// binned by code for every open test (the gains follow from the bins); the
-// flipped answers, tried only on the bacteria near enough to the best.
+// The analysis in one pass over the bacteria and a short one over those
+// near the best. Each profile's bytes go through tables of 256 entries: the
+// log terms of the used tests give the likelihood, and the bacterium's
+// weight is added to one bin per open test, by its code there; the gains
+// follow from the bins. Four bacteria go together, sharing the loads of
+// the tables and positions.
 #include "engine/analysis.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -16,36 +17,118 @@ namespace vemko {
 namespace {
 
 using engine::LogFixed;
-using Codes = std::array<LogFixed, 256>;
+constexpr size_t kGroup = 4;
 
-// A profile's first kEngineTests bytes, blanks past its end.
+// The first kEngineTests bytes of a group's profiles, blanks past their end.
 class Rows {
  public:
-  const unsigned char* operator()(std::string_view profile) {
-    if (profile.size() >= kWidth) return reinterpret_cast<const unsigned char*>(profile.data());
-    std::memset(pad_, ' ', kWidth);
-    std::memcpy(pad_, profile.data(), profile.size());
-    return pad_;
+  template <size_t K>
+  void Read(const BacteriumEntry* b, const unsigned char* (&rows)[K]) {
+    for (size_t k = 0; k < K; ++k) rows[k] = Row(b[k].profile, pad_[k]);
+  }
+  static const unsigned char* Row(std::string_view profile, unsigned char* pad) {
+    if (profile.size() >= kEngineTests) return reinterpret_cast<const unsigned char*>(profile.data());
+    std::memset(pad, ' ', kEngineTests);
+    if (!profile.empty()) std::memcpy(pad, profile.data(), profile.size());
+    return pad;
   }
 
  private:
-  static constexpr size_t kWidth = kEngineTests;
-  unsigned char pad_[kWidth];
+  unsigned char pad_[kGroup][kEngineTests];
 };
 
-Codes TermTable(Answer answer) {
-  Codes t;
-  for (int c = 0; c < 256; ++c) t[c] = engine::LogTerm(static_cast<unsigned char>(c), answer);
-  return t;
+// The used tests' positions and their log terms by code (or, for the
+// flips, the change of the term).
+struct UsedTests {
+  std::vector<size_t> at;
+  std::vector<const LogFixed*> terms;
+  UsedTests(const engine::SampleTests& tests, bool flipped) {
+    const engine::CodeTables& t = engine::Tables();
+    for (size_t u = 0; u < tests.used.size(); ++u) {
+      at.push_back(ProfileIndex(tests.used[u]));
+      bool positive = tests.answers[u] == Answer::kPositive;
+      terms.push_back(flipped ? (positive ? t.to_minus : t.to_plus) : (positive ? t.plus : t.minus));
+    }
+  }
+};
+
+template <size_t K>
+void Likelihoods(const UsedTests& used, const unsigned char* const (&rows)[K], LogFixed (&sums)[K]) {
+  for (size_t k = 0; k < K; ++k) sums[k] = 0;
+  for (size_t u = 0; u < used.at.size(); ++u) {
+    const LogFixed* term = used.terms[u];
+    const size_t at = used.at[u];
+    for (size_t k = 0; k < K; ++k) sums[k] += term[rows[k][at]];
+  }
 }
 
-struct UsedTest {
-  size_t at;            // profile index
-  const LogFixed* term;  // log-likelihood term by code
-  const LogFixed* flip;  // change of the term when the answer is flipped
+// Every likelihood lies between 0.01^61 (about 1e-122) and 1, so the
+// weights are the likelihoods themselves, far from underflow; W is a
+// weight over their sum.
+static_assert(kEngineTests * 4.61 < 700, "likelihoods would underflow");
+
+struct Weights {
+  explicit Weights(size_t open) : bins(open * 256, 0.0) {}
+  std::vector<double> bins;  // weight by open test and code
+  double sum = 0;
 };
 
+inline double Likelihood(LogFixed log) { return std::exp(engine::FromFixed(log)); }
+
+// The likelihoods of the group of K bacteria from j on.
+template <size_t K>
+void LikelihoodGroup(std::span<const BacteriumEntry> bacteria, size_t j, const UsedTests& used,
+                     Rows& rows_of, LogFixed* logs, size_t& best) {
+  const unsigned char* rows[K];
+  rows_of.Read(bacteria.data() + j, rows);
+  LogFixed sums[K];
+  Likelihoods(used, rows, sums);
+  for (size_t k = 0; k < K; ++k) {
+    logs[j + k] = sums[k];
+    if (sums[k] > logs[best]) best = j + k;
+  }
+}
+
+// The same, and the group's weights added to the sum and the bins.
+template <size_t K>
+void Pass(std::span<const BacteriumEntry> bacteria, size_t j, const UsedTests& used,
+          const std::vector<size_t>& open_at, Rows& rows_of, Weights& weights, LogFixed* logs,
+          size_t& best) {
+  const unsigned char* rows[K];
+  rows_of.Read(bacteria.data() + j, rows);
+  LogFixed sums[K];
+  Likelihoods(used, rows, sums);
+  double w[K];
+  for (size_t k = 0; k < K; ++k) {
+    logs[j + k] = sums[k];
+    if (sums[k] > logs[best]) best = j + k;
+    w[k] = Likelihood(sums[k]);
+    weights.sum += w[k];
+  }
+  double* bin = weights.bins.data();
+  for (size_t at : open_at) {
+    for (size_t k = 0; k < K; ++k) bin[rows[k][at]] += w[k];
+    bin += 256;
+  }
+}
+
 }  // namespace
+
+namespace engine {
+
+size_t LikelihoodPass(std::span<const BacteriumEntry> bacteria, const SampleTests& tests,
+                      LogFixed* out) {
+  const UsedTests used(tests, false);
+  Rows rows_of;
+  size_t best = 0, j = 0;
+  for (; j + kGroup <= bacteria.size(); j += kGroup) {
+    LikelihoodGroup<kGroup>(bacteria, j, used, rows_of, out, best);
+  }
+  for (; j < bacteria.size(); ++j) LikelihoodGroup<1>(bacteria, j, used, rows_of, out, best);
+  return best;
+}
+
+}  // namespace engine
 
 Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view sample, int test_count,
                  size_t top_k) {
@@ -54,50 +137,20 @@ Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view samp
   out.used_tests = static_cast<int>(tests.used.size());
   if (tests.used.empty() || bacteria.empty()) return out;
   const size_t n = bacteria.size();
-  Rows row;
 
-  const Codes plus = TermTable(Answer::kPositive), minus = TermTable(Answer::kNegative);
-  Codes to_minus, to_plus;
-  for (int c = 0; c < 256; ++c) to_plus[c] = -(to_minus[c] = minus[c] - plus[c]);
-  std::vector<UsedTest> used;
-  for (size_t u = 0; u < tests.used.size(); ++u) {
-    bool positive = tests.answers[u] == Answer::kPositive;
-    used.push_back({ProfileIndex(tests.used[u]), positive ? plus.data() : minus.data(),
-                    positive ? to_minus.data() : to_plus.data()});
-  }
-
-  // Log-likelihoods and the best.
-  std::vector<LogFixed> logs(n);
-  size_t best = 0;
-  for (size_t j = 0; j < n; ++j) {
-    const unsigned char* r = row(bacteria[j].profile);
-    LogFixed sum = 0;
-    for (const UsedTest& u : used) sum += u.term[r[u.at]];
-    logs[j] = sum;
-    if (sum > logs[best]) best = j;
-  }
-  const LogFixed top = logs[best];
-
-  // The unnormalised weights, their sum, binned by code for each open test.
-  // The bacteria that a flipped answer could bring first lie within two
-  // widest flips of the best.
+  // Likelihoods, weights and bins.
+  const UsedTests used(tests, false);
   std::vector<size_t> open_at;
   for (int t : tests.open) open_at.push_back(ProfileIndex(t));
-  std::vector<double> bins(open_at.size() * 256, 0.0);
-  std::vector<size_t> near;
-  const LogFixed reach = top - 2 * engine::WidestFlip();
-  double sum = 0;
-  for (size_t j = 0; j < n; ++j) {
-    double e = std::exp(engine::FromFixed(logs[j] - top));
-    sum += e;
-    const unsigned char* r = row(bacteria[j].profile);
-    double* bin = bins.data();
-    for (size_t at : open_at) {
-      bin[r[at]] += e;
-      bin += 256;
-    }
-    if (logs[j] >= reach) near.push_back(j);
+  Weights weights(open_at.size());
+  std::vector<LogFixed> logs(n);
+  Rows rows_of;
+  size_t best = 0, j = 0;
+  for (; j + kGroup <= n; j += kGroup) {
+    Pass<kGroup>(bacteria, j, used, open_at, rows_of, weights, logs.data(), best);
   }
+  for (; j < n; ++j) Pass<1>(bacteria, j, used, open_at, rows_of, weights, logs.data(), best);
+  auto weight = [&](size_t i) { return Likelihood(logs[i]) / weights.sum; };
 
   // The ranking.
   std::vector<size_t> order(n);
@@ -107,51 +160,44 @@ Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view samp
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
                     before);
   for (size_t k = 0; k < shown; ++k) {
-    size_t j = order[k];
-    double w = std::exp(engine::FromFixed(logs[j] - top)) / sum;
-    out.ranked.push_back(engine::Describe(bacteria[j], j, logs[j], w, tests));
+    out.ranked.push_back(engine::Describe(bacteria[order[k]], order[k], logs[order[k]],
+                                          weight(order[k]), tests));
   }
-  engine::Conclude(engine::Describe(bacteria[best], best, top, 1 / sum, tests), out);
+  engine::Conclude(engine::Describe(bacteria[best], best, logs[best], weight(best), tests), out);
 
   // Gains: h(P) less the weighted entropies of the answers, which is
   // H(W) - P H(W+) - (1 - P) H(W-) with the weights summing to one.
-  std::array<double, 256> q, hq;
-  for (int c = 0; c < 256; ++c) {
-    q[c] = engine::Probability(static_cast<unsigned char>(c));
-    hq[c] = engine::BinaryEntropy(q[c]);
-  }
   std::vector<NextTest> gains;
   for (size_t o = 0; o < open_at.size(); ++o) {
-    const double* bin = bins.data() + o * 256;
-    double positive = 0, entropy = 0, known = 0;
-    for (int c = 0; c < 256; ++c) {
-      positive += bin[c] * q[c];
-      entropy += bin[c] * hq[c];
-      if (PositiveFraction(static_cast<unsigned char>(c))) known += bin[c];
-    }
-    // Every weight is above zero (61 terms reach no lower than e^-281), so
-    // a test that some bacterium knows has a known bin above zero.
-    if (known > 0) {
-      double g = engine::BinaryEntropy(positive / sum) - entropy / sum;
+    const engine::BinSums b = engine::SumBins(weights.bins.data() + o * 256);
+    // Every weight is above zero, so a test that some bacterium knows has
+    // a known bin above zero.
+    if (b.known > 0) {
+      double g = engine::BinaryEntropy(b.positive / weights.sum) - b.entropy / weights.sum;
       gains.push_back({tests.open[o], engine::CleanGain(g)});
     }
   }
   out.next_tests = engine::BestThree(std::move(gains));
 
-  // Flipped answers.
-  std::vector<LogFixed> first_log(used.size());
-  std::vector<size_t> first(used.size(), n);
-  for (size_t j : near) {
-    const unsigned char* r = row(bacteria[j].profile);
-    for (size_t u = 0; u < used.size(); ++u) {
-      LogFixed v = logs[j] + used[u].flip[r[used[u].at]];
+  // Flipped answers. A flip moves a likelihood by at most the widest flip,
+  // so only the bacteria within two of them of the best can come first.
+  const UsedTests flips(tests, true);
+  const LogFixed reach = logs[best] - 2 * engine::WidestFlip();
+  std::vector<LogFixed> first_log(used.at.size());
+  std::vector<size_t> first(used.at.size(), n);
+  for (size_t i = 0; i < n; ++i) {
+    if (logs[i] < reach) continue;
+    unsigned char pad[kEngineTests];
+    const unsigned char* row = Rows::Row(bacteria[i].profile, pad);
+    for (size_t u = 0; u < flips.at.size(); ++u) {
+      LogFixed v = logs[i] + flips.terms[u][row[flips.at[u]]];
       if (first[u] == n || v > first_log[u]) {
         first_log[u] = v;
-        first[u] = j;
+        first[u] = i;
       }
     }
   }
-  for (size_t u = 0; u < used.size(); ++u) {
+  for (size_t u = 0; u < first.size(); ++u) {
     if (first[u] != best) out.rests_on.push_back(tests.used[u]);
   }
   return out;

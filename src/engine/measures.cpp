@@ -51,6 +51,36 @@ LogFixed ModalLogTerm(unsigned char code) {
 
 LogFixed WidestFlip() { return FixedLog(0.99) - FixedLog(0.01); }
 
+const CodeTables& Tables() {
+  static const CodeTables tables = [] {
+    CodeTables t;
+    for (int c = 0; c < 256; ++c) {
+      auto code = static_cast<unsigned char>(c);
+      t.plus[c] = LogTerm(code, Answer::kPositive);
+      t.minus[c] = LogTerm(code, Answer::kNegative);
+      t.to_minus[c] = t.minus[c] - t.plus[c];
+      t.to_plus[c] = -t.to_minus[c];
+      t.modal[c] = ModalLogTerm(code);
+      t.q[c] = Probability(code);
+      t.entropy[c] = BinaryEntropy(t.q[c]);
+      t.known[c] = PositiveFraction(code).has_value();
+    }
+    return t;
+  }();
+  return tables;
+}
+
+BinSums SumBins(const double* bins) {
+  const CodeTables& t = Tables();
+  double positive = 0, entropy = 0, known = 0;
+  for (int c = 0; c < 256; ++c) {
+    positive += bins[c] * t.q[c];
+    entropy += bins[c] * t.entropy[c];
+    known += t.known[c] ? bins[c] : 0;
+  }
+  return {positive, entropy, known};
+}
+
 SampleTests ReadSample(std::string_view sample, int test_count) {
   SampleTests tests;
   const int last = std::clamp(test_count, 0, kEngineTests);
@@ -77,11 +107,12 @@ LogFixed LogLikelihood(std::string_view profile, const SampleTests& tests) {
 Score Describe(const BacteriumEntry& bacterium, size_t index, LogFixed log_likelihood, double w,
                const SampleTests& tests) {
   Score s{index, bacterium.record, w, 0, 0, 0, 0, FromFixed(log_likelihood)};
+  const CodeTables& t = Tables();
   LogFixed modal = log_likelihood;
   double squares = 0, mean = 0, variance = 0;
   for (size_t u = 0; u < tests.used.size(); ++u) {
     unsigned char code = TestCode(bacterium.profile, tests.used[u]);
-    modal -= ModalLogTerm(code);
+    modal -= t.modal[code];
     auto known = PositiveFraction(code);
     if (!known) continue;
     double p = *known, r = tests.answers[u] == Answer::kPositive ? 1 : 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,23 @@ LogFixed ModalLogTerm(unsigned char code);
 // The widest change one flipped answer makes to a log-likelihood.
 LogFixed WidestFlip();
 
+// The above by code, worked out once.
+struct CodeTables {
+  LogFixed plus[256], minus[256];         // LogTerm for + and -
+  LogFixed to_minus[256], to_plus[256];   // the change when + turns - and back
+  LogFixed modal[256];                    // ModalLogTerm
+  double q[256], entropy[256];            // Probability, its BinaryEntropy
+  bool known[256];                        // a positive fraction
+};
+const CodeTables& Tables();
+
+// Of 256 weights by code: the part that answers +, the weighted entropy
+// of the answer and the part where the code is known.
+struct BinSums {
+  double positive, entropy, known;
+};
+BinSums SumBins(const double* bins);
+
 // The sample's tests within 1..min(test_count, kEngineTests).
 struct SampleTests {
   std::vector<int> used;         // answered + or -, catalogue order
@@ -43,6 +61,11 @@ SampleTests ReadSample(std::string_view sample, int test_count);
 
 // The log-likelihood of a profile over the used tests.
 LogFixed LogLikelihood(std::string_view profile, const SampleTests& tests);
+
+// The fast pass: the log-likelihood of every bacterium into out[0..n-1];
+// returns the first by W.
+size_t LikelihoodPass(std::span<const BacteriumEntry> bacteria, const SampleTests& tests,
+                      LogFixed* out);
 
 // First by W: the larger log-likelihood, of equal ones the earlier.
 inline bool RanksBefore(LogFixed a, size_t ia, LogFixed b, size_t ib) {
