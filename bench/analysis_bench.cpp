@@ -15,7 +15,7 @@
 
 #include "engine/analysis.h"
 #include "engine/measures.h"
-#include "ranking/rank.h"
+#include "identify/rank.h"
 
 namespace vemko {
 namespace {
