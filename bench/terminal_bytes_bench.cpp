@@ -40,6 +40,7 @@ size_t ColourLength(ColorMode mode, int colour) {
     }
     case ColorMode::k256: return 5 + Digits(Nearest256(colour));
     case ColorMode::kAnsi16: return 2;
+    case ColorMode::kMono: return 0;
   }
   return 0;
 }

@@ -1,19 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Vemko need.
+# Installs the Debian packages that Vemko needs, by purpose:
+#   run    building and running it (the default build, the screens, sound,
+#          printing)
+#   test   all of that, and the test tool chain (clang with its sanitizer
+#          runtime, GoogleTest, Google Benchmark, tmux, CUPS, sox, the
+#          locales, groff and man-db, dpkg-dev for the package)
+# Without a purpose: test.
 set -euo pipefail
-PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libasound2-dev libasound2-plugins alsa-utils tmux cups cups-client cups-bsd python3 sox locales)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
+purpose="${1:-test}"
+RUN=(cmake ninja-build g++ pkg-config libasound2-dev libncurses-dev ncurses-term cups-client)
+TEST=(clang libgtest-dev libgmock-dev libbenchmark-dev libasound2-plugins alsa-utils tmux cups cups-bsd
+      python3 sox locales groff-base man-db dpkg-dev binutils)
+case "$purpose" in
+  run) PACKAGES=("${RUN[@]}") ;;
+  test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
+  *) echo "usage: bash scripts/deps.sh [run|test]" >&2; exit 2 ;;
+esac
+
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+updated=no
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  if [ "$updated" = no ]; then $SUDO apt-get update -qq; updated=yes; fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+install_missing "${PACKAGES[@]}"
+[ "$purpose" = test ] || exit 0
+
+# The sanitizer runtime of the clang that is installed, whichever it is.
+major="$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)"
+runtime=""
+if [ -n "$major" ]; then
+  runtime="$(apt-cache search --names-only '^libclang-rt-[0-9]+-dev$' 2>/dev/null | awk '{print $1}' |
+             grep -x "libclang-rt-$major-dev" || true)"
 fi
+if [ -n "$runtime" ]; then
+  install_missing "$runtime"
+else
+  echo "deps: no libclang-rt-${major:-?}-dev for clang ${major:-(none)}; the sanitizer builds may not link" >&2
+fi
+
 # The tests also run under a Turkish locale (decimal comma, dotless i).
 if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO localedef -i tr_TR -f UTF-8 tr_TR.UTF-8 || echo "deps: could not make the tr_TR.UTF-8 locale" >&2
 fi

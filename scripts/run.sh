@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# Installs, builds and starts Vemko on a copy of the bundled sample database.
+# Installs what building and running need, builds a Release Vemko in
+# build-release, and starts it on a copy of the bundled sample database
+# (VEMKO_WORK, default ~/vemko-data, made with vemko init on the first start).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+bash scripts/deps.sh run
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEMKO_TESTS=OFF -DVEMKO_BENCH=OFF
+cmake --build build-release --target vemko okuma
 work="${VEMKO_WORK:-$HOME/vemko-data}"
-if [ ! -d "$work" ]; then
-  mkdir -p "$work"
-  cp -r data/sample/. "$work/"
-  rm -f "$work/README.md"
-fi
-exec ./build/vemko --data "$work"
+[ -d "$work" ] || ./build-release/vemko init "$work"
+exec ./build-release/vemko --data "$work"

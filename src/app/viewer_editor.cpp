@@ -8,6 +8,7 @@
 
 #include "app/command_parts.h"
 #include "app/journal.h"
+#include "app/unheld_characters.h"
 #include "system/codepage.h"
 #include "system/files.h"
 #include "system/program_path.h"
@@ -59,12 +60,44 @@ std::string FileArgument(std::string path) {
   return path;
 }
 
-std::string OwnDirectory() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path().string();
-}
+// Where an installed okuma lies, seen from the directory of vemko.
+#ifndef VEMKO_OKUMA_FROM_BIN
+#define VEMKO_OKUMA_FROM_BIN "../libexec/vemko/okuma"
+#endif
+
+// A private folder for the copies handed to outside programs, removed
+// with everything in it when it goes.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemko-copy-XXXXXX";
+    if (!::mkdtemp(path_.data())) {
+      error_ = errno;
+      path_.clear();
+    }
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  std::string error() const { return std::strerror(error_); }
+  // A path in the folder with the file name of `file`, so that the
+  // program shows the name the user knows.
+  std::string PathFor(const std::string& file) const {
+    std::string base = std::filesystem::path(file).filename().string();
+    if (base.empty()) base = "file";
+    return path_ + "/" + base;
+  }
+
+ private:
+  std::string path_;
+  int error_ = 0;
+};
 
 bool WriteNewFile(const std::string& path, const std::string& bytes) {
   FILE* f = std::fopen(path.c_str(), "wbx");
@@ -90,9 +123,27 @@ bool ReadPath(const std::string& path, std::string* bytes) {
 std::vector<std::string> ViewerCommand() {
   auto words = SplitCommand(std::getenv("VEMKO_VIEWER"));
   if (!words.empty()) return words;
-  std::string dir = OwnDirectory();
-  if (!dir.empty() && ProgramExists(dir + "/okuma")) return {dir + "/okuma"};
+  // Built beside vemko, or installed in libexec.
+  std::string dir = ProgramDirectory();
+  if (!dir.empty()) {
+    for (const char* relative : {"okuma", VEMKO_OKUMA_FROM_BIN}) {
+      std::string candidate = (std::filesystem::path(dir) / relative).lexically_normal().string();
+      if (ProgramExists(candidate)) return {candidate};
+    }
+  }
   return {"okuma"};
+}
+
+static bool ReadsCodePage857(const std::vector<std::string>& viewer) {
+  return !viewer.empty() && std::filesystem::path(viewer[0]).filename() == "okuma";
+}
+
+// What okuma shows, for other viewers: UTF-8 up to the DOS end mark, LF
+// line ends (okuma hides every CR).
+static std::string TextForReading(std::string_view bytes) {
+  std::string text = TextToUtf8(TextPart(bytes));
+  std::erase(text, '\r');
+  return text;
 }
 
 std::vector<std::string> EditorCommand() {
@@ -108,7 +159,23 @@ std::vector<std::string> EditorCommand() {
 
 void RunViewer(App& app, const std::string& file) {
   auto argv = ViewerCommand();
-  argv.push_back(FileArgument(DataPath(file)));
+  std::string path = DataPath(file);
+  std::string bytes;
+  // okuma reads the file itself; another viewer gets a UTF-8 copy. A file
+  // that cannot be read is given as it is, for the viewer to say why.
+  if (ReadsCodePage857(argv) || ReadWholeFile(file, &bytes) != 0) {
+    argv.push_back(FileArgument(path));
+    RunOutsideProgram(app, argv);
+    return;
+  }
+  WorkFolder folder;
+  std::string copy = folder.ok() ? folder.PathFor(path) : std::string();
+  if (!folder.ok() || !WriteNewFile(copy, TextForReading(bytes))) {
+    ShowCommandMessage(app, "viewer: cannot make a readable copy: " +
+                                (folder.ok() ? std::string(std::strerror(errno)) : folder.error()));
+    return;
+  }
+  argv.push_back(copy);
   RunOutsideProgram(app, argv);
 }
 
@@ -149,30 +216,32 @@ void RunEditor(App& app, const std::string& file) {
   bool existed = read_code == 0;
   std::string utf8 = existed ? TextToUtf8(original) : std::string();
 
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemko-edit-XXXXXX";
-  if (!::mkdtemp(folder.data())) {
-    ShowCommandMessage(app, "editor: cannot make a working copy: " + std::string(std::strerror(errno)));
+  WorkFolder folder;
+  std::string copy = folder.ok() ? folder.PathFor(file) : std::string();
+  if (!folder.ok() || (existed && !WriteNewFile(copy, utf8))) {
+    ShowCommandMessage(app, "editor: cannot make a working copy: " +
+                                (folder.ok() ? std::string(std::strerror(errno)) : folder.error()));
     return;
   }
-  std::string base = std::filesystem::path(file).filename().string();
-  if (base.empty()) base = "file";
-  std::string copy = folder + "/" + base;
-  if (existed && !WriteNewFile(copy, utf8)) {
-    ShowCommandMessage(app, "editor: cannot make a working copy: " + std::string(std::strerror(errno)));
-  } else {
-    auto argv = EditorCommand();
-    argv.push_back(copy);
+  auto argv = EditorCommand();
+  argv.push_back(copy);
+  for (;;) {
     RunOutsideProgram(app, argv);
     std::string edited;
-    if (ReadPath(copy, &edited) && (!existed || edited != utf8)) {
-      int code = WriteFileAtomic(file, TextFromUtf8(WithCrLf(edited)));
-      if (code != 0) app.errors.Handle(code);
-      if (code == 0) JournalEditedText(app, file);
+    if (!ReadPath(copy, &edited) || (existed && edited == utf8)) return;
+    // A character without a byte would come back as "?": the user edits
+    // the copy again, or the old text stays.
+    bool more = false;
+    auto unheld = FindUnheldCharacters(edited, 6, &more);
+    if (!unheld.empty()) {
+      if (AskEditAgain(app, unheld, more)) continue;
+      return;
     }
+    int code = WriteFileAtomic(file, TextFromUtf8(WithCrLf(edited)));
+    if (code != 0) app.errors.Handle(code);
+    if (code == 0) JournalEditedText(app, file);
+    return;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace vemko

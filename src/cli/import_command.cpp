@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/journal.h"
+#include "cli/data_directory.h"
 #include "cli/database.h"
 #include "cli/import_csv.h"
 #include "cli/options.h"
@@ -64,10 +65,9 @@ std::string TargetProblem(const std::string& dir, bool* empty_dir) {
     return dir + ": " + std::strerror(errno);
   }
   if (!S_ISDIR(st.st_mode)) return dir + " exists and is not a folder";
-  for (const char* name : {"index", "bak.bak", "ident"}) {
-    std::string path = DataFilePath(dir, name);
-    if (::lstat(path.c_str(), &st) == 0) return dir + " already holds a database (" + path + ")";
-  }
+  std::string error;
+  if (HoldsDatabase(dir, &error)) return dir + " already holds a database";
+  if (!error.empty()) return error;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return dir + ": " + std::strerror(errno);
   bool empty = true;

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.h"
+
 namespace vemko::cli {
 
 // Exit statuses of every subcommand.
-inline constexpr int kOk = 0;
-inline constexpr int kRefused = 1;  // some input was refused
-inline constexpr int kUsage = 2;    // a usage error, or a database that cannot be read
+inline constexpr int kOk = kExitOk;
+inline constexpr int kRefused = kExitRefused;  // some input was refused
+inline constexpr int kUsage = kExitUsage;      // a usage error, or a database that cannot be read
 
 struct OptionSpec {
   std::set<std::string> with_value;  // e.g. "--data"

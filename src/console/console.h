@@ -23,7 +23,7 @@ struct ExitRequest {};
 // DOS scan codes of the extended keys the system reacts to.
 namespace keys {
 inline constexpr char kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-inline constexpr char kF1 = 59, kF2 = 60, kDel = 83, kHome = 71, kEnd = 79;
+inline constexpr char kF1 = 59, kF2 = 60, kF3 = 61, kDel = 83, kHome = 71, kEnd = 79;
 inline constexpr char kPgUp = 73, kPgDn = 81;
 inline constexpr char kAltE = 18, kAltU = 22, kAltI = 23, kAltO = 24, kAltS = 31;
 inline constexpr char kAltD = 32, kAltG = 34, kAltH = 35, kAltX = 45, kAltC = 46;

@@ -133,7 +133,7 @@ SimilarityKey::SimilarityKey(std::string_view sample) : sample_(sample) {
 // The profile's bytes in kWidth bytes, zero (no value) past its end.
 const uint8_t* SimilarityKey::Row(std::string_view profile, uint8_t* row) {
   if (profile.size() >= kWidth) return reinterpret_cast<const uint8_t*>(profile.data());
-  std::memcpy(row, profile.data(), profile.size());
+  if (!profile.empty()) std::memcpy(row, profile.data(), profile.size());
   std::memset(row + profile.size(), 0, kWidth - profile.size());
   return row;
 }

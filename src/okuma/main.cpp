@@ -20,7 +20,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: okuma FILE\n"
     "  Shows a text file in code page 857 with CR LF lines.\n"
-    "  Keys: Up, Down, PgUp, PgDn, Home, End, Left, Right; Esc or q to leave.\n";
+    "  Keys: Up, Down, PgUp, PgDn, Home, End, Left, Right; / and a text, then\n"
+    "  Enter, to search (n the next match, N the one before); Esc or q to leave.\n";
 
 // No text file of the system comes near this.
 constexpr off_t kMaxBytes = 64 << 20;
@@ -114,9 +115,19 @@ int main(int argc, char** argv) {
     return WriteOut(TextToUtf8(bytes)) ? 0 : 1;
   }
 
-  TerminalSession session(0, 1);
-  TerminalDisplay display(session, DetectColorMode(std::getenv("COLORTERM"), std::getenv("TERM")));
-  TerminalKeys keys(session, [&display] { display.Refresh(); });
+  TerminalCaps caps = TerminalCapsFromEnvironment();
+  if (!caps.refusal.empty()) {
+    std::fprintf(stderr, "okuma: %s\n", UnusableTerminalMessage(caps, "okuma").c_str());
+    return 2;
+  }
+  TerminalSession session(0, 1, caps);
+  TerminalDisplay display(session, caps);
+  Pager* pager = nullptr;
+  // After a resize the page is fitted to the rows first, then drawn again.
+  TerminalKeys keys(session, [&display, &pager] {
+    if (pager) pager->Fit();
+    display.Refresh();
+  });
   SilentSink sink;
   Console console(display, keys, sink);
   session.Start();
@@ -125,8 +136,15 @@ int main(int argc, char** argv) {
     if (failed) {
       ShowViewerMessage(console, TextFromUtf8(message));
     } else {
-      Pager pager(console, TextFromUtf8(path), ViewText(std::move(bytes)));
-      pager.Run();
+      Pager view(console, TextFromUtf8(path), ViewText(std::move(bytes)));
+      view.SetTerminalRows([&session] {
+        int rows = 0, columns = 0;
+        session.Size(&rows, &columns);
+        return rows;
+      });
+      pager = &view;
+      view.Run();
+      pager = nullptr;
     }
   } catch (const std::exception& e) {
     failure = e.what();

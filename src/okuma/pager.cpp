@@ -1,6 +1,7 @@
 #include "okuma/pager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace vemko {
@@ -9,6 +10,7 @@ namespace {
 constexpr uint8_t kTextAttr = 0x17;    // light grey on blue
 constexpr uint8_t kStatusAttr = 0x30;  // black on cyan
 constexpr uint8_t kNoticeAttr = 0x1E;  // yellow on blue
+constexpr uint8_t kMatchAttr = 0x71;   // the text's colours reversed
 constexpr char kDosEnd = 0x1A;
 constexpr size_t kTabStop = 8;
 
@@ -16,7 +18,31 @@ std::string Number(size_t n) { return std::to_string(n); }
 
 bool Hidden(char c) { return c == '\r' || c == '\f'; }
 
+constexpr std::array<uint8_t, 256> kFold = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(b);
+  for (int b = 'a'; b <= 'z'; ++b) t[b] = static_cast<uint8_t>(b - 'a' + 'A');
+  // Code page 857: ç Ç, ü Ü, ö Ö, ş Ş, ğ Ğ; ı and İ with i and I.
+  t[0x87] = 0x80;
+  t[0x81] = 0x9A;
+  t[0x94] = 0x99;
+  t[0x9F] = 0x9E;
+  t[0xA7] = 0xA6;
+  t[0x8D] = 'I';
+  t[0x98] = 'I';
+  return t;
+}();
+
+
 }  // namespace
+
+uint8_t FoldLetter(uint8_t byte) { return kFold[byte]; }
+
+std::string FoldText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
+  return out;
+}
 
 ViewText::ViewText(std::string bytes) : bytes_(std::move(bytes)) {
   auto end = bytes_.find(kDosEnd);
@@ -66,11 +92,42 @@ std::string ViewText::Slice(size_t i, size_t first_column, size_t width) const {
   return out;
 }
 
+long ViewText::Find(std::string_view folded, long from, bool forward) const {
+  if (folded.empty() || from < 0 || static_cast<size_t>(from) >= line_count_) return -1;
+  if (!forward) {
+    for (long i = from; i >= 0; --i)
+      if (FoldText(Line(static_cast<size_t>(i))).find(folded) != std::string::npos) return i;
+    return -1;
+  }
+  // Forward line after line from one start, without the index.
+  std::string shown;
+  size_t pos = LineStart(static_cast<size_t>(from));
+  for (size_t i = static_cast<size_t>(from); i < line_count_; ++i) {
+    shown.clear();
+    for (; pos < bytes_.size() && bytes_[pos] != '\n'; ++pos) {
+      char c = bytes_[pos];
+      if (Hidden(c)) continue;
+      if (c == '\t') {
+        shown.append(kTabStop - shown.size() % kTabStop, ' ');
+      } else {
+        shown += static_cast<char>(FoldLetter(static_cast<uint8_t>(c)));
+      }
+    }
+    ++pos;
+    if (shown.find(folded) != std::string::npos) return static_cast<long>(i);
+  }
+  return -1;
+}
+
 Pager::Pager(Console& con, std::string title, ViewText text)
     : con_(con), title_(std::move(title)), text_(std::move(text)) {}
 
+int Pager::WantedRows() const {
+  return terminal_rows_ && terminal_rows_() == kRows - 1 ? kRows - 1 : kRows;
+}
+
 long Pager::LastTop() const {
-  return std::max(0L, static_cast<long>(text_.line_count()) - kTextRows);
+  return std::max(0L, static_cast<long>(text_.line_count()) - text_rows());
 }
 
 long Pager::LastLeft() const {
@@ -87,23 +144,57 @@ void Pager::Put(int row, int column, std::string_view text, uint8_t attr) {
   }
 }
 
+// Every match of the pattern on a shown line, in the text's colours reversed.
+void Pager::Mark(int row, size_t index) {
+  size_t reach = pattern_.size() - 1;
+  size_t from = static_cast<size_t>(left_) > reach ? static_cast<size_t>(left_) - reach : 0;
+  std::string part = FoldText(text_.Slice(index, from, Screen::kColumns + 2 * reach));
+  Screen& s = con_.screen();
+  for (size_t at = part.find(pattern_); at != std::string::npos; at = part.find(pattern_, at + 1)) {
+    for (size_t k = 0; k < pattern_.size(); ++k) {
+      long column = static_cast<long>(from + at + k) - left_ + 1;
+      if (column >= 1 && column <= Screen::kColumns) s.at(row, static_cast<int>(column)).attr = kMatchAttr;
+    }
+  }
+}
+
+void Pager::Fit() {
+  if (con_.screen().rows() != WantedRows()) Draw();
+}
+
 void Pager::Draw() {
+  if (con_.screen().rows() != WantedRows()) con_.SetScreenRows(WantedRows());
   Screen& s = con_.screen();
   for (auto& cell : s.cells()) cell = Cell{' ', kTextAttr};
   size_t count = text_.line_count();
-  for (int r = 0; r < kTextRows; ++r) {
+  for (int r = 0; r < text_rows(); ++r) {
     size_t index = static_cast<size_t>(top_ + r);
     if (index >= count) break;
     Put(r + 1, 1, text_.Slice(index, static_cast<size_t>(left_), Screen::kColumns), kTextAttr);
+    if (!pattern_.empty()) Mark(r + 1, index);
   }
-  for (int c = 1; c <= Screen::kColumns; ++c) s.at(25, c) = Cell{' ', kStatusAttr};
+  DrawStatus();
+  con_.Flush();
+}
+
+void Pager::DrawStatus() {
+  const int row = con_.screen().rows();
+  for (int c = 1; c <= Screen::kColumns; ++c) con_.screen().at(row, c) = Cell{' ', kStatusAttr};
+  if (prompting_) {
+    Put(row, 1, "/" + typed_, kStatusAttr);
+    con_.Locate(row, std::min(Screen::kColumns, static_cast<int>(typed_.size()) + 2), CursorState::kBlock);
+    return;
+  }
+  size_t count = text_.line_count();
   std::string place;
-  if (count == 0) {
+  if (!message_.empty()) {
+    place = message_;
+  } else if (count == 0) {
     place = "empty file";
   } else {
-    size_t last = std::min(count, static_cast<size_t>(top_ + kTextRows));
+    size_t last = std::min(count, static_cast<size_t>(top_ + text_rows()));
     place = "Lines " + Number(static_cast<size_t>(top_) + 1) + "-" + Number(last) + " of " +
-            Number(count);
+            Number(count) + "  " + Number(last * 100 / count) + "%";
     if (left_ > 0) place += ", column " + Number(static_cast<size_t>(left_) + 1);
   }
   constexpr std::string_view kHelp = "Esc: quit ";
@@ -111,23 +202,76 @@ void Pager::Draw() {
   int right_at = Screen::kColumns - static_cast<int>(right.size()) + 1;
   std::string title = " " + title_;
   if (static_cast<int>(title.size()) > right_at - 2) title = title.substr(0, std::max(0, right_at - 2));
-  Put(25, 1, title, kStatusAttr);
-  Put(25, std::max(1, right_at), right, kStatusAttr);
-  con_.Locate(25, 1, CursorState::kHidden);
-  con_.Flush();
+  Put(row, 1, title, kStatusAttr);
+  Put(row, std::max(1, right_at), right, kStatusAttr);
+  con_.Locate(row, 1, CursorState::kHidden);
+}
+
+void Pager::Search(long from, bool forward) {
+  long found = text_.Find(pattern_, from, forward);
+  if (found < 0) {
+    message_ = "Pattern not found";
+    return;
+  }
+  top_ = found;  // at the top, even past the last full page
+  // A match beyond the columns shown: move sideways to it.
+  std::string line = FoldText(text_.Line(static_cast<size_t>(found)));
+  long column = static_cast<long>(line.find(pattern_));
+  long end = column + static_cast<long>(pattern_.size());
+  if (column < left_ || end > left_ + Screen::kColumns) {
+    long want = end > Screen::kColumns ? (end - Screen::kColumns + kSideStep - 1) / kSideStep * kSideStep : 0;
+    left_ = std::clamp(want, 0L, LastLeft());
+  }
+}
+
+// Keys while the search text is typed: Enter searches (the last pattern
+// again when nothing was typed), Esc closes, Backspace rubs out.
+bool Pager::PromptKey(const std::string& key) {
+  if (key == "\x03") return false;
+  if (key == "\r") {
+    prompting_ = false;
+    if (!typed_.empty()) pattern_ = FoldText(typed_);
+    if (!pattern_.empty()) Search(top_, true);
+  } else if (key == "\x1b") {
+    prompting_ = false;
+  } else if (key == "\b") {
+    if (typed_.empty()) {
+      prompting_ = false;
+    } else {
+      typed_.pop_back();
+    }
+  } else if (key.size() == 1 && static_cast<uint8_t>(key[0]) >= 0x20 && key[0] != 0x7F &&
+             typed_.size() < kMaxPattern) {
+    typed_ += key;
+  }
+  return true;
 }
 
 bool Pager::HandleKey(const std::string& key) {
+  message_.clear();
+  if (prompting_) return PromptKey(key);
   if (key == "\x1b" || key == "q" || key == "Q" || key == "\x03") return false;
   long top = top_, left = left_;
-  if (keys::IsExtended(key, keys::kUp)) {
+  const long page = text_rows();
+  if (key == "/") {
+    prompting_ = true;
+    typed_.clear();
+    return true;
+  } else if (key == "n" || key == "N") {
+    if (pattern_.empty()) {
+      message_ = "No previous pattern";
+    } else {
+      Search(key == "n" ? top_ + 1 : top_ - 1, key == "n");
+    }
+    return true;
+  } else if (keys::IsExtended(key, keys::kUp)) {
     --top;
   } else if (keys::IsExtended(key, keys::kDown) || key == "\r") {
     ++top;
   } else if (keys::IsExtended(key, keys::kPgUp)) {
-    top -= kTextRows;
+    top -= page;
   } else if (keys::IsExtended(key, keys::kPgDn) || key == " ") {
-    top += kTextRows;
+    top += page;
   } else if (keys::IsExtended(key, keys::kHome)) {
     top = 0;
     left = 0;
@@ -138,7 +282,8 @@ bool Pager::HandleKey(const std::string& key) {
   } else if (keys::IsExtended(key, keys::kRight)) {
     left += kSideStep;
   }
-  top_ = std::clamp(top, 0L, LastTop());
+  // A match may have put a line of the last page at the top: stay there.
+  top_ = std::clamp(top, 0L, std::max(LastTop(), std::min(top_, top)));
   left_ = std::clamp(left, 0L, LastLeft());
   return true;
 }

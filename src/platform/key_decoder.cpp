@@ -154,7 +154,11 @@ std::string KeyDecoder::Next(int64_t now_ms) {
     Step step;
     if (b == kEsc) {
       step = EscapeStep(held);
-      if (step.kind == Step::kNeedMore && timed_out) {
+      // The table first: a terminal's own sequence only where the table
+      // gives no key and no longer waits.
+      bool table_waits = step.kind == Step::kNeedMore && !timed_out;
+      bool own = step.kind != Step::kKey && !table_waits && ExtraStep(held, timed_out, &step);
+      if (!own && step.kind == Step::kNeedMore && timed_out) {
         if (held.size() == 1) {
           step = Key("\x1b", 1);
         } else if (held.size() == 2 && held[1] == 'O') {
@@ -195,6 +199,39 @@ int64_t KeyDecoder::PendingDelay(int64_t now_ms) const {
   if (buf_.empty()) return -1;
   if (settled_ > 0) return 0;
   return std::max<int64_t>(0, kEscapeDelayMs - (now_ms - last_input_ms_));
+}
+
+bool KeyDecoder::ExtraStep(std::string_view held, bool timed_out, Step* step) const {
+  if (extra_.empty()) return false;
+  const std::pair<std::string, std::string>* found = nullptr;
+  bool longer = false;
+  for (const auto& extra : extra_) {
+    const std::string& seq = extra.first;
+    if (held.substr(0, seq.size()) == seq) {
+      if (!found || seq.size() > found->first.size()) found = &extra;
+    } else if (seq.size() > held.size() && std::string_view(seq).substr(0, held.size()) == held) {
+      longer = true;
+    }
+  }
+  if (longer && !timed_out) {
+    *step = NeedMore();
+    return true;
+  }
+  if (!found) return false;
+  *step = Key(found->second, found->first.size());
+  return true;
+}
+
+void KeyDecoder::AddSequences(const std::vector<std::pair<std::string, std::string>>& sequences) {
+  for (const auto& [seq, key] : sequences) {
+    if (seq.size() < 2 || seq[0] != kEsc || seq.size() > kMaxSequence || key.empty()) continue;
+    // Known to the table (as this key or another) or cut short by it: not added.
+    Step table = EscapeStep(seq);
+    if (table.kind == Step::kKey) continue;
+    bool have = false;
+    for (const auto& extra : extra_) have = have || extra.first == seq;
+    if (!have) extra_.emplace_back(seq, key);
+  }
 }
 
 void KeyDecoder::Reset() {

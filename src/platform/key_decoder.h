@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vemko {
 
@@ -25,6 +27,10 @@ class KeyDecoder {
   bool caps_lock() const { return caps_lock_; }
   // Forgets every byte not yet decoded.
   void Reset();
+  // Escape sequences of the terminal's own (from terminfo) and their keys;
+  // the built-in table stays first, so only the sequences it does not know
+  // are taken.
+  void AddSequences(const std::vector<std::pair<std::string, std::string>>& sequences);
 
   // What one step of decoding found at the start of the input.
   struct Step {
@@ -35,6 +41,10 @@ class KeyDecoder {
   };
 
  private:
+  // Pre: held starts with ESC. A sequence of the terminal's own at its start.
+  bool ExtraStep(std::string_view held, bool timed_out, Step* step) const;
+
+  std::vector<std::pair<std::string, std::string>> extra_;
   std::string buf_;
   size_t settled_ = 0;  // leading bytes of buf_ whose wait has run out
   int64_t last_input_ms_ = 0;

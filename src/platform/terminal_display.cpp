@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/terminal_mono.h"
 #include "platform/terminal_session.h"
+#include "platform/terminal_viewport.h"
 #include "system/codepage.h"
 
 namespace vemko {
@@ -23,7 +25,8 @@ constexpr std::array<unsigned, 16> kVga = {
 // PC colour order (blue first) to ANSI order (red first).
 constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr char kTooSmall[] = "terminal too small: 80x25 needed";
+constexpr char kTooSmall[] = "terminal too small: 80x24 needed";
+constexpr int kMonoBit = 0x100;
 constexpr char kTooSmallHelp[] = "enlarge the window, or press Ctrl+C to end";
 
 unsigned Rgb256(int index) {
@@ -47,13 +50,6 @@ void AppendInt(std::string* out, int n) { *out += std::to_string(n); }
 
 }  // namespace
 
-ColorMode DetectColorMode(const char* colorterm, const char* term) {
-  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-    return ColorMode::kDirect;
-  if (term && std::strstr(term, "256color")) return ColorMode::k256;
-  return ColorMode::kAnsi16;
-}
-
 unsigned VgaRgb(int colour) { return kVga[static_cast<size_t>(colour & 15)]; }
 
 int Nearest256(int colour) {
@@ -71,6 +67,19 @@ int Nearest256(int colour) {
 }
 
 // --- FrameEncoder ---
+
+FrameEncoder::FrameEncoder(const TerminalCaps& caps)
+    : mode_(caps.colour),
+      column_move_(caps.column_move),
+      row_move_(caps.row_move),
+      hide_cursor_(caps.hide_cursor),
+      show_cursor_(caps.show_cursor) {}
+
+int FrameEncoder::TerminalAttr(const Cell& cell) const {
+  if (mode_ != ColorMode::kMono) return cell.attr;
+  MonoLook look = MonoFor(cell.attr, cell.ch);
+  return kMonoBit | (look.bold ? 1 : 0) | (look.underline ? 2 : 0) | (look.blink ? 4 : 0) | (look.reverse ? 8 : 0);
+}
 
 void FrameEncoder::AppendColour(int colour, bool background, std::string* out) const {
   switch (mode_) {
@@ -91,11 +100,23 @@ void FrameEncoder::AppendColour(int colour, bool background, std::string* out) c
     case ColorMode::kAnsi16:
       AppendInt(out, (background ? 40 : (colour >= 8 ? 90 : 30)) + kAnsi[colour & 7]);
       break;
+    case ColorMode::kMono: break;
   }
 }
 
-void FrameEncoder::SetAttribute(uint8_t attr, std::string* out) {
+void FrameEncoder::SetAttribute(int attr, std::string* out) {
   if (attr_ == attr) return;
+  if (attr & kMonoBit) {
+    // Always from a reset: the oldest terminals know no way to end one attribute.
+    *out += "\x1b[0";
+    if (attr & 1) *out += ";1";
+    if (attr & 2) *out += ";4";
+    if (attr & 4) *out += ";5";
+    if (attr & 8) *out += ";7";
+    *out += 'm';
+    attr_ = attr;
+    return;
+  }
   int fg = attr & 15, bg = attr >> 4 & 7;
   bool blink = attr & 0x80;
   *out += "\x1b[";
@@ -163,13 +184,13 @@ void FrameEncoder::MoveTo(int row, int column, const Cell* row_cells, std::strin
   };
   std::string fill;
   if (at_row_ == row && at_col_ > 0) {
-    consider(kColumn, 3 + Digits(column));
+    if (column_move_) consider(kColumn, 3 + Digits(column));
     if (column > at_col_) {
       consider(kRight, RelativeLength(column - at_col_));
       if (row_cells) {
         bool same_attr = true;
         for (int c = at_col_; c < column && same_attr && fill.size() < best_length; ++c) {
-          same_attr = row_cells[c - 1].attr == attr_;
+          same_attr = TerminalAttr(row_cells[c - 1]) == attr_;
           AppendGlyphUtf8(fill, row_cells[c - 1].ch);
         }
         if (same_attr) consider(kFill, fill.size());
@@ -178,7 +199,7 @@ void FrameEncoder::MoveTo(int row, int column, const Cell* row_cells, std::strin
       consider(kLeft, RelativeLength(at_col_ - column));
     }
   } else if (at_col_ == column && at_row_ > 0) {
-    consider(kRowOnly, 3 + Digits(row));
+    if (row_move_) consider(kRowOnly, 3 + Digits(row));
     consider(row > at_row_ ? kDown : kUp, RelativeLength(std::abs(row - at_row_)));
   }
   switch (best) {
@@ -230,7 +251,7 @@ void FrameEncoder::Encode(const Screen& screen, int first_row, int rows, const C
     for (int c = 1; c <= kCols; ++c) {
       if (!repaint && src[c - 1] == dst[c - 1]) continue;
       MoveTo(r, c, src, out);
-      SetAttribute(src[c - 1].attr, out);
+      SetAttribute(TerminalAttr(src[c - 1]), out);
       AppendGlyphUtf8(*out, src[c - 1].ch);
       dst[c - 1] = src[c - 1];
       if (c < kCols) {
@@ -244,17 +265,17 @@ void FrameEncoder::Encode(const Screen& screen, int first_row, int rows, const C
   bool visible = cursor.visible && row >= 1 && row <= rows;
   if (visible) {
     MoveTo(row, cursor.column, &screen.at(first_row + row - 1, 1), out);
-    if (cursor_shown_ != 1) *out += "\x1b[?25h";
+    if (cursor_shown_ != 1) *out += show_cursor_;
   } else if (cursor_shown_ != 0) {
-    *out += "\x1b[?25l";
+    *out += hide_cursor_;
   }
   cursor_shown_ = visible ? 1 : 0;
 }
 
 // --- TerminalDisplay ---
 
-TerminalDisplay::TerminalDisplay(TerminalSession& session, ColorMode mode)
-    : session_(session), encoder_(mode) {
+TerminalDisplay::TerminalDisplay(TerminalSession& session, const TerminalCaps& caps)
+    : session_(session), encoder_(caps) {
   session_.Size(&term_rows_, &term_cols_);
 }
 
@@ -304,7 +325,7 @@ void TerminalDisplay::Present(const Screen& screen, const CursorInfo& cursor) {
 
 void TerminalDisplay::Show() {
   out_.clear();
-  if (term_cols_ < Screen::kColumns || term_rows_ < 25) {
+  if (term_cols_ < kLeastColumns || term_rows_ < kLeastRows) {
     if (!notice_shown_) {
       out_ = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
       auto cols = static_cast<size_t>(std::max(term_cols_, 0));
@@ -321,11 +342,7 @@ void TerminalDisplay::Show() {
   }
   notice_shown_ = false;
   int rows = std::min(term_rows_, last_.rows());
-  // A screen taller than the terminal: keep the cursor row in view.
-  int cursor_row = std::clamp(last_cursor_.row, 1, last_.rows());
-  if (cursor_row > view_top_ + rows) view_top_ = cursor_row - rows;
-  if (cursor_row <= view_top_) view_top_ = cursor_row - 1;
-  view_top_ = std::clamp(view_top_, 0, last_.rows() - rows);
+  view_top_ = ViewTop(last_, last_cursor_, term_rows_, view_top_);
   encoder_.Encode(last_, view_top_ + 1, rows, last_cursor_, &out_);
   if (!out_.empty()) Write(out_);
 }

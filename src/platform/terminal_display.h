@@ -8,16 +8,11 @@
 
 #include "console/devices.h"
 #include "console/screen.h"
+#include "platform/terminal_caps.h"
 
 namespace vemko {
 
 class TerminalSession;
-
-enum class ColorMode { kAnsi16, k256, kDirect };
-
-// Direct colour when COLORTERM says so, the 256-colour palette when TERM
-// names it, else the 16 ANSI colours.
-ColorMode DetectColorMode(const char* colorterm, const char* term);
 
 // The VGA palette entry of a PC colour (0-15) as 0xRRGGBB.
 unsigned VgaRgb(int colour);
@@ -28,7 +23,8 @@ int Nearest256(int colour);
 // of the terminal (cells, attribute, cursor) and appends bytes to a string.
 class FrameEncoder {
  public:
-  explicit FrameEncoder(ColorMode mode) : mode_(mode) {}
+  explicit FrameEncoder(const TerminalCaps& caps);
+  explicit FrameEncoder(ColorMode mode) : FrameEncoder(DefaultTerminalCaps(mode)) {}
   // The terminal's contents are unknown: the next frame clears and repaints.
   void Invalidate() {
     valid_ = false;
@@ -41,10 +37,15 @@ class FrameEncoder {
 
  private:
   void MoveTo(int row, int column, const Cell* row_cells, std::string* out);
-  void SetAttribute(uint8_t attr, std::string* out);
+  // What the terminal is sent for a cell: the PC attribute, or in mono
+  // kMonoBit and the MonoLook's bits.
+  int TerminalAttr(const Cell& cell) const;
+  void SetAttribute(int attr, std::string* out);
   void AppendColour(int colour, bool background, std::string* out) const;
 
   ColorMode mode_;
+  bool column_move_, row_move_;
+  std::string hide_cursor_, show_cursor_;
   bool valid_ = false;
   int rows_ = 0;
   std::vector<Cell> shown_;
@@ -55,7 +56,9 @@ class FrameEncoder {
 
 class TerminalDisplay : public Display {
  public:
-  TerminalDisplay(TerminalSession& session, ColorMode mode);
+  TerminalDisplay(TerminalSession& session, const TerminalCaps& caps);
+  TerminalDisplay(TerminalSession& session, ColorMode mode)
+      : TerminalDisplay(session, DefaultTerminalCaps(mode)) {}
   void Present(const Screen& screen, const CursorInfo& cursor) override;
   void Bell() override;
   void Suspend() override;
@@ -77,7 +80,7 @@ class TerminalDisplay : public Display {
   bool dirty_ = true;
   int term_rows_ = 25, term_cols_ = 80;
   bool notice_shown_ = false;
-  int view_top_ = 0;  // screen rows above the view (30-row screen, short terminal)
+  int view_top_ = 0;  // screen rows above the view (see ViewTop)
   std::string out_;
   size_t bytes_written_ = 0;
 };

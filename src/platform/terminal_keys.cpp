@@ -18,7 +18,9 @@ int64_t MonotonicMs() {
 }
 
 TerminalKeys::TerminalKeys(TerminalSession& session, std::function<void()> refresh)
-    : session_(session), refresh_(std::move(refresh)) {}
+    : session_(session), refresh_(std::move(refresh)) {
+  decoder_.AddSequences(session.caps().keys);
+}
 
 void TerminalKeys::ReadInput(int timeout_ms) {
   struct pollfd p {};

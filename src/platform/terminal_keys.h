@@ -1,6 +1,6 @@
 // Keys from a real terminal: bytes read with poll(2) and read(2), turned
 // into DOS key strings by the KeyDecoder. Waiting happens in the kernel.
-// While the terminal is smaller than 80x25 (the display shows only a
+// While the terminal is smaller than 80x24 (the display shows only a
 // notice) no key comes: what is typed blind is dropped, and the program
 // waits until the terminal is large enough or Ctrl+C ends it.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "console/devices.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_viewport.h"
 
 namespace vemko {
 
@@ -19,6 +20,7 @@ class TerminalSession;
 class TerminalKeys : public KeySource {
  public:
   // `refresh` runs on every wake-up (it redraws after a window resize).
+  // The key sequences of the session's terminfo entry join the decoder's.
   TerminalKeys(TerminalSession& session, std::function<void()> refresh);
 
   // Returns at once; a caller that polls again straight after an empty poll
@@ -29,7 +31,7 @@ class TerminalKeys : public KeySource {
   void Discard() override;
 
   static constexpr int kIdleWaitMs = 10;
-  static constexpr int kNeededRows = 25, kNeededColumns = 80;
+  static constexpr int kNeededRows = kLeastRows, kNeededColumns = kLeastColumns;
   static constexpr int kWakeMs = 50;
   // Exit status when the input ends (the terminal was closed): nothing is
   // lost, since every write of the program is whole before it waits for keys.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace vemko {
 namespace {
@@ -20,7 +22,7 @@ struct UndoStep {
   const char* bytes;  // else write these
 };
 
-constexpr int kMaxSteps = 8;
+constexpr int kMaxSteps = 8;  // the modes and the set-up steps
 UndoStep g_steps[kMaxSteps];
 volatile sig_atomic_t g_step_count = 0;
 volatile sig_atomic_t g_wanted = 0;  // the program wants the terminal set up
@@ -31,18 +33,38 @@ int g_in_fd = 0, g_out_fd = 1;
 bool g_handlers_installed = false;
 alignas(16) char g_alt_stack[64 * 1024];
 
-// Set-up steps: what is sent to take the terminal, and what gives it back.
+// Set-up steps: what is sent to take the terminal, and what gives it back,
+// copied from the capabilities into plain storage for the handlers.
 struct SetUpStep {
-  const char* enter;
-  const char* leave;
+  char enter[96];
+  char leave[96];
 };
-constexpr SetUpStep kSetUp[] = {
-    {"\x1b[?1049h", "\x1b[0m\x1b[?1049l"},  // alternate screen
-    {"\x1b[?25l", "\x1b[?25h"},              // cursor hidden
-    {"\x1b[?7l", "\x1b[?7h"},                // no autowrap
-};
-// The block cursor, chosen from TERM at the first start.
-CursorShapeBytes g_block_cursor = {"\x1b[1 q", "\x1b[0 q"};
+constexpr int kMaxSetUp = 4;
+SetUpStep g_setup[kMaxSetUp];
+int g_setup_count = 0;
+
+void CopyBytes(char (&to)[96], const std::string& from) {
+  size_t n = from.size() < sizeof to ? from.size() : 0;  // a longer one is not sent half
+  std::memcpy(to, from.data(), n);
+  to[n] = '\0';
+}
+
+// Alternate screen (or a clear at the end), block cursor, cursor hidden, no autowrap.
+void SetSteps(const TerminalCaps& caps) {
+  const std::string* steps[kMaxSetUp][2] = {
+      {&caps.enter_screen, caps.enter_screen.empty() ? &caps.clear : &caps.leave_screen},
+      {&caps.block_cursor, &caps.normal_cursor},
+      {&caps.hide_cursor, &caps.cursor_at_end},
+      {&caps.wrap_off, &caps.wrap_on},
+  };
+  g_setup_count = 0;
+  for (const auto& step : steps) {
+    if (step[0]->empty() && step[1]->empty()) continue;
+    CopyBytes(g_setup[g_setup_count].enter, *step[0]);
+    CopyBytes(g_setup[g_setup_count].leave, *step[1]);
+    ++g_setup_count;
+  }
+}
 
 // Signals whose handlers change the terminal; blocked while the program
 // itself sets it up or restores it.
@@ -97,12 +119,10 @@ void SetUp() {
     Register({true, nullptr});
     ::tcsetattr(g_in_fd, TCSADRAIN, &g_raw_modes);
   }
-  for (const auto& step : kSetUp) {
-    Register({false, step.leave});
-    Emit(step.enter);
+  for (int i = 0; i < g_setup_count; ++i) {
+    Register({false, g_setup[i].leave});
+    Emit(g_setup[i].enter);
   }
-  Register({false, g_block_cursor.leave});
-  Emit(g_block_cursor.enter);
   errno = saved_errno;
 }
 
@@ -114,8 +134,7 @@ void SetUpAgain() {
   }
   int saved_errno = errno;
   if (g_have_modes) ::tcsetattr(g_in_fd, TCSADRAIN, &g_raw_modes);
-  for (const auto& step : kSetUp) Emit(step.enter);
-  Emit(g_block_cursor.enter);
+  for (int i = 0; i < g_setup_count; ++i) Emit(g_setup[i].enter);
   errno = saved_errno;
 }
 
@@ -201,17 +220,12 @@ class SignalGuard {
 
 }  // namespace
 
-CursorShapeBytes BlockCursorFor(const char* term) {
-  // The Linux console sizes its cursor itself: 6 is the full block, 0 its
-  // default. Other terminals take DECSCUSR: 1 a blinking block, 0 the
-  // user's own shape.
-  if (term && std::strncmp(term, "linux", 5) == 0) return {"\x1b[?6c", "\x1b[?0c"};
-  return {"\x1b[1 q", "\x1b[0 q"};
-}
-
-TerminalSession::TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+TerminalSession::TerminalSession(int in_fd, int out_fd, TerminalCaps caps)
+    : in_fd_(in_fd), out_fd_(out_fd), caps_(std::move(caps)) {
+  SignalGuard guard;
   g_in_fd = in_fd;
   g_out_fd = out_fd;
+  if (g_step_count == 0) SetSteps(caps_);  // never under a session that holds the terminal
 }
 
 TerminalSession::~TerminalSession() { Stop(); }
@@ -221,7 +235,6 @@ void TerminalSession::Start() {
   g_wanted = 1;
   if (active()) return;
   if (!g_handlers_installed) {
-    g_block_cursor = BlockCursorFor(std::getenv("TERM"));
     InstallHandlers();
     g_handlers_installed = true;
   }

@@ -8,19 +8,14 @@
 // "tput rmcup; tput cnorm" (or reset) brings back the main screen and cursor.
 #pragma once
 
-namespace vemko {
+#include "platform/terminal_caps.h"
 
-// The bytes that give the terminal the PC's block cursor, and those that
-// give it back its own, for a terminal of the given TERM.
-struct CursorShapeBytes {
-  const char* enter;
-  const char* leave;
-};
-CursorShapeBytes BlockCursorFor(const char* term);
+namespace vemko {
 
 class TerminalSession {
  public:
-  TerminalSession(int in_fd = 0, int out_fd = 1);
+  // The set-up sequences come from `caps` (by default an xterm's).
+  TerminalSession(int in_fd = 0, int out_fd = 1, TerminalCaps caps = DefaultTerminalCaps(ColorMode::k256));
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -32,6 +27,7 @@ class TerminalSession {
   void Stop();
   bool active() const;
 
+  const TerminalCaps& caps() const { return caps_; }
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
 
@@ -46,6 +42,7 @@ class TerminalSession {
 
  private:
   int in_fd_, out_fd_;
+  TerminalCaps caps_;
 };
 
 }  // namespace vemko

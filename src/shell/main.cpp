@@ -1,4 +1,4 @@
-// vemko [--data DIR] [--help] [--version]
+// vemko [--data DIR] [--help] [--version], or vemko COMMAND ...
 #include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "app/app.h"
-#include "cli/subcommands.h"
+#include "cli/commands.h"
+#include "cli/data_directory.h"
+#include "cli/help.h"
 #include "console/console.h"
 #include "database/recovery.h"
 #include "platform/child_process.h"
@@ -24,11 +27,9 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: vemko [--data DIR] [--help] [--version]\n"
-    "  --data DIR  work with the database in DIR (default: the current directory)\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n";
+#ifndef VEMKO_VERSION
+#define VEMKO_VERSION "unknown"
+#endif
 
 // Output must be UTF-8: take the environment's locale, or C.UTF-8 when it
 // is not a UTF-8 one (outside programs get the same).
@@ -68,22 +69,22 @@ void RestoreStderr(int saved) {
 
 int main(int argc, char** argv) {
   using namespace vemko;
-  // The subcommands work without a terminal.
-  if (argc > 1) {
-    const std::string sub = argv[1];
-    if (sub == "identify") return cli::RunIdentify(argc - 1, argv + 1);
-    if (sub == "check") return cli::RunCheck(argc - 1, argv + 1);
-    if (sub == "export") return cli::RunExport(argc - 1, argv + 1);
-    if (sub == "import") return cli::RunImport(argc - 1, argv + 1);
+  if (argc > 1 && argv[1][0] != '-') {
+    const Subcommand* command = FindSubcommand(argv[1]);
+    if (!command) {
+      std::fprintf(stderr, "vemko: unknown command '%s'\n%s", argv[1], kVemkoUsage);
+      return kExitUsage;
+    }
+    return RunSubcommand(*command, argc - 1, argv + 1);
   }
   const char* data_dir = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(VemkoHelp().c_str(), stdout);
       return 0;
     } else if (arg == "--version") {
-      std::puts("vemko 1.0");
+      std::puts("vemko " VEMKO_VERSION);
       return 0;
     } else if (arg == "--data" || arg.rfind("--data=", 0) == 0) {
       if (arg == "--data") {
@@ -92,11 +93,11 @@ int main(int argc, char** argv) {
         data_dir = argv[i] + 7;
       }
       if (!*data_dir) {
-        std::fprintf(stderr, "vemko: --data needs a directory\n%s", kUsage);
+        std::fprintf(stderr, "vemko: --data needs a directory\n%s", kVemkoUsage);
         return 2;
       }
     } else {
-      std::fprintf(stderr, "vemko: unknown argument '%s'\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "vemko: unknown argument '%s'\n%s", argv[i], kVemkoUsage);
       return 2;
     }
   }
@@ -105,8 +106,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vemko: cannot use data directory %s: %s\n", data_dir, std::strerror(errno));
     return 2;
   }
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  std::string unreadable;
+  if (!HoldsDatabase(".", &unreadable)) {
+    if (!unreadable.empty()) {
+      std::fprintf(stderr, "vemko: cannot read the directory %s: %s\n", here.c_str(), unreadable.c_str());
+    } else {
+      std::fputs(NoDatabaseMessage(here).c_str(), stderr);
+    }
+    return kExitUsage;
+  }
   if (!::isatty(0) || !::isatty(1)) {
     std::fputs("vemko: standard input and output must be a terminal\n", stderr);
+    return 2;
+  }
+  TerminalCaps caps = TerminalCapsFromEnvironment();
+  if (!caps.refusal.empty()) {
+    std::fprintf(stderr, "vemko: %s\n", UnusableTerminalMessage(caps, "Vemko").c_str());
     return 2;
   }
 
@@ -120,8 +137,8 @@ int main(int argc, char** argv) {
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
 
-  TerminalSession session(0, 1);
-  TerminalDisplay display(session, DetectColorMode(std::getenv("COLORTERM"), std::getenv("TERM")));
+  TerminalSession session(0, 1, caps);
+  TerminalDisplay display(session, caps);
   TerminalKeys keys(session, [&display] { display.Refresh(); });
   Console console(display, keys, *sink);
   Machine machine{console, runner, *printer, persistent};

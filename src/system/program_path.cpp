@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace vemko {
 namespace {
@@ -29,6 +30,13 @@ bool ProgramExists(const std::string& command) {
     if (end == std::string::npos) return false;
     start = end + 1;
   }
+}
+
+std::string ProgramDirectory() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().string();
 }
 
 }  // namespace vemko

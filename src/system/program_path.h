@@ -9,4 +9,7 @@ namespace vemko {
 // that is executable, or a name found on PATH.
 bool ProgramExists(const std::string& command);
 
+// The directory that holds the running program (empty when unknown).
+std::string ProgramDirectory();
+
 }  // namespace vemko

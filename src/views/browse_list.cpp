@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/outside_commands.h"
 #include "console/console.h"
 #include "system/files.h"
+#include "views/analysis_window.h"
 #include "views/report.h"
 
 namespace vemko {
@@ -16,6 +18,18 @@ constexpr int kFrameRow = 3, kFrameColumn = 16, kFrameWidth = 35, kFrameHeight =
 // The list area, zero-based, for the scrolling calls.
 constexpr int kAreaTop = 3, kAreaLeft = 16, kAreaBottom = 20, kAreaRight = 52;
 constexpr int kMaxRows = 18;
+// The keys of the candidate list, on the status line while it has them:
+// key names in red, the rest in black, on light grey.
+constexpr int kHintRow = 25, kHintColumn = 3;
+constexpr struct {
+  const char* text;
+  bool key;
+} kHint[] = {
+    {"F1", true},  {" report, ", false},       {"Del", true}, {" remove, ", false},
+    {"Enter", true}, {" encyclopedia, ", false}, {"F3", true}, {" analysis, ", false},
+    {"Tab", true}, {" grid", false},
+};
+constexpr uint8_t kHintKeyAttr = 0x74, kHintTextAttr = 0x70;
 
 class ListBrowser {
  public:
@@ -27,6 +41,7 @@ class ListBrowser {
     if (v_.Current == 0) v_.Current = v_.CurrentRow;
     DrawRows();
     if (v_.Current == -1) return;
+    if (ResultMode()) ShowHint();
     for (;;) {
       con_.PlayTune("o0 l28 t180 a o4");
       if (HasEntries()) WriteCurrent(0, 10);
@@ -39,6 +54,7 @@ class ListBrowser {
         if (HasEntries()) WriteCurrent(0, 7);
         v_.Current = 0;
         app_.ModeByte() = 0;
+        HideHint();
         return;
       } else if (key == "\r") {
         if (!HasEntries()) {
@@ -47,6 +63,7 @@ class ListBrowser {
         }
         con_.PlayTune("b");
         app_.ModeByte() = 0;
+        HideHint();
         return;
       } else if (keys::IsExtended(key, keys::kF1)) {
         if (!ResultMode()) continue;
@@ -55,6 +72,8 @@ class ListBrowser {
         } else {
           con_.PlayTone(800, 1);
         }
+      } else if (keys::IsExtended(key, keys::kF3) && ResultMode()) {
+        ShowAnalysisWindow(app_);
       } else if (keys::IsExtended(key, keys::kDel)) {
         if (ResultMode() && HasEntries()) {
           RemoveCurrent();
@@ -73,6 +92,23 @@ class ListBrowser {
   int LastEntry() { return ResultMode() ? bound_ - 1 : bound_; }
   bool HasEntries() { return LastEntry() >= 1 && v_.Current >= 1 && v_.Current <= LastEntry(); }
   bool EndShown() { return ResultMode() ? v_.EndIndex >= bound_ : v_.EndIndex > bound_; }
+
+  // Written into the cells, so that the cursor and the colours stay as
+  // the browser's steps leave them.
+  void ShowHint() {
+    Screen& screen = con_.screen();
+    under_hint_.assign(&screen.at(kHintRow, 1), &screen.at(kHintRow, 1) + Screen::kColumns);
+    int column = kHintColumn;
+    for (const auto& piece : kHint)
+      for (const char* p = piece.text; *p && column <= Screen::kColumns; ++p)
+        screen.at(kHintRow, column++) = Cell{static_cast<uint8_t>(*p), piece.key ? kHintKeyAttr : kHintTextAttr};
+  }
+
+  void HideHint() {
+    if (under_hint_.empty()) return;
+    std::copy(under_hint_.begin(), under_hint_.end(), &con_.screen().at(kHintRow, 1));
+    under_hint_.clear();
+  }
 
   void DrawRows() {
     for (int r = 1; r <= v_.EndIndex - v_.TopIndex; ++r) {
@@ -151,6 +187,7 @@ class ListBrowser {
   int& bound_;
   int* candidate_count_;
   int start_index_ = 1;
+  std::vector<Cell> under_hint_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/edit_field.h"
 #include "console/number_format.h"
+#include "views/analysis_window.h"
 
 namespace vemko {
 namespace {
@@ -144,6 +145,8 @@ class ProfileGrid {
         ThresholdDialog();
       } else if (keys::IsExtended(key, keys::kF1)) {
         if (!LoadProtocol()) return false;
+      } else if (keys::IsExtended(key, keys::kF3) && !PercentageMode(app_)) {
+        ShowAnalysisWindow(app_);
       } else {
         con_.PlayTone(800, 1);
       }

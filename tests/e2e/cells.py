@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads `tmux capture-pane -p -e` on stdin and prints one cell:
 "CHAR fg=R,G,B bg=R,G,B blink=0|1" (fg/bg "default" or "idx:N" when the
-colour is not given as RGB). Usage: cells.py ROW COL (1-based)."""
+colour is not given as RGB). Usage: cells.py ROW COL (1-based) [look]; with
+"look" the cell's video attributes follow: "bold=0|1 ul=0|1 rev=0|1"."""
 import re
 import sys
 
@@ -12,6 +13,7 @@ def parse_rows(text):
     rows = []
     # tmux sends an attribute only when it changes, across line ends too.
     fg, bg, blink = "default", "default", 0
+    look = set()  # "bold", "ul", "rev"
     for line in text.split("\n"):
         cells = []
         pos = 0
@@ -24,6 +26,11 @@ def parse_rows(text):
                     p = int(params[i] or 0)
                     if p == 0:
                         fg, bg, blink = "default", "default", 0
+                        look = set()
+                    elif p in (1, 4, 7):
+                        look = look | {{1: "bold", 4: "ul", 7: "rev"}[p]}
+                    elif p in (22, 24, 27):
+                        look = look - {{22: "bold", 24: "ul", 27: "rev"}[p]}
                     elif p == 5:
                         blink = 1
                     elif p == 25:
@@ -54,7 +61,7 @@ def parse_rows(text):
                 m2 = re.compile(r"\x1b[\[\]()][^a-zA-Z\x07]*[a-zA-Z\x07]?").match(line, pos)
                 pos = m2.end() if m2 else pos + 1
                 continue
-            cells.append((line[pos], fg, bg, blink))
+            cells.append((line[pos], fg, bg, blink, frozenset(look)))
             pos += 1
         rows.append(cells)
     return rows
@@ -65,10 +72,13 @@ def main():
     rows = parse_rows(sys.stdin.read())
     cells = rows[row - 1] if row - 1 < len(rows) else []
     if col - 1 < len(cells):
-        ch, fg, bg, blink = cells[col - 1]
+        ch, fg, bg, blink, look = cells[col - 1]
     else:
-        ch, fg, bg, blink = " ", "?", "?", 0
-    print("%s fg=%s bg=%s blink=%d" % (ch, fg, bg, blink))
+        ch, fg, bg, blink, look = " ", "?", "?", 0, frozenset()
+    text = "%s fg=%s bg=%s blink=%d" % (ch, fg, bg, blink)
+    if sys.argv[3:] == ["look"]:
+        text += " bold=%d ul=%d rev=%d" % tuple(int(a in look) for a in ("bold", "ul", "rev"))
+    print(text)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 PC attribute, compared with `tmux capture-pane -p -e -N` on stdin. Prints
 "same" or the first differences. Usage: desktop_model.py MENU[:ITEM]
 with MENU one of none, system (the system item lit), Encyclopedia,
-Utility, Identification, eXit, and ITEM the highlighted item (default 1)."""
+Utility, Identification, eXit, and ITEM the highlighted item (default 1).
+With a second argument "mono" the cells must show no colour at all and the
+video attributes of the monochrome look (platform/terminal_mono.h)."""
 import sys
 import os
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -12,6 +14,20 @@ PAL = ["0,0,0", "0,0,170", "0,170,0", "0,170,170", "170,0,0", "170,0,170", "170,
        "170,170,170", "85,85,85", "85,85,255", "85,255,85", "85,255,255", "255,85,85",
        "255,85,255", "255,255,85", "255,255,255"]
 name, _, hl = sys.argv[1].partition(":")
+mono = sys.argv[2:] == ["mono"]
+
+
+def mono_look(ch, attr):
+    """The monochrome look of a PC attribute: reverse, bold, underline, blink."""
+    fg, bg = attr & 15, attr >> 4 & 7
+    look = set()
+    if bg in (3, 7):
+        look.add("rev")
+    if fg >= 8:
+        look.add("bold")
+    if fg in (4, 12) and ch not in " " and not 0x2500 <= ord(ch) <= 0x259F:
+        look.add("ul")
+    return frozenset(look), 1 if attr & 0x80 else 0
 hl = int(hl or 1)
 rows = [[("░", 0x71)] * 80 for _ in range(24)] + [[(" ", 0x71)] * 80]
 rows[0] = [(" ", 0x71)] * 80
@@ -40,10 +56,26 @@ if name in menus:
     put(row + h + 1, col + width + 4, "░", 0x07)
     put(row + h + 2, col + 2, "░" * (width + 3), 0x07)
 got = parse_rows(sys.stdin.read())
+if got and not got[-1]:
+    got = got[:-1]  # after the last line end
+# A terminal of 24 rows shows rows 1-24, or 2-25 (see lib.sh e2e_offset).
+first = "".join(cell[0] for cell in got[0]) if got else ""
+offset = 1 if len(got) < 25 and "eXit to DOS" not in first else 0
 diffs = []
 for r in range(25):
+    if not 0 <= r - offset < len(got):
+        continue
     for c in range(80):
-        cell = got[r][c] if r < len(got) and c < len(got[r]) else (" ", "?", "?", 0)
+        g = got[r - offset]
+        cell = g[c] if c < len(g) else (" ", "?", "?", 0)
+        if mono:
+            want_ch, want_attr = rows[r][c]
+            want = (want_ch, "default", "default") + mono_look(want_ch, want_attr)[::-1]
+            got_look = (cell[0], cell[1], cell[2], cell[3], cell[4] if len(cell) > 4 else frozenset())
+            if got_look != want:
+                diffs.append("%d,%d: want %s %s, got %s" % (r + 1, c + 1, want_ch, sorted(want[4]) + [want[3]],
+                                                           got_look))
+            continue
         fg = PAL.index(cell[1]) if cell[1] in PAL else 99
         bg = PAL.index(cell[2]) if cell[2] in PAL else 99
         attr = bg * 16 + fg + (128 if cell[3] else 0)

@@ -5,8 +5,9 @@
 # the screen with a deadline; nothing sleeps a fixed long time.
 #
 #   e2e_init                   set up (call first)
-#   e2e_start_vemko [VAR=val…] start vemko in $E2E_DATA at 80x25
-#                              (E2E_LOCALE: its locale, default C.UTF-8)
+#   e2e_start_vemko [VAR=val…] start vemko in $E2E_DATA at $E2E_COLS x $E2E_ROWS
+#                              (80x25 by default; E2E_LOCALE: its locale,
+#                              default C.UTF-8)
 #   e2e_start [VAR=val…] -- CMD…  start any command the same way
 #   e2e_keys KEY…              tmux send-keys (names as tmux knows them)
 #   e2e_text TEXT              send TEXT literally
@@ -14,8 +15,13 @@
 #   e2e_wait_gone TEXT [SECS]  wait until it no longer does
 #   e2e_wait_exit [SECS]       wait until the program ended; prints its status
 #   e2e_screen                 the screen as text (capture-pane -p)
-#   e2e_row N                  row N (1-based) of the screen
-#   e2e_cell ROW COL           "CHAR fg=R,G,B bg=R,G,B blink=0|1" of one cell
+#   e2e_row N                  row N (1-based) of vemko's 25-row screen
+#   e2e_line N                 row N of the terminal (okuma, a shell)
+#   e2e_offset                 screen rows above the terminal's first: 0, or
+#                              1 while a 24-row terminal leaves out row 1
+#   e2e_cell ROW COL [look]    "CHAR fg=R,G,B bg=R,G,B blink=0|1" of one cell
+#                              of vemko's screen (look: bold, ul, rev too)
+#   e2e_term_cell ROW COL      the same of a terminal row
 #   e2e_pane FORMAT            a tmux format of the pane (#{alternate_on}, …)
 #   e2e_program_pid            pid of the program started
 #   e2e_wait_pid_gone PID [SECS]  wait until a process has ended
@@ -34,6 +40,9 @@ OKUMA_BIN="$(realpath "${OKUMA_BIN:-$(dirname "$VEMKO_BIN")/okuma}")"
 VEMKO_SOURCE="$(realpath "$VEMKO_SOURCE")"
 E2E_FAILURES=0
 E2E_TIMEOUT="${E2E_TIMEOUT:-15}"
+# The terminal's size; the suite runs some scripts at 80x24 too.
+E2E_COLS="${E2E_COLS:-80}"
+E2E_ROWS="${E2E_ROWS:-25}"
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
@@ -77,7 +86,7 @@ e2e_start() {
   [ "${1:-}" = "--" ] && shift
   e2e_write_wrapper
   rm -f "$E2E_WORK/pid" "$E2E_WORK/status"
-  local cols="${E2E_COLS:-80}" rows="${E2E_ROWS:-25}"
+  local cols="$E2E_COLS" rows="$E2E_ROWS"
   # A server that was just killed may still be going away: try again.
   local try
   for try in 1 2 3 4 5; do
@@ -99,7 +108,30 @@ e2e_program_pid() { cat "$E2E_WORK/pid"; }
 e2e_keys() { e2e_tmux send-keys -t 0 "$@"; }
 e2e_text() { e2e_tmux send-keys -t 0 -l "$1"; }
 e2e_screen() { e2e_tmux capture-pane -p -t 0; }
-e2e_row() { e2e_screen | sed -n "${1}p"; }
+e2e_line() { e2e_screen | sed -n "${1}p"; }
+# On a terminal of fewer than 25 rows vemko leaves out row 25, or row 1 (its
+# menu bar) while row 25 holds a prompt or a legend.
+e2e_offset() {
+  if [ "$(e2e_pane '#{pane_height}')" -ge 25 ] || e2e_line 1 | grep -qF "eXit to DOS"; then
+    echo 0
+  else
+    echo 1
+  fi
+}
+_e2e_term_row() {
+  local line=$(($1 - $(e2e_offset)))
+  if [ "$line" -lt 1 ] || [ "$line" -gt "$(e2e_pane '#{pane_height}')" ]; then
+    echo "row $1 is not shown" >&2
+    echo 0
+  else
+    echo "$line"
+  fi
+}
+e2e_row() {
+  local line
+  line="$(_e2e_term_row "$1")"
+  if [ "$line" = 0 ]; then echo "(row $1 not shown)"; else e2e_line "$line"; fi
+}
 e2e_pane() { e2e_tmux display-message -p -t 0 "$1"; }
 
 _e2e_wait() {
@@ -168,8 +200,15 @@ e2e_wait_pid_gone() {
   return 0
 }
 
+e2e_term_cell() {
+  e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/cells.py" "$1" "$2" ${3:+"$3"}
+}
+
 e2e_cell() {
-  e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/cells.py" "$1" "$2"
+  local line
+  line="$(_e2e_term_row "$1")"
+  [ "$line" = 0 ] && { echo "(row $1 not shown)"; return; }
+  e2e_tmux capture-pane -p -e -N -t 0 | python3 "$VEMKO_SOURCE/tests/e2e/cells.py" "$line" "$2" ${3:+"$3"}
 }
 
 e2e_check() {

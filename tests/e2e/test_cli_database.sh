@@ -80,7 +80,7 @@ printf 'name,Indole\nA,150\n' >pct.csv
 "$VEMKO_BIN" import --data new pct.csv 2>/dev/null
 e2e_check "percentage 150: refused" 1 "$?"
 "$VEMKO_BIN" import --data copy sample.csv 2>exists.err
-e2e_check "a folder with a database: refused" "1 vemko import: copy already holds a database (copy/index)" "$? $(cat exists.err)"
+e2e_check "a folder with a database: refused" "1 vemko import: copy already holds a database" "$? $(cat exists.err)"
 "$VEMKO_BIN" import sample.csv >/dev/null 2>&1
 e2e_check "no --data: usage" 2 "$?"
 e2e_check "refused imports leave no folder" "$(printf '%s\n' "$before" dup.csv pct.csv | sort)" "$(ls -A | grep -v -e '\.err$' | sort)"

@@ -123,14 +123,26 @@ out += b"\r\r\r\n" + rule + b"\r\n" + b" " * 29 + b"End of identification report
 sys.stdout.buffer.write(out)
 EOF
 oracle() { python3 "$ORACLE" "$D" "$@"; }
+# What a viewer other than okuma gets: the text up to the DOS end mark, in
+# UTF-8 (code page 437, the Turkish letters of 857), every CR dropped. The
+# texts here hold no other control characters.
+readable() {
+  python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read().split(b"\x1a")[0].replace(b"\r", b"")
+turkish = {0x80, 0x81, 0x87, 0x8D, 0x94, 0x98, 0x99, 0x9A, 0x9E, 0x9F, 0xA6, 0xA7}
+text = "".join(bytes([b]).decode("cp857" if b in turkish else "cp437") for b in data)
+sys.stdout.buffer.write(text.encode())' "$1"
+}
 # Columns FROM..TO (characters, 1-based) of rows R1..R2, trailing blanks cut.
+# Rows R1-R2 of the screen (see e2e_offset), columns C1-C2.
 cols() {
   e2e_screen | python3 -c '
 import sys
-r1, r2, c1, c2 = map(int, sys.argv[1:])
+r1, r2, c1, c2, off = map(int, sys.argv[1:])
 rows = sys.stdin.read().split("\n")
-for r in range(r1, r2 + 1):
-    print(rows[r - 1][c1 - 1:c2].rstrip() if r <= len(rows) else "")' "$@"
+for r in range(r1 - off, r2 - off + 1):
+    print(rows[r - 1][c1 - 1:c2].rstrip() if 1 <= r <= len(rows) else "")' "$@" "$(e2e_offset)"
 }
 # The candidate window's rows, up to the first blank one.
 candidate_rows() { cols 4 21 17 53 | sed '/^$/,$d'; }
@@ -161,6 +173,8 @@ e2e_check "progress box stays" "╔═ > 80 % ══╗|║Scanning:  ║" "$(co
 e2e_keys Tab
 e2e_settle
 e2e_check "highlight on the first candidate" "9 fg=0,0,0 bg=0,170,0 blink=0" "$(e2e_cell 4 17)"
+e2e_check "the candidate keys on the status line" "  F1 report, Del remove, Enter encyclopedia, F3 analysis, Tab grid" "$(e2e_row 25 | sed 's/ *$//')"
+e2e_check "key names red on grey" "F fg=170,0,0 bg=170,170,170 blink=0" "$(e2e_cell 25 3)"
 # Del on the second candidate; the list starts again from the top.
 SECOND="$(printf '%s\n' "$EXPECTED80" | sed -n 2p)"
 e2e_keys Down DC
@@ -173,7 +187,7 @@ e2e_keys F1
 step e2e_wait_for "Report for absolute identification of 97% Escherichia coli"
 oracle report 80 "$RESPONSES" 2 >"$E2E_WORK/report.expected"
 e2e_check "report bytes" same "$(cmp -s "$D/sil.sil" "$E2E_WORK/report.expected" && echo same || cmp "$D/sil.sil" "$E2E_WORK/report.expected" 2>&1)"
-e2e_check "the viewer got the report" same "$(cmp -s "$SEEN/0-sil.sil" "$E2E_WORK/report.expected" && echo same || echo differs)"
+e2e_check "the viewer got the report in UTF-8 with LF lines" same "$(cmp -s "$SEEN/0-sil.sil" <(readable "$E2E_WORK/report.expected") && echo same || echo differs)"
 e2e_keys q
 step e2e_wait_gone "Report for absolute"
 step e2e_wait_for "97% Escherichia coli"
@@ -183,7 +197,7 @@ e2e_check_text "list restored after the report" "$EXPECTED_DEL" "$(candidate_row
 # Enter on the first candidate: its encyclopedia file in the viewer.
 e2e_keys Enter
 step e2e_wait_for "32.bak"
-e2e_check "encyclopedia file of Escherichia coli" same "$(cmp -s "$SEEN/1-32.bak" "$D/32.bak" && echo same || echo differs)"
+e2e_check "encyclopedia file of Escherichia coli" same "$(cmp -s "$SEEN/1-32.bak" <(readable "$D/32.bak") && echo same || echo differs)"
 e2e_keys q
 step e2e_wait_gone "32.bak"
 step e2e_wait_for "97% Escherichia coli"
@@ -230,7 +244,13 @@ resp 123
 e2e_keys Enter
 step e2e_wait_for "Arginine dihydrol. -"
 e2e_check "protocol loaded: Indole +" "Indole             +" "$(cols 4 4 58 77)"
-e2e_check "legend gone after the load" "" "$(e2e_row 25 | sed 's/ *$//')"
+# A terminal of 24 rows leaves out row 25, and shows the menu bar, only
+# while row 25 holds nothing.
+if [ "$E2E_ROWS" -lt 25 ]; then
+  e2e_check "legend gone after the load: the menu bar shown" 0 "$(e2e_offset)"
+else
+  e2e_check "legend gone after the load" "" "$(e2e_row 25 | sed 's/ *$//')"
+fi
 e2e_keys Enter
 EXPECTED90="$(oracle list 90 "$RESPONSES")"
 step e2e_wait_for "97% Escherichia coli"

@@ -35,11 +35,11 @@ for sig in TERM HUP INT QUIT USR1 ALRM SEGV ABRT; do
   check_restored "SIG$sig"
 done
 
-# A terminal smaller than 80x25 shows the notice; enlarged, the desktop is
+# A terminal smaller than 80x24 shows the notice; enlarged, the desktop is
 # drawn again.
 restart
 e2e_tmux resize-window -t 0 -x 60 -y 20
-e2e_wait_for "terminal too small: 80x25 needed"
+e2e_wait_for "terminal too small: 80x24 needed"
 e2e_tmux resize-window -t 0 -x 80 -y 25
 e2e_wait_for "eXit to DOS"
 e2e_wait_gone "too small"
@@ -50,7 +50,7 @@ e2e_check "after the resizes: exit status" "0" "$(e2e_wait_exit)"
 # Keys typed blind while the notice shows are dropped: this Alt+X does not
 # end the program.
 restart
-e2e_tmux resize-window -t 0 -x 80 -y 24
+e2e_tmux resize-window -t 0 -x 80 -y 23
 e2e_wait_for "terminal too small"
 e2e_keys M-x
 e2e_keys Escape Enter
@@ -111,7 +111,7 @@ e2e_wait_for "ended 0"
 
 # Ctrl+C from the keyboard, also on a terminal too small to show anything:
 # the interrupt's status, the shell's terminal as it was.
-e2e_tmux resize-window -t 0 -x 80 -y 24
+e2e_tmux resize-window -t 0 -x 80 -y 23
 e2e_text "\"$VEMKO_BIN\""
 e2e_keys Enter
 e2e_wait_for "terminal too small"

@@ -45,10 +45,10 @@ while IFS='|' read -r args reason; do
   out="$("$VEMKO_BIN" $args 2>&1 </dev/null)"
   e2e_check "vemko $args: status" "2" "$?"
   e2e_check "vemko $args: reason" "$reason" "$(printf '%s\n' "$out" | head -n 1)"
-done <<'CASES'
+done <<CASES
 --data|vemko: --data needs a directory
 --data /no/such/dir|vemko: cannot use data directory /no/such/dir: No such file or directory
 --bogus|vemko: unknown argument '--bogus'
---data /|vemko: standard input and output must be a terminal
+--data $E2E_DATA|vemko: standard input and output must be a terminal
 CASES
 e2e_finish

@@ -53,10 +53,10 @@ e2e_keys Down
 e2e_text "*"
 e2e_settle
 before="$(e2e_tmux capture-pane -p -e -t 0)"
-for size in "60 20" "79 25" "80 24"; do
+for size in "60 20" "79 25" "80 23"; do
   set -- $size
   e2e_tmux resize-window -t 0 -x "$1" -y "$2"
-  e2e_wait_for "terminal too small: 80x25 needed"
+  e2e_wait_for "terminal too small: 80x24 needed"
   e2e_tmux resize-window -t 0 -x 80 -y 25
   e2e_wait_gone "terminal too small"
   e2e_settle
@@ -72,7 +72,7 @@ e2e_keys n
 e2e_wait_gone "Suscepted grp."
 e2e_keys M-x
 e2e_check "after the resizes: exit status" 0 "$(e2e_wait_exit)"
-echo "table: terminal too small (60x20, 79x25, 80x24) mid-screen, then 80x25 | 3 | notice, then the same screen cell for cell"
+echo "table: terminal too small (60x20, 79x25, 80x23) mid-screen, then 80x25 | 3 | notice, then the same screen cell for cell"
 
 # --- The terminal closed while an error waits for its key ---
 rm -f "$E2E_DATA/sinir"; mkdir "$E2E_DATA/sinir"

@@ -325,5 +325,47 @@ TEST_F(BrowseListTest, DelInPlainModeChangesNothing) {
   EXPECT_EQ(view.Current, 1);
 }
 
+// While the candidate list has the keys, the status line names them; left
+// with Enter, Esc or Tab it is as it was, and plain lists leave it alone.
+TEST_F(BrowseListTest, CandidateKeysOnTheStatusLineWhileTheListHasThem) {
+  const std::string kHint = "  F1 report, Del remove, Enter encyclopedia, F3 analysis, Tab grid";
+  struct Case {
+    uint8_t mode;
+    std::vector<std::string> keys;  // none: still waiting for a key
+    std::string row25;
+  };
+  const std::vector<Case> cases = {
+      {5, {}, kHint},
+      {5, {Ext(keys::kDown), "\r"}, ""},
+      {5, {Ext(keys::kDel), "\x1b"}, ""},
+      {5, {"\t"}, ""},
+      {0, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.keys.size());
+    h.console.SetColor(0, 7);
+    h.console.ClearScreen();
+    Fill(3);
+    const std::string attrs_before = h.console.screen().RowAttrs(25);
+    app().ModeByte() = c.mode;
+    ListView view{3, 16, 1, 4, 0, 1};
+    int bound = c.mode == 5 ? 4 : 3;
+    for (const auto& k : c.keys) h.keys.Type({k});
+    if (c.keys.empty()) {
+      EXPECT_THROW(BrowseList(app(), view, bound), test::ScriptEnded);
+    } else {
+      BrowseList(app(), view, bound);
+    }
+    EXPECT_EQ(h.Row(25), c.row25);
+    if (c.row25.empty()) {
+      EXPECT_EQ(h.console.screen().RowAttrs(25), attrs_before);
+    } else {
+      EXPECT_EQ(h.Attr(25, 3), 0x74) << "key names in red on grey";
+      EXPECT_EQ(h.Attr(25, 6), 0x70) << "the rest in black on grey";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vemko

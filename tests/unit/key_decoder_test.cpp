@@ -145,5 +145,38 @@ TEST(KeyDecoder, EndlessSequenceIsBounded) {
   EXPECT_EQ(keys.back(), "z");
 }
 
+// Sequences of a terminal's own join the table; the table stays first.
+TEST(KeyDecoder, SequencesOfTheTerminalJoinTheTable) {
+  KeyDecoder d;
+  d.AddSequences({{"\x1b[224z", X(59)},   // sun F1: not in the table
+                  {"\x1b[A", X(80)},      // Up in the table: stays Up
+                  {"\x1bOw9", X(82)},     // the table gives keypad 7 for a part of it
+                  {"\x1b[[Z!", X(61)},    // the table drops its start: a longer one waits
+                  {"\x7f", X(83)}});      // not an escape sequence: Backspace stays
+  struct Step {
+    std::string bytes;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Step> steps = {
+      {"\x1b[224z", {X(59)}}, {"\x1b[A", {X(72)}}, {"\x1bOw9", {"7", "9"}},
+      {"\x1b[[Z!", {X(61)}},   {"\x7f", {"\b"}},
+  };
+  int64_t now = 1000;
+  for (const auto& step : steps) {
+    d.Feed(step.bytes, now);
+    std::vector<std::string> got;
+    for (std::string k; !(k = d.Next(now)).empty();) got.push_back(k);
+    now += KeyDecoder::kEscapeDelayMs;
+    for (std::string k; !(k = d.Next(now)).empty();) got.push_back(k);
+    EXPECT_EQ(got, step.keys) << step.bytes.substr(1);
+    now += 1;
+  }
+  // Split across reads, the terminal's own sequence stays whole.
+  d.Feed("\x1b[22", now);
+  EXPECT_EQ(d.Next(now), "");
+  d.Feed("4z", now + 1);
+  EXPECT_EQ(d.Next(now + 1), X(59));
+}
+
 }  // namespace
 }  // namespace vemko

@@ -121,7 +121,7 @@ TEST(Pager, PageShowsTheLinesAndTheStatusLine) {
   EXPECT_EQ(h.Row(24), "line 25");
   std::string status = h.Row(25);
   EXPECT_EQ(status.rfind(" sil.sil", 0), 0u) << status;
-  EXPECT_NE(status.find("Lines 2-25 of 30"), std::string::npos) << status;
+  EXPECT_NE(status.find("Lines 2-25 of 30  83%"), std::string::npos) << status;
   EXPECT_NE(status.find("Esc: quit"), std::string::npos) << status;
   EXPECT_EQ(h.Attr(1, 1), 0x17);
   EXPECT_EQ(h.Attr(25, 1), 0x30);
@@ -140,6 +140,152 @@ TEST(Pager, WideLinesScrollSidewaysAndNoFurther) {
   Pager narrow(h.console, "f", Text(Numbered(3)));
   narrow.HandleKey(Ext(keys::kRight));
   EXPECT_EQ(narrow.left(), 0);
+}
+
+TEST(ViewText, FindIgnoresCaseOfAsciiAndTurkishLetters) {
+  ViewText text(std::string("Indole\r\n\x80" "ay \x9F" "i\x9F" "e\r\nG\xA6" "D\r\n") +
+                "a\tTab\r\n\x8D\x9Fik \x98stanbul\r\nlast INDOLE\r\n");
+  struct Case {
+    std::string typed;
+    long from;
+    bool forward;
+    long line;
+  };
+  const std::vector<Case> cases = {
+      {"indole", 0, true, 0},
+      {"indole", 1, true, 5},
+      {"INDOLE", 4, false, 0},
+      {"\x87" "ay", 0, true, 1},          // ç finds Ç
+      {"\x9E" "I\x9E" "E", 0, true, 1},  // ŞIŞE finds şişe
+      {"g\xa7" "d", 0, true, 2},          // gğd finds GĞD
+      {"  tab", 0, true, 3},               // the tab as the blanks it shows as
+      {"i\x9Fik istanbul", 0, true, 4},   // ı and İ as i
+      {"indole", 6, true, -1},
+      {"absent", 0, true, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text.Find(FoldText(c.typed), c.from, c.forward), c.line) << c.typed << " from " << c.from;
+}
+
+// A 60-line text with "needle" on lines 10, 30 and 58 (1-based).
+ViewText Needles() {
+  auto lines = Numbered(60);
+  for (int i : {10, 30, 58}) lines[static_cast<size_t>(i - 1)] += " a Needle and a needle";
+  return Text(lines);
+}
+
+void Type(Pager& pager, const std::string& text) {
+  for (char c : text) EXPECT_TRUE(pager.HandleKey(std::string(1, c)));
+}
+
+TEST(Pager, SearchPutsTheMatchAtTheTopAndHighlightsIt) {
+  Harness h;
+  Pager pager(h.console, "f", Needles());
+  pager.HandleKey("/");
+  EXPECT_TRUE(pager.prompting());
+  Type(pager, "neex\b");
+  pager.Draw();
+  EXPECT_EQ(h.Row(25), "/nee");
+  EXPECT_TRUE(h.console.cursor_visible());
+  Type(pager, "dle\r");
+  EXPECT_FALSE(pager.prompting());
+  EXPECT_EQ(pager.top(), 9);
+  pager.Draw();
+  EXPECT_EQ(h.Row(1), "line 10 a Needle and a needle");
+  for (int c : {11, 16, 24, 29}) EXPECT_EQ(h.Attr(1, c), 0x71) << c;
+  for (int c : {10, 17, 23}) EXPECT_EQ(h.Attr(1, c), 0x17) << c;
+  EXPECT_EQ(h.Attr(21, 11), 0x71) << "line 30 below it too";
+  EXPECT_FALSE(h.console.cursor_visible());
+
+  pager.HandleKey("n");
+  EXPECT_EQ(pager.top(), 29);
+  pager.HandleKey("n");
+  EXPECT_EQ(pager.top(), 57) << "at the top, past the last full page";
+  pager.HandleKey(Ext(keys::kDown));
+  EXPECT_EQ(pager.top(), 57) << "Down stays";
+  pager.HandleKey(Ext(keys::kUp));
+  EXPECT_EQ(pager.top(), 56);
+  pager.HandleKey("n");
+  EXPECT_EQ(pager.top(), 57);
+  pager.HandleKey("n");
+  EXPECT_EQ(pager.top(), 57);
+  pager.Draw();
+  EXPECT_NE(h.Row(25).find("Pattern not found"), std::string::npos) << h.Row(25);
+  pager.HandleKey("N");
+  EXPECT_EQ(pager.top(), 29);
+  pager.Draw();
+  EXPECT_NE(h.Row(25).find("Lines 30-53 of 60  88%"), std::string::npos) << h.Row(25);
+  pager.HandleKey("/");
+  pager.HandleKey("\r");  // nothing typed: the last search again
+  EXPECT_EQ(pager.top(), 29);
+  pager.HandleKey("/");
+  Type(pager, "nothing here\r");
+  EXPECT_EQ(pager.top(), 29);
+  pager.Draw();
+  EXPECT_NE(h.Row(25).find("Pattern not found"), std::string::npos);
+}
+
+TEST(Pager, PromptKeys) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+    bool prompting;
+    long top;
+  };
+  const std::vector<Case> cases = {
+      {"Esc closes the prompt and stays", {"/", "n", "\x1b"}, false, 0},
+      {"Backspace on nothing closes it", {"/", "\b"}, false, 0},
+      {"q is typed, not quitting", {"/", "q"}, true, 0},
+      {"extended keys are ignored", {"/", Ext(keys::kDown)}, true, 0},
+      {"n without a search", {"n"}, false, 0},
+      {"the keys move again after a search", {"/", "n", "e", "e", "d", "\r", Ext(keys::kPgDn)}, false, 33},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    Pager pager(h.console, "f", Needles());
+    for (const auto& k : c.keys) EXPECT_TRUE(pager.HandleKey(k)) << c.what;
+    EXPECT_EQ(pager.prompting(), c.prompting) << c.what;
+    EXPECT_EQ(pager.top(), c.top) << c.what;
+  }
+  Harness h;
+  Pager pager(h.console, "f", Needles());
+  pager.HandleKey("n");
+  pager.Draw();
+  EXPECT_NE(h.Row(25).find("No previous pattern"), std::string::npos);
+  EXPECT_FALSE(pager.HandleKey("\x03"));
+}
+
+TEST(Pager, MatchFarRightMovesSideways) {
+  Harness h;
+  auto lines = Numbered(3, 200);
+  lines[1] += "FIND";
+  Pager pager(h.console, "f", Text(lines));
+  pager.HandleKey("/");
+  Type(pager, "find\r");
+  EXPECT_EQ(pager.top(), 1);
+  EXPECT_EQ(pager.left(), 128);
+  pager.Draw();
+  EXPECT_EQ(h.Row(1).substr(68, 8), "....FIND");
+}
+
+// On a terminal of 24 rows the page is 23 lines and the status line row 24.
+TEST(Pager, FitsATwentyFourRowTerminal) {
+  Harness h;
+  int rows = 24;
+  Pager pager(h.console, "view.txt", Text(Numbered(60)));
+  pager.SetTerminalRows([&rows] { return rows; });
+  pager.Draw();
+  EXPECT_EQ(h.console.screen().rows(), 24);
+  EXPECT_EQ(h.Row(23), "line 23");
+  EXPECT_NE(h.Row(24).find("Lines 1-23 of 60  38%"), std::string::npos) << h.Row(24);
+  pager.HandleKey(Ext(keys::kPgDn));
+  EXPECT_EQ(pager.top(), 23);
+  pager.HandleKey(Ext(keys::kEnd));
+  EXPECT_EQ(pager.top(), 37);
+  rows = 40;
+  pager.Fit();
+  EXPECT_EQ(h.console.screen().rows(), 25);
+  EXPECT_NE(h.Row(25).find("Lines 38-60 of 60  100%"), std::string::npos) << h.Row(25);
 }
 
 TEST(Pager, RunEndsOnEsc) {

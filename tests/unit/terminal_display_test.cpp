@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/terminal_mono.h"
 #include "platform/terminal_session.h"
+#include "platform/terminal_viewport.h"
 #include "system/codepage.h"
 
 namespace vemko {
@@ -25,6 +29,7 @@ struct FakeTerminal {
     char32_t ch = U' ';
     long fg = -1, bg = -1;  // the colour as sent: rgb, palette index or ANSI code
     bool blink = false;
+    int look = 0;  // bold 1, underline 2, reverse 8
     bool operator==(const Glyph&) const = default;
   };
   static constexpr int kRows = 25, kCols = 80;
@@ -33,7 +38,9 @@ struct FakeTerminal {
   bool cursor_visible = true;
   long fg = -1, bg = -1;
   bool blink = false;
+  int look = 0;
   int glyphs_written = 0;
+  int column_moves = 0, row_moves = 0;  // CSI G and CSI d
   std::string unknown;  // sequences it does not know
 
   Glyph& at(int r, int c) { return cells[static_cast<size_t>((r - 1) * kCols + c - 1)]; }
@@ -50,7 +57,7 @@ struct FakeTerminal {
       ASSERT_GT(n, 0) << "bad UTF-8 at " << i;
       ASSERT_GE(cp, 0x20u) << "control byte sent";
       i += static_cast<size_t>(n);
-      at(row, col) = Glyph{cp, fg, bg, blink};
+      at(row, col) = Glyph{cp, fg, bg, blink, look};
       ++glyphs_written;
       if (col < kCols) ++col;
     }
@@ -95,10 +102,10 @@ struct FakeTerminal {
       case 'B': row = clamp(row + arg(0, 1), kRows); break;
       case 'C': col = clamp(col + arg(0, 1), kCols); break;
       case 'D': col = clamp(col - arg(0, 1), kCols); break;
-      case 'G': col = clamp(arg(0, 1), kCols); break;
-      case 'd': row = clamp(arg(0, 1), kRows); break;
+      case 'G': col = clamp(arg(0, 1), kCols); ++column_moves; break;
+      case 'd': row = clamp(arg(0, 1), kRows); ++row_moves; break;
       case 'J':
-        if (arg(0, 0) == 2) for (auto& g : cells) g = Glyph{U' ', fg, bg, false};
+        if (arg(0, 0) == 2) for (auto& g : cells) g = Glyph{U' ', fg, bg, false, 0};
         break;
       case 'm': Sgr(p); break;
       default: unknown += s.substr(start, i - start);
@@ -112,6 +119,9 @@ struct FakeTerminal {
       if (v == 0) {
         fg = bg = -1;
         blink = false;
+        look = 0;
+      } else if (v == 1 || v == 4 || v == 7) {
+        look |= v == 1 ? 1 : v == 4 ? 2 : 8;
       } else if (v == 5) {
         blink = true;
       } else if (v == 25) {
@@ -144,8 +154,14 @@ long Expected(ColorMode mode, int colour, bool background) {
     case ColorMode::k256: return 1000 + Nearest256(colour);
     case ColorMode::kAnsi16:
       return (background ? 40 : colour >= 8 ? 90 : 30) + kAnsiOf[static_cast<size_t>(colour & 7)];
+    case ColorMode::kMono: return -1;
   }
   return -2;
+}
+
+int LookBits(const Cell& cell) {
+  MonoLook look = MonoFor(cell.attr, cell.ch);
+  return (look.bold ? 1 : 0) | (look.underline ? 2 : 0) | (look.reverse ? 8 : 0);
 }
 
 // Every cell, the cursor and its visibility as the screen says.
@@ -156,7 +172,8 @@ void ExpectShows(FakeTerminal& term, const Screen& screen, const CursorInfo& cur
     for (int c = 1; c <= 80; ++c) {
       const Cell& cell = screen.at(r, c);
       FakeTerminal::Glyph want{GlyphFor(cell.ch), Expected(mode, cell.attr & 15, false),
-                               Expected(mode, cell.attr >> 4 & 7, true), (cell.attr & 0x80) != 0};
+                               Expected(mode, cell.attr >> 4 & 7, true), (cell.attr & 0x80) != 0,
+                               mode == ColorMode::kMono ? LookBits(cell) : 0};
       if (!(term.at(r, c) == want) && ++wrong <= 3)
         ADD_FAILURE() << "cell " << r << "," << c << " byte " << int(cell.ch) << " attr "
                       << int(cell.attr);
@@ -267,7 +284,8 @@ TEST_P(FrameEncoderTest, SendsOnlyTheChangedCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FrameEncoderTest,
-                         ::testing::Values(ColorMode::kAnsi16, ColorMode::k256, ColorMode::kDirect));
+                         ::testing::Values(ColorMode::kMono, ColorMode::kAnsi16, ColorMode::k256,
+                                           ColorMode::kDirect));
 
 TEST(FrameEncoder, TallScreenShowsTheRowsInView) {
   Screen screen(30);
@@ -281,6 +299,164 @@ TEST(FrameEncoder, TallScreenShowsTheRowsInView) {
   EXPECT_EQ(term.at(25, 1).ch, U'A' + 30);
   EXPECT_EQ(term.row, 25);
   EXPECT_EQ(term.col, 2);
+}
+
+// The entries of today's terminals give the same frames as before terminfo.
+TEST(FrameEncoder, TerminfoEntriesOfTodaysTerminalsGiveTheSameBytes) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    ColorMode before;
+  } cases[] = {{"tmux-256color", "truecolor", ColorMode::kDirect},
+               {"xterm-256color", nullptr, ColorMode::k256},
+               {"screen-256color", nullptr, ColorMode::k256}};
+  for (const auto& c : cases) {
+    auto entry = ReadTerminfo(c.term);
+    ASSERT_TRUE(entry) << c.term;
+    FrameEncoder now(DeriveTerminalCaps(c.term, &*entry, c.colorterm, nullptr)), before(c.before);
+    Screen screen = Desktop();
+    Lcg rng;
+    for (int frame = 0; frame < 40; ++frame) {
+      for (int k = 0; k < 30; ++k) {
+        Cell& cell = screen.at(1 + static_cast<int>(rng.Next() % 25), 1 + static_cast<int>(rng.Next() % 80));
+        cell = Cell{static_cast<uint8_t>(rng.Next()), static_cast<uint8_t>(rng.Next())};
+      }
+      CursorInfo cursor{1 + static_cast<int>(rng.Next() % 25), 1 + static_cast<int>(rng.Next() % 80),
+                        rng.Next() % 2 == 0};
+      std::string a, b;
+      now.Encode(screen, 1, 25, cursor, &a);
+      before.Encode(screen, 1, 25, cursor, &b);
+      ASSERT_EQ(a, b) << c.term << " frame " << frame;
+    }
+  }
+}
+
+// A vt100 knows no CSI G nor CSI d, nor any way to hide the cursor.
+TEST(FrameEncoder, Vt100GetsOnlyWhatItKnows) {
+  auto entry = ReadTerminfo("vt100");
+  ASSERT_TRUE(entry);
+  TerminalCaps caps = DeriveTerminalCaps("vt100", &*entry, nullptr, nullptr);
+  FrameEncoder encoder(caps);
+  FakeTerminal term;
+  Screen screen = Desktop();
+  std::string out;
+  encoder.Encode(screen, 1, 25, CursorInfo{}, &out);
+  term.Feed(out);
+  Lcg rng;
+  for (int frame = 0; frame < 40; ++frame) {
+    for (int k = 0; k < 6; ++k)
+      screen.at(1 + static_cast<int>(rng.Next() % 25), 1 + static_cast<int>(rng.Next() % 80)).ch =
+          static_cast<uint8_t>('a' + rng.Next() % 26);
+    CursorInfo cursor{1 + static_cast<int>(rng.Next() % 25), 1 + static_cast<int>(rng.Next() % 80), true};
+    out.clear();
+    encoder.Encode(screen, 1, 25, cursor, &out);
+    term.Feed(out);
+    ExpectShows(term, screen, cursor, ColorMode::kMono);
+  }
+  EXPECT_EQ(term.column_moves + term.row_moves, 0);
+  EXPECT_EQ(out.find("?25"), std::string::npos);
+}
+
+// What each bar and highlight of the screens looks like without colours:
+// each differs from what surrounds it.
+TEST(MonoLook, EveryHighlightDiffersFromItsSurroundings) {
+  auto look = [](uint8_t attr, uint8_t ch = 'A') { return MonoFor(attr, ch); };
+  struct Case {
+    const char* what;
+    uint8_t highlight, around;
+    uint8_t ch;
+  } cases[] = {
+      {"menu bar hot letter (red on grey) in the bar", 0x74, 0x70, 'E'},
+      {"system item lit (grey on red) in the bar", 0x47, 0x74, 0xF0},
+      {"pull-down highlight (black on green) among the items", 0x20, 0x70, 'R'},
+      {"test grid cursor bar (light cyan on green) among the tests", 0x2B, 0x70, 'I'},
+      {"candidate highlight (black on green) among the candidates", 0x20, 0x7A, '9'},
+      {"legend keys (light red on blue) among the words", 0x1C, 0x1B, '+'},
+      {"okuma status line (black on cyan) under the text", 0x30, 0x17, 'L'},
+      {"okuma match (blue on grey) in the text", 0x71, 0x17, 'x'},
+      {"the menu bar over the desktop's shadows", 0x70, 0x07, ' '},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(look(c.highlight, c.ch) == look(c.around, c.ch)) << c.what;
+  EXPECT_EQ(look(0x71, 0xB0), (MonoLook{true, false, false, false})) << "desktop pattern: reverse";
+  EXPECT_EQ(look(0x7C, 0xCD), (MonoLook{true, true, false, false})) << "a red frame is not underlined";
+  EXPECT_EQ(look(0x74, ' '), (MonoLook{true, false, false, false})) << "nor a red blank";
+  EXPECT_EQ(look(0xB0, 'T'), (MonoLook{true, false, false, true})) << "blink";
+  EXPECT_EQ(look(0x07, 'a'), MonoLook{}) << "light grey on black: plain";
+}
+
+// Which 24 rows of the 25-row Screen a 24-row terminal shows.
+TEST(ViewTop, TwentyFourRowsOfTheScreen) {
+  auto desktop = [] {
+    Screen s;
+    for (auto& c : s.cells()) c = Cell{0xB0, 0x71};
+    for (int c = 1; c <= 80; ++c) s.at(1, c) = Cell{' ', 0x70};
+    for (int c = 1; c <= 80; ++c) s.at(25, c) = Cell{' ', 0x71};
+    return s;
+  };
+  Screen plain = desktop();
+  Screen legend = desktop();
+  for (int c = 3; c <= 12; ++c) legend.at(25, c) = Cell{'+', 0x1C};
+  Screen lit = legend;
+  lit.at(1, 2).attr = 0x47;
+  Screen pattern = desktop();
+  for (int c = 1; c <= 80; ++c) pattern.at(25, c).ch = 0xB0;
+  struct Case {
+    const char* what;
+    const Screen* screen;
+    CursorInfo cursor;
+    int top;
+  } cases[] = {
+      {"blank row 25: the menu bar stays", &plain, {12, 40, false}, 0},
+      {"desktop pattern on row 25", &pattern, {12, 40, false}, 0},
+      {"a legend on row 25: the menu bar goes", &legend, {5, 60, false}, 1},
+      {"the cursor at a prompt on row 25", &plain, {25, 30, true}, 1},
+      {"the cursor on row 1", &legend, {1, 5, true}, 0},
+      {"a lit item on row 1", &lit, {10, 10, false}, 0},
+      {"a hidden cursor on row 25 is no prompt", &plain, {25, 1, false}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ViewTop(*c.screen, c.cursor, 24, 0), c.top) << c.what;
+  EXPECT_EQ(ViewTop(legend, CursorInfo{5, 60, false}, 25, 0), 0) << "25 rows: all of it";
+  // The 30-row About screen follows the cursor.
+  Screen tall(30);
+  EXPECT_EQ(ViewTop(tall, CursorInfo{30, 1, true}, 24, 0), 6);
+  EXPECT_EQ(ViewTop(tall, CursorInfo{20, 1, true}, 24, 6), 6);
+  EXPECT_EQ(ViewTop(tall, CursorInfo{3, 1, true}, 24, 6), 2);
+}
+
+// A 24-row terminal shows the rows ViewTop gives, the cursor among them.
+TEST(TerminalDisplay, ShowsTwentyFourRowsOnATwentyFourRowTerminal) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  struct winsize ws {};
+  ws.ws_row = 24;
+  ws.ws_col = 80;
+  ::ioctl(slave, TIOCSWINSZ, &ws);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  {
+    TerminalSession session(slave, slave);
+    TerminalDisplay display(session, ColorMode::kAnsi16);
+    Screen screen = Desktop();
+    for (int c = 1; c <= 9; ++c) screen.at(25, c) = Cell{static_cast<uint8_t>("Save? y/n"[c - 1]), 0x1E};
+    display.Present(screen, CursorInfo{25, 11, true});
+    std::string got;
+    char buf[65536];
+    for (int tries = 0; tries < 100 && got.find("n") == std::string::npos; ++tries) {
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    }
+    FakeTerminal term;
+    term.Feed(got);
+    EXPECT_EQ(term.at(24, 1).ch, U'S') << "row 25 on the last terminal row";
+    EXPECT_EQ(term.at(1, 1).ch, U'░') << "row 2 on the first";
+    EXPECT_EQ(term.row, 24);
+    EXPECT_EQ(term.col, 11);
+  }
+  ::close(slave);
+  ::close(master);
 }
 
 // The display over a pipe: one frame per change, nothing for a frame that

@@ -1,5 +1,5 @@
 // Keys read from a real pseudo-terminal: what is typed while the terminal
-// is smaller than 80x25 is dropped, and keys come again once it is large.
+// is smaller than 80x24 is dropped, and keys come again once it is large.
 #include "platform/terminal_keys.h"
 
 #include <fcntl.h>
@@ -67,20 +67,35 @@ TEST(TerminalKeys, KeysTypedOnATooSmallTerminalAreDropped) {
   struct Case {
     int rows, columns;
   };
-  for (const Case& small : {Case{24, 80}, Case{25, 79}, Case{10, 40}}) {
+  for (const Case& small : {Case{23, 80}, Case{24, 79}, Case{10, 40}}) {
     pty.Resize(small.rows, small.columns);
     pty.Type("\x1bx");
     EXPECT_EQ(keys.Poll(), "") << small.rows << "x" << small.columns;
     EXPECT_EQ(pty.Pending(), 0) << "read and forgotten";
   }
 
-  pty.Resize(25, 80);
+  pty.Resize(24, 80);
   pty.Type("a\x1b[A");
   EXPECT_EQ(keys.Wait(), "a");
   EXPECT_EQ(keys.Wait(), std::string("\0H", 2));
   pty.Resize(30, 100);
   pty.Type("b");
   EXPECT_EQ(keys.Wait(), "b");
+}
+
+// The keys of the terminal's terminfo entry that the table does not know.
+TEST(TerminalKeys, KeysOfTheTerminfoEntry) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  pty.Resize(25, 80);
+  auto entry = ReadTerminfo("sun");
+  ASSERT_TRUE(entry) << "no terminfo entry for sun (ncurses-base)";
+  TerminalSession session(pty.slave(), pty.slave(), DeriveTerminalCaps("sun", &*entry, nullptr, nullptr));
+  TerminalKeys keys(session, nullptr);
+  pty.Type("\x1b[224z\x1b[214z\x1b[A");
+  EXPECT_EQ(keys.Wait(), std::string("\0;", 2));  // F1
+  EXPECT_EQ(keys.Wait(), std::string("\0G", 2));  // Home
+  EXPECT_EQ(keys.Wait(), std::string("\0H", 2));  // Up, from the table
 }
 
 }  // namespace

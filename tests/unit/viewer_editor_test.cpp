@@ -9,6 +9,8 @@
 
 #include "app/command_parts.h"
 #include "app/outside_commands.h"
+#include "app/unheld_characters.h"
+#include "system/codepage.h"
 #include "fake_platform.h"
 
 namespace vemko::test {
@@ -168,7 +170,10 @@ TEST(ViewerCommand, ViewerGetsTheFileAsOneArgumentWithoutAShell) {
   RunCommand(*h.app, "okuma a;rm -f x $(y)");
   RunCommand(*h.app, "okuma -rf");
   ASSERT_EQ(h.runner.runs.size(), 3u);
-  EXPECT_EQ(h.runner.runs[0], (std::vector<std::string>{"less", "-R", "SIL.SIL"}));
+  ASSERT_EQ(h.runner.runs[0].size(), 3u);
+  EXPECT_EQ(h.runner.runs[0][0], "less");
+  EXPECT_EQ(h.runner.runs[0][1], "-R");
+  EXPECT_EQ(std::filesystem::path(h.runner.runs[0][2]).filename(), "SIL.SIL") << "a copy, by the file's name";
   EXPECT_EQ(h.runner.runs[1], (std::vector<std::string>{"less", "-R", "a;rm -f x $(y)"}));
   EXPECT_EQ(h.runner.runs[2], (std::vector<std::string>{"less", "-R", "./-rf"})) << "never an option";
   EXPECT_EQ(ReadFile("SIL.SIL"), "x\r\n");
@@ -185,6 +190,118 @@ TEST(ViewerCommand, ProgramThatCannotStartIsReportedOnTheScreen) {
   RunCommand(*h.app, "okuma sil.sil");
   EXPECT_EQ(h.Row(3), "okuma: command not found");
   EXPECT_EQ(h.display.resumes, 1);
+}
+
+// okuma reads code page 857 itself; any other viewer gets what okuma would
+// show, in UTF-8 with LF line ends, under the file's own name.
+TEST(ViewerCommand, OtherViewersGetAUtf8CopyAndOkumaTheFileItself) {
+  struct Case {
+    const char* viewer;
+    bool copy;
+  };
+  for (Case c : {Case{"less", true}, Case{"/opt/view/okuma", false}, Case{"okuma -x", false}}) {
+    SCOPED_TRACE(c.viewer);
+    Harness h;
+    ScopedEnv viewer("VEMKO_VIEWER", c.viewer);
+    WriteFile("13.bak", kText);
+    std::string seen;
+    h.runner.hook = [&](const std::vector<std::string>& argv, std::string*) {
+      seen = ReadPath(argv.back());
+      return 0;
+    };
+    RunCommand(*h.app, "okuma 13.BAK");
+    ASSERT_EQ(h.runner.runs.size(), 1u);
+    const std::string given = h.runner.runs[0].back();
+    EXPECT_EQ(std::filesystem::path(given).filename(), "13.bak");
+    if (c.copy) {
+      EXPECT_EQ(seen, "Başlık ÇŞĞİ\n╔══╗ ░▒▓ ──\na\tbc\nson");
+      EXPECT_FALSE(std::filesystem::exists(given)) << "the copy is removed";
+    } else {
+      EXPECT_EQ(given, "13.bak");
+      EXPECT_EQ(seen, kText);
+    }
+    EXPECT_EQ(ReadFile("13.bak"), kText);
+  }
+}
+
+TEST(UnheldCharacters, DistinctInOrderWithTheirLines) {
+  bool more = false;
+  auto found = FindUnheldCharacters("ok \xc5\x9f\xc3\xa7\r\nfiyat \xe2\x82\xac\n\xe2\x9c\x93 \xe2\x82\xac \xe9\n", 5, &more);
+  EXPECT_EQ(found, (std::vector<UnheldCharacter>{{0x20AC, false, 0, 2}, {0x2713, false, 0, 3}, {0, true, 0xE9, 3}}));
+  EXPECT_FALSE(more);
+  EXPECT_EQ(DescribeUnheld(found[0]), "line 2: U+20AC");
+  EXPECT_EQ(DescribeUnheld(found[2]), "line 3: byte E9");
+
+  found = FindUnheldCharacters("\xe2\x82\xac\xe2\x9c\x93\xf0\x9f\x98\x80", 2, &more);
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_TRUE(more);
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
+  EXPECT_TRUE(FindUnheldCharacters(TextToUtf8(every_byte), 5, &more).empty()) << "every byte's glyph is held";
+}
+
+// The editor gave back characters that code page 857 cannot hold: the
+// user is told which, and the old file stays until the text can be kept.
+struct LossyEditFixture : EditorFixture {
+  const std::string kEuro = "\xe2\x82\xac";
+  void SetUp() override {
+    WriteFile("13.bak", kText);
+    h.console.Locate(2, 1);
+    h.console.PrintText("the screen before");
+    before = h.console.screen();
+  }
+  Screen before;
+};
+
+TEST_F(LossyEditFixture, WindowNamesTheCharactersAndTheFileStays) {
+  EditWith([&](const std::string& text) { return text + "\r\nfiyat 5 " + kEuro + "\r\n"; });
+  EXPECT_THROW(RunCommand(*h.app, "editor 13.bak"), test::ScriptEnded);
+  std::string window;
+  for (int r = 9; r <= 15; ++r) window += h.Row(r) + "\n";
+  EXPECT_NE(window.find("code page 857"), std::string::npos) << window;
+  EXPECT_NE(window.find("line 5: U+20AC"), std::string::npos) << window;
+  EXPECT_NE(window.find("E edit again"), std::string::npos) << window;
+  EXPECT_NE(window.find("K keep the old text"), std::string::npos) << window;
+  EXPECT_EQ(ReadFile("13.bak"), kText);
+}
+
+TEST_F(LossyEditFixture, KeepingTheOldTextLeavesTheFileUntouched) {
+  for (const char* key : {"K", "k", "\x1b"}) {
+    SCOPED_TRACE(key);
+    h.runner.runs.clear();
+    EditWith([&](const std::string& text) { return text + kEuro; });
+    h.keys.Barrier();  // typed after the editor ended
+    h.keys.Type({"x", key});
+    RunCommand(*h.app, "editor 13.bak");
+    EXPECT_EQ(h.runner.runs.size(), 1u);
+    EXPECT_EQ(ReadFile("13.bak"), kText);
+    EXPECT_TRUE(h.console.screen() == before) << "the window is gone";
+  }
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+}
+
+TEST_F(LossyEditFixture, EditingAgainStartsFromTheUsersText) {
+  std::vector<std::string> seen_by_run;
+  h.runner.hook = [&](const std::vector<std::string>& argv, std::string*) {
+    std::string text = ReadPath(argv.back());
+    seen_by_run.push_back(text);
+    // First the euro sign goes in, then the user writes TL in its place.
+    size_t euro = text.find(kEuro);
+    if (euro == std::string::npos) {
+      text += "\r\nfiyat 5 " + kEuro + "\r\n";
+    } else {
+      text.replace(euro, kEuro.size(), "TL");
+    }
+    WritePath(argv.back(), text);
+    return 0;
+  };
+  h.keys.Barrier();
+  h.keys.Type({"E"});
+  RunCommand(*h.app, "editor 13.bak");
+  ASSERT_EQ(seen_by_run.size(), 2u);
+  EXPECT_NE(seen_by_run[1].find("fiyat 5 " + kEuro), std::string::npos) << "nothing typed is lost";
+  EXPECT_EQ(ReadFile("13.bak"), kText + "\r\nfiyat 5 TL\r\n");
+  EXPECT_TRUE(h.console.screen() == before);
 }
 
 }  // namespace

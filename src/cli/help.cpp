@@ -1,0 +1,77 @@
+#include "cli/help.h"
+
+#include "cli/commands.h"
+
+namespace vemko {
+namespace {
+
+constexpr char kScreens[] =
+    "Without a command, vemko opens its screens on the database in the current\n"
+    "directory, or in DIR. It needs a terminal of at least 80x25.\n"
+    "\n"
+    "Options:\n"
+    "  --data DIR   work with the database in DIR (default: the current directory)\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n";
+
+constexpr char kRest[] =
+    "\n"
+    "Keys:\n"
+    "  menu bar     Alt+E, Alt+U, Alt+I, Alt+D open the menus, Space the system item;\n"
+    "               Left and Right move between them, Up and Down in a menu, Enter\n"
+    "               chooses, Esc goes back; Alt+X ends the program\n"
+    "  lists        Up, Down move; Enter chooses; Esc or Tab goes back\n"
+    "  test grid    + positive, - negative, * variable, Space clears; Up, Down move;\n"
+    "               Enter identifies; Tab goes to the candidates; F1 loads a\n"
+    "               protocol; F2 sets the threshold; F3 the analysis; Esc leaves (and\n"
+    "               offers to save)\n"
+    "  candidates   F1 report, Del remove, Enter encyclopedia, F3 analysis, Tab grid\n"
+    "  fields       letters type (Alt+C, G, I, O, S, U the Turkish ones); Backspace\n"
+    "               or Left erases, Right adds a blank; Enter accepts, Esc gives up\n"
+    "  viewer       Up, Down, PgUp, PgDn, Home, End move; Esc or q leaves\n"
+    "\n"
+    "Environment:\n"
+    "  VEMKO_SOUND   unset: the sound card, or silence when none opens; off: silence;\n"
+    "                wav:PATH: every cue into a WAV file\n"
+    "  VEMKO_VIEWER  the viewer for texts and reports (default: okuma); the file is\n"
+    "                its last argument, a UTF-8 copy unless the viewer is okuma\n"
+    "  VEMKO_EDITOR  the editor for encyclopedia texts, given a UTF-8 copy\n"
+    "  VISUAL        the editor when VEMKO_EDITOR is not set\n"
+    "  EDITOR        the editor when neither is set (then editor, then vi)\n"
+    "  VEMKO_PRINT   the print command (default: lp); the file, in UTF-8, is its\n"
+    "                last argument\n"
+    "  VEMKO_LOG     a file for the messages of libraries while the screens are up\n"
+    "                (default: none)\n"
+    "  TERM          the terminal, as terminfo knows it\n"
+    "  COLORTERM     truecolor or 24bit: the exact colours\n"
+    "\n"
+    "Database files (code page 857, CR LF lines; names in any letter case):\n"
+    "  index         the number and name of every bacterium\n"
+    "  bak.bak       every bacterium's percentages of positive reactions\n"
+    "  ident         the catalogue of tests\n"
+    "  sinir         the similarity threshold (made with 80 when missing)\n"
+    "  N.bak         the encyclopedia text of bacterium N\n"
+    "  N.HST         a sample profile saved as protocol N\n"
+    "  kilavuz.dat   the manual, printed from the About screen\n"
+    "\n"
+    "Exit status:\n"
+    "  0   done (the screens ended with Alt+X or End program)\n"
+    "  1   some input was refused, or the program failed\n"
+    "  2   a usage error, no database, or a database that cannot be read\n";
+
+}  // namespace
+
+std::string VemkoHelp() {
+  std::string text = kVemkoUsage;
+  text += "\n";
+  text += kScreens;
+  text += "\nCommands (each takes --help):\n";
+  for (const auto& c : Subcommands()) {
+    std::string head = std::string("  ") + c.name + " " + c.arguments;
+    text += head + "\n      " + c.summary + "\n";
+  }
+  text += kRest;
+  return text;
+}
+
+}  // namespace vemko

@@ -1,0 +1,16 @@
+// The help text of vemko: usage, commands, keys, environment, files and
+// exit statuses.
+#pragma once
+
+#include <string>
+
+namespace vemko {
+
+// The first line of the help, also shown after a usage error.
+inline constexpr char kVemkoUsage[] =
+    "usage: vemko [--data DIR] [--help] [--version]\n"
+    "       vemko COMMAND [ARGUMENT...]   (vemko COMMAND --help tells more)\n";
+
+std::string VemkoHelp();
+
+}  // namespace vemko

@@ -1,0 +1,200 @@
+#include "cli/init_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/commands.h"
+#include "system/program_path.h"
+
+#ifndef VEMKO_SAMPLE_FROM_BIN
+#define VEMKO_SAMPLE_FROM_BIN "../share/vemko/sample"
+#endif
+
+namespace vemko {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char kInitHelp[] =
+    "usage: vemko init DIR\n"
+    "Makes DIR a new database directory with a copy of the sample database that\n"
+    "comes with Vemko (its bacteria, tests, encyclopedia texts and manual).\n"
+    "DIR must not exist yet, or be empty. Then start Vemko on it with\n"
+    "  vemko --data DIR\n"
+    "The sample is for trying Vemko out; it is not a clinical reference.\n";
+
+std::string Reason(int err) { return std::strerror(err); }
+
+// Copies one file's bytes into a new file (mode 0666 less the umask).
+std::string CopyFile(const fs::path& from, const fs::path& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return "cannot read " + from.string() + ": " + Reason(errno);
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return "cannot write " + to.string() + ": " + Reason(err);
+  }
+  std::string failure;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = "cannot read " + from.string() + ": " + Reason(errno);
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        failure = "cannot write " + to.string() + ": " + Reason(errno);
+        break;
+      }
+      done += w;
+    }
+    if (!failure.empty()) break;
+  }
+  if (failure.empty() && ::fsync(out) != 0) failure = "cannot write " + to.string() + ": " + Reason(errno);
+  if (::close(out) != 0 && failure.empty()) failure = "cannot write " + to.string() + ": " + Reason(errno);
+  ::close(in);
+  return failure;
+}
+
+bool IsReadme(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "readme.md";
+}
+
+std::string CopyInto(const fs::path& sample, const fs::path& folder) {
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(sample, ec), end; !ec && it != end; it.increment(ec))
+    if (!IsReadme(it->path().filename().string())) files.push_back(it->path());
+  if (ec) return "cannot read the sample database " + sample.string() + ": " + ec.message();
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    if (!fs::is_regular_file(file, ec)) return "the sample database holds " + file.string() + ", which is no file";
+    if (std::string failure = CopyFile(file, folder / file.filename()); !failure.empty()) return failure;
+  }
+  return {};
+}
+
+// A path as one word of a shell command line.
+std::string ShellWord(const std::string& path) {
+  bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c >= 0x80;
+  });
+  if (plain) return path;
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+mode_t DirectoryMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0777 & ~mask;
+}
+
+}  // namespace
+
+std::string FindSampleDatabase(std::vector<std::string>* looked) {
+  std::error_code ec;
+  std::string dir = ProgramDirectory();
+  auto holds_sample = [&](const fs::path& p) {
+    looked->push_back(p.string());
+    return fs::is_regular_file(p / "index", ec);
+  };
+#if defined(VEMKO_BUILD_DIR) && defined(VEMKO_SOURCE_SAMPLE)
+  if (!dir.empty() && fs::equivalent(dir, VEMKO_BUILD_DIR, ec) && holds_sample(VEMKO_SOURCE_SAMPLE))
+    return VEMKO_SOURCE_SAMPLE;
+#endif
+  if (!dir.empty()) {
+    fs::path installed = (fs::path(dir) / VEMKO_SAMPLE_FROM_BIN).lexically_normal();
+    if (holds_sample(installed)) return installed.string();
+  }
+  return {};
+}
+
+std::string CopySampleDatabase(const std::string& sample, const std::string& target) {
+  std::error_code ec;
+  fs::path to = fs::absolute(target, ec).lexically_normal();
+  if (ec) return "cannot use " + target + ": " + ec.message();
+  if (!to.has_filename()) to = to.parent_path();
+  if (fs::exists(fs::symlink_status(to, ec))) {
+    if (!fs::is_directory(to, ec)) return target + " exists and is not a directory";
+    if (!fs::is_empty(to, ec)) return target + " is not empty; give a new directory";
+  }
+  fs::path parent = to.parent_path();
+  if (!fs::is_directory(parent, ec)) return "there is no directory " + parent.string() + " to make " + target + " in";
+
+  std::string folder = (parent / ("." + to.filename().string() + ".vemko-init-XXXXXX")).string();
+  if (!::mkdtemp(folder.data())) return "cannot make a directory in " + parent.string() + ": " + Reason(errno);
+  std::string failure = CopyInto(sample, folder);
+  if (failure.empty() && ::chmod(folder.c_str(), DirectoryMode()) != 0)
+    failure = "cannot set the permissions of " + folder + ": " + Reason(errno);
+  // Over an empty directory, or where there is none.
+  if (failure.empty() && ::rename(folder.c_str(), to.c_str()) != 0)
+    failure = "cannot make " + target + ": " + Reason(errno);
+  if (!failure.empty()) fs::remove_all(folder, ec);
+  return failure;
+}
+
+int RunInit(int argc, char** argv) {
+  const char* target = nullptr;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options && (arg == "--help" || arg == "-h")) {
+      std::fputs(kInitHelp, stdout);
+      return kExitOk;
+    } else if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "vemko init: unknown option '%s'\n%s", argv[i], kInitHelp);
+      return kExitUsage;
+    } else if (target) {
+      std::fprintf(stderr, "vemko init: one directory only\n%s", kInitHelp);
+      return kExitUsage;
+    } else {
+      target = argv[i];
+    }
+  }
+  if (!target || !*target) {
+    std::fprintf(stderr, "vemko init: which directory?\n%s", kInitHelp);
+    return kExitUsage;
+  }
+  std::vector<std::string> looked;
+  std::string sample = FindSampleDatabase(&looked);
+  if (sample.empty()) {
+    std::fputs("vemko init: the sample database that comes with Vemko is not there; looked in:\n", stderr);
+    for (const auto& place : looked) std::fprintf(stderr, "  %s\n", place.c_str());
+    return kExitUsage;
+  }
+  if (std::string failure = CopySampleDatabase(sample, target); !failure.empty()) {
+    std::fprintf(stderr, "vemko init: %s\n", failure.c_str());
+    return kExitRefused;
+  }
+  std::error_code ec;
+  std::string where = fs::absolute(target, ec).lexically_normal().string();
+  if (where.size() > 1 && where.back() == '/') where.pop_back();
+  std::fprintf(stderr,
+               "vemko: a new database is in %s, a copy of the sample database (for trying\n"
+               "Vemko out; not a clinical reference). Start Vemko on it with:\n"
+               "  vemko --data %s\n",
+               where.c_str(), ShellWord(where).c_str());
+  return kExitOk;
+}
+
+}  // namespace vemko

@@ -1,0 +1,23 @@
+// vemko init DIR: a new database directory, a copy of the bundled sample.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vemko {
+
+int RunInit(int argc, char** argv);
+
+// The bundled sample database: the source tree's when vemko runs from its
+// build tree, else share/vemko/sample of the installation, found from
+// where the program lies. Empty when neither is there; *looked gets the
+// places tried.
+std::string FindSampleDatabase(std::vector<std::string>* looked);
+
+// Copies the sample's files, all but its README.md, into the new directory
+// `target` (an empty one is taken too). The copy is made in a sibling and
+// renamed into place, so a failure leaves nothing behind. Returns "" or
+// the reason it failed.
+std::string CopySampleDatabase(const std::string& sample, const std::string& target);
+
+}  // namespace vemko

@@ -1,0 +1,208 @@
+#include "views/analysis_window.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/number_format.h"
+#include "engine/analysis.h"
+#include "system/files.h"
+
+namespace vemko {
+namespace {
+
+// The window: frame rows 2-22 and its shadow on row 23 (a shadow on row 24
+// would scroll the screen), text in columns 5-74.
+constexpr int kTop = 2, kLeft = 3, kWidth = 70, kHeight = 19;
+constexpr int kTextColumn = 5, kTextWidth = 70;
+constexpr int kFrameColour = 1, kTextColour = 0, kTitleColour = 4, kHeadColour = 1;
+constexpr int kMostBacteria = 7;
+constexpr int kNameWidth = 34;
+constexpr int kTestNameWidth = 19;
+
+// A number with `decimals` places, the same in every locale.
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "-";
+  std::string text(buffer, end);
+  // No "-0.00".
+  if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
+  return text;
+}
+
+std::string RightAligned(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string Fitted(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string TestName(const App& app, int test) {
+  return std::string(TrimBlanks(std::string_view(app.tests.entries.get(test)).substr(0, kTestNameWidth)));
+}
+
+// The percentage of positive strains for a test, or "-" when unknown.
+std::string Percentage(std::string_view profile, int test) {
+  size_t at = static_cast<size_t>(61 - test);
+  if (test < 1 || test > 61 || at >= profile.size()) return "-";
+  int code = static_cast<unsigned char>(profile[at]);
+  if (code < 100 || code > 200) return "-";
+  return std::to_string(code - 100) + "%";
+}
+
+// Splits "Rests on: a; b; c" over at most `rows` rows of `width`.
+std::vector<std::string> Wrapped(const std::string& head, const std::vector<std::string>& items,
+                                 size_t width, size_t rows) {
+  std::vector<std::string> lines{head};
+  for (size_t i = 0; i < items.size(); ++i) {
+    // Test names hold commas ("Lactose, acid"): the items are kept apart by ";".
+    std::string item = items[i] + (i + 1 < items.size() ? ";" : "");
+    if (lines.back().size() + 1 + item.size() > width) {
+      if (lines.size() == rows) {
+        std::string& last = lines.back();
+        last = last.substr(0, std::min(last.size(), width - 4)) + " ...";
+        return lines;
+      }
+      lines.push_back(std::string(head.size(), ' '));
+    }
+    lines.back() += " " + item;
+  }
+  return lines;
+}
+
+class AnalysisWindow {
+ public:
+  explicit AnalysisWindow(App& app) : app_(app), con_(app.con) {}
+
+  void Show() {
+    const Screen saved = con_.screen();
+    const int row = con_.raw_row(), column = con_.CurrentColumn();
+    const bool visible = con_.cursor_visible();
+    const int fg = con_.foreground(), bg = con_.background();
+
+    con_.DrawWindow(kTop, kLeft, kWidth, kHeight, kFrameColour, 1);
+    Line(1, kTitleColour, "Probabilistic identification (Willcox), beside the similarity");
+    Fill();
+    con_.WaitKey();
+
+    con_.screen() = saved;
+    con_.Locate(row, column, visible ? CursorState::kBlock : CursorState::kHidden);
+    con_.SetColor(fg, bg);
+  }
+
+ private:
+  // Row r of the text area, 1-19.
+  void Line(int r, int colour, std::string_view text) {
+    con_.Locate(kTop + r, kTextColumn, CursorState::kHidden);
+    con_.SetColor(colour, 7);
+    con_.PrintText(Fitted(text, kTextWidth));
+  }
+
+  void Fill() {
+    std::vector<BacteriumEntry> bacteria = DatabaseBacteria(app_, names_);
+    const int test_count = std::clamp(app_.tests.test_count, 0, 61);
+    Analysis a = Analyse(bacteria, app_.SampleProfile, test_count, kMostBacteria);
+    if (bacteria.empty()) {
+      Line(3, kTextColour, "The database holds no bacteria: nothing to compare with.");
+      return;
+    }
+    if (a.used_tests == 0 || a.ranked.empty()) {
+      Line(3, kTextColour, std::string(VerdictText(Verdict::kNoTests)) + ".");
+      Line(4, kTextColour, "Enter + or - for the tests done on the sample, then press F3 again.");
+      return;
+    }
+    Line(2, kHeadColour, "    Bacterium                            W %      d      z   n");
+    int r = 3;
+    for (size_t k = 0; k < a.ranked.size(); ++k, ++r) {
+      const Score& s = a.ranked[k];
+      const BacteriumEntry& b = bacteria[s.index];
+      std::string text = RightAligned(std::to_string(k + 1), 2) + ". " +
+                         Fitted(TrimBlanks(b.name), kNameWidth) + " " +
+                         RightAligned(Fixed(s.W * 100, 2), 7) + " " +
+                         RightAligned(s.n > 0 ? Fixed(s.d, 3) : "-", 6) + " " +
+                         RightAligned(s.n > 0 ? Fixed(s.z, 2) : "-", 6) + " " +
+                         RightAligned(std::to_string(s.n), 3);
+      Line(r, kTextColour, text);
+    }
+    std::string verdict(VerdictText(a.verdict));
+    if (a.atypical) verdict += ", " + std::string(kAtypicalText);
+    verdict += "  (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
+    Line(11, IsAccepted(a.verdict) ? 2 : 4, verdict);
+
+    if (a.next_tests.empty()) {
+      Line(13, kHeadColour, "Next tests: none left that would separate these bacteria.");
+    } else {
+      std::string head = Fitted("Next tests", kTestNameWidth) + "    gain";
+      size_t shown = std::min<size_t>(3, a.ranked.size());
+      for (size_t k = 0; k < shown; ++k) head += RightAligned(std::to_string(k + 1) + ".", 6);
+      Line(13, kHeadColour, head);
+      int nr = 14;
+      for (const NextTest& t : a.next_tests) {
+        std::string text = Fitted(TestName(app_, t.test), kTestNameWidth) + " " +
+                           RightAligned(Fixed(t.gain, 3), 7);
+        for (size_t k = 0; k < shown; ++k)
+          text += RightAligned(Percentage(bacteria[a.ranked[k].index].profile, t.test), 6);
+        Line(nr++, kTextColour, text);
+      }
+    }
+
+    std::vector<std::string> flips;
+    for (int t : a.rests_on) flips.push_back(TestName(app_, t));
+    std::vector<std::string> rests =
+        flips.empty() ? std::vector<std::string>{"Rests on: no single result changes the answer"}
+                      : Wrapped("Rests on:", flips, kTextWidth, 2);
+    for (size_t i = 0; i < rests.size(); ++i) Line(18 + static_cast<int>(i), kTextColour, rests[i]);
+  }
+
+  App& app_;
+  Console& con_;
+  std::vector<std::string> names_;
+};
+
+// The nearest whole number of a number line in 1..1,000,000, else 0, as
+// the loaders read it.
+int RecordNumber(std::string_view line) {
+  double n = std::nearbyint(NumericValue(line));
+  return n >= 1 && n <= 1'000'000 ? static_cast<int>(n) : 0;
+}
+
+}  // namespace
+
+std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names) {
+  std::string bytes;
+  names.clear();
+  std::vector<int> records;
+  if (ReadTextFile("index", &bytes) == 0) {
+    std::string_view rest = bytes;
+    std::vector<std::string_view> lines;
+    while (!rest.empty()) {
+      size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines.push_back(line);
+      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+      int record = RecordNumber(lines[i]);
+      if (record == 0) continue;
+      records.push_back(record);
+      names.emplace_back(lines[i + 1]);
+    }
+  }
+  std::vector<BacteriumEntry> bacteria;
+  bacteria.reserve(records.size());
+  for (size_t k = 0; k < records.size(); ++k)
+    bacteria.push_back({records[k], names[k], app.table.profiles.get(static_cast<size_t>(records[k]))});
+  return bacteria;
+}
+
+void ShowAnalysisWindow(App& app) { AnalysisWindow(app).Show(); }
+
+}  // namespace vemko

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# F3, the probabilistic analysis beside the similarity, on the sample
+# database: a typical Escherichia coli (indole +, citrate -, H2S -,
+# catalase +, lactose +, motility +, ...) in the grid and in the candidate
+# list; the window's figures, and any key puts the screen back exactly,
+# colours included.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+E2E_SOCKET="analysis$$"
+
+step() { "$@" || { e2e_finish; }; }
+full() { e2e_tmux capture-pane -p -e -t 0; }
+# Characters FROM..TO of row R, as the terminal shows them.
+chars() { e2e_row "$1" | python3 -c 'import sys; a, b = map(int, sys.argv[1:]); print(sys.stdin.read().rstrip("\n")[a - 1:b])' "$2" "$3"; }
+resp() { e2e_tmux send-keys -t 0 -l -- "$1"; }
+# Settles, takes the screen, opens the window, checks it, closes it with
+# KEY, and compares.
+window_round_trip() {  # WHERE KEY
+  e2e_settle
+  local before after
+  before="$(full)"
+  e2e_keys F3
+  step e2e_wait_for "Probabilistic identification"
+  e2e_check "$1: best by W" " 1. Escherichia coli                     93.06  0.056  -0.61  11" "$(chars 5 5 68)"
+  e2e_check "$1: second" " 2. Citrobacter farmeri                   3.12" "$(chars 6 5 50)"
+  e2e_check "$1: verdict" "Good identification  (12 tests used)" "$(chars 13 5 40)"
+  e2e_check "$1: first next test" "Mannitol, acid        0.113  100%" "$(chars 16 5 37)"
+  e2e_check "$1: rests on" "Rests on: Malonate; Citrate;" "$(chars 20 5 32)"
+  if e2e_screen | grep -qE 'nan|inf'; then e2e_check "$1: no NaN" none shown; fi
+  e2e_keys "$2"
+  step e2e_wait_gone "Probabilistic identification"
+  e2e_settle
+  after="$(full)"
+  e2e_check "$1: screen put back" same "$([ "$before" = "$after" ] && echo same || diff <(echo "$before") <(echo "$after") | head -5)"
+}
+
+e2e_start_vemko
+step e2e_wait_for "Identification"
+e2e_keys M-i
+step e2e_wait_for "Bacteria"
+e2e_keys Enter
+step e2e_wait_for "Variable(±)"
+
+at=1
+for r in 1:+ 2:- 3:- 5:- 6:- 8:+ 9:- 12:+ 14:+ 15:- 16:- 41:+; do
+  t=${r%%:*}
+  while [ "$at" -lt "$t" ]; do e2e_keys Down; at=$((at + 1)); done
+  resp "${r#*:}"
+done
+step e2e_wait_for "Lactose, acid      +"
+window_round_trip "grid" x
+
+e2e_keys Enter
+step e2e_wait_for "Escherichia coli"
+e2e_keys Tab
+window_round_trip "candidate list" Space
+
+e2e_finish
