@@ -6,7 +6,7 @@
 
 namespace vemko::cli {
 
-Options ParseOptions(int argc, char** argv, const OptionSpec& spec) {
+Options ParseOptions(int argc, char** argv, const OptionNames& known) {
   Options out;
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
@@ -26,7 +26,7 @@ Options ParseOptions(int argc, char** argv, const OptionSpec& spec) {
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (spec.with_value.count(name)) {
+    if (known.with_value.count(name)) {
       if (!inline_value) {
         if (i + 1 >= argc) {
           out.error = name + " needs a value";
@@ -35,7 +35,7 @@ Options ParseOptions(int argc, char** argv, const OptionSpec& spec) {
         value = argv[++i];
       }
       out.values[name] = value;
-    } else if ((spec.flags.count(name) || name == "--help") && !inline_value) {
+    } else if ((known.flags.count(name) || name == "--help") && !inline_value) {
       out.flags.insert(name);
     } else {
       out.error = "unknown option '" + arg + "'";

@@ -16,7 +16,7 @@ inline constexpr int kOk = kExitOk;
 inline constexpr int kRefused = kExitRefused;  // some input was refused
 inline constexpr int kUsage = kExitUsage;      // a usage error, or a database that cannot be read
 
-struct OptionSpec {
+struct OptionNames {
   std::set<std::string> with_value;  // e.g. "--data"
   std::set<std::string> flags;       // e.g. "--strict"
 };
@@ -36,7 +36,7 @@ struct Options {
 
 // argv[0] is the subcommand's name. "--help" is always a flag; "--"
 // ends the options.
-Options ParseOptions(int argc, char** argv, const OptionSpec& spec);
+Options ParseOptions(int argc, char** argv, const OptionNames& known);
 
 // A whole number from min to max, for --top and --jobs.
 bool ParseCount(const std::string& text, long min, long max, long* out);
