@@ -2,26 +2,12 @@
 
 #include <cmath>
 
+#include "app/database_files.h"
 #include "app/text_file.h"
 #include "console/number_format.h"
 
 namespace vemko {
 namespace {
-
-// The highest bacterium number a file may hold; anything beyond it is a
-// damaged file, refused rather than allocated.
-constexpr double kMaxBacteriumNumber = 1'000'000;
-
-// The number of a number line, blanks ignored; 0 when it is not one.
-double NumberLineValue(const std::string& line) { return NumericValue(line); }
-
-// A number line as a table subscript: the nearest whole number when it
-// lies in 1..kMaxBacteriumNumber, else 0.
-int Subscript(double value) {
-  double n = std::nearbyint(value);
-  if (!(n >= 1 && n <= kMaxBacteriumNumber)) return 0;
-  return static_cast<int>(n);
-}
 
 // Damaged records, told one by one only up to a few: then one line says
 // how many more were skipped, so that a badly damaged file costs a few
@@ -44,6 +30,19 @@ class DamagedRecords {
   int count_ = 0;
 };
 
+// The readers' problems: damaged records (9) through `damaged`, the
+// others as they come.
+void Report(App& app, const std::vector<FileProblem>& problems, DamagedRecords& damaged) {
+  for (const FileProblem& p : problems) {
+    if (p.code == 9) {
+      damaged.Found(p.code);
+    } else {
+      app.errors.Handle(p.code);
+    }
+  }
+  damaged.Finish();
+}
+
 std::string FitTo(std::string text, size_t width) {
   text.resize(width, ' ');
   return text;
@@ -51,107 +50,64 @@ std::string FitTo(std::string text, size_t width) {
 
 }  // namespace
 
-// Each reader below reads whole records in a loop that ends at the end of
-// the file. A read that cannot succeed (file missing, record cut short) is
-// still made, so the error handler reports it, but its record is dropped.
+// The readers of database_files.h parse; a read that cannot succeed (file
+// missing, record cut short) is reported after the records are stored.
 
 void LoadProfiles(App& app) {
-  TextFile file(app.errors);
+  RecordFile file = ParseProfiles(ReadDataFileText(app.errors, "bak.bak"));
+  for (NumberedRecord& r : file.records) app.table.profiles[RecordSubscript(r.number)] = std::move(r.text);
   DamagedRecords damaged(app, "bak.bak");
-  file.OpenInput("bak.bak");
-  do {
-    bool complete = !file.Eof();
-    double n = NumberLineValue(file.ReadLine());
-    complete = complete && !file.Eof();
-    std::string profile = file.ReadLine();
-    if (!complete) continue;
-    int slot = Subscript(n);
-    if (slot == 0) {
-      damaged.Found(9);
-      continue;
-    }
-    app.table.profiles[slot] = std::move(profile);
-  } while (!file.Eof());
-  file.Close();
-  damaged.Finish();
+  Report(app, file.problems, damaged);
 }
 
 void LoadNames(App& app, NameForm form) {
-  TextFile file(app.errors);
-  int k = 1;
   // Texts that other uses left in the slots (a pull-down's items) are no
   // names: a list shorter than them shows blank rows below its last name.
   app.table.names.clear();
   app.table.name_records.clear();
-  file.OpenInput("index");
-  do {
-    bool complete = !file.Eof();
-    double n = NumberLineValue(file.ReadLine());
-    complete = complete && !file.Eof();
-    std::string name = file.ReadLine();
-    if (!complete) continue;
-    app.table.names[k] = form == NameForm::kList ? FitTo(std::move(name), kListWidth) : name;
-    app.table.SetRecord(k, Subscript(n));
+  RecordFile file = ParseIndex(ReadDataFileText(app.errors, "index"));
+  int k = 1;
+  for (NumberedRecord& r : file.records) {
+    app.table.names[k] = form == NameForm::kList ? FitTo(std::move(r.text), kListWidth) : std::move(r.text);
+    app.table.SetRecord(k, RecordSubscript(r.number));
     ++k;
-  } while (!file.Eof());
-  file.Close();
+  }
   app.table.bacteriumCount = k - 1;
+  ReportProblems(app.errors, file.problems);
 }
 
 void LoadTests(App& app) {
-  TextFile file(app.errors);
+  TestFile file = ParseTests(ReadDataFileText(app.errors, "ident"));
   int t = 1;
-  file.OpenInput("ident");
-  do {
-    bool complete = !file.Eof();
-    std::string line = file.ReadLine();
-    if (!complete) continue;
-    app.tests.entries[t] = FitTo(std::move(line), 20);
-    ++t;
-  } while (!file.Eof());
-  file.Close();
+  for (std::string& line : file.lines) app.tests.entries[t++] = CatalogueEntry(std::move(line));
   app.tests.test_count = t - 1;
+  ReportProblems(app.errors, file.problems);
 }
 
 int FindBacteriumNumber(App& app, std::string_view name) {
   std::string_view wanted = TrimBlanks(name);
-  TextFile file(app.errors);
-  file.OpenInput("index");
-  int result = 0;
-  do {
-    bool complete = !file.Eof();
-    double n = NumberLineValue(file.ReadLine());
-    complete = complete && !file.Eof();
-    std::string line = file.ReadLine();
-    if (complete && TrimBlanks(line) == wanted) {
-      result = Subscript(n);
-      break;
-    }
-  } while (!file.Eof());
-  file.Close();
-  return result;
+  RecordFile file = ParseIndex(ReadDataFileText(app.errors, "index"));
+  // The scan stops at the first equal name; a failed read can only come
+  // after the last record.
+  for (const NumberedRecord& r : file.records)
+    if (TrimBlanks(r.text) == wanted) return RecordSubscript(r.number);
+  ReportProblems(app.errors, file.problems);
+  return 0;
 }
 
 int NextBacteriumNumber(App& app) {
-  TextFile file(app.errors);
+  RecordFile file = ParseIndex(ReadDataFileText(app.errors, "index"));
   DamagedRecords damaged(app, "index");
-  file.OpenInput("index");
   int last = 0;
-  do {
-    bool complete = !file.Eof();
-    double n = NumberLineValue(file.ReadLine());
-    complete = complete && !file.Eof();
-    file.ReadLine();
-    if (!complete) continue;
-    int number = Subscript(n);
-    if (number == 0 && std::nearbyint(n) != 0) {
+  for (const NumberedRecord& r : file.records) {
+    int number = RecordSubscript(r.number);
+    if (number == 0 && std::nearbyint(r.number) != 0) {
       damaged.Found(9);
       continue;
     }
     last = number;
-  } while (!file.Eof());
-  file.Close();
-  damaged.Finish();
+  }
+  Report(app, file.problems, damaged);
   return last + 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/database_files.h"
 #include "app/text_file.h"
 #include "console/edit_field.h"
 #include "console/number_format.h"
@@ -79,20 +80,19 @@ std::string AskProtocolNumber(App& app) {
 }
 
 bool LoadProtocolFile(App& app, const std::string& file_name) {
-  TextFile file(app.errors);
   app.errors.Expect();
-  file.OpenInput(file_name);
+  DataFileText text = ReadDataFileText(app.errors, file_name);
   if (!app.errors.Succeeded()) return false;
-  // An empty file fails the read (the error handler reports it); the
-  // profile then stays as it was.
-  bool empty = file.Eof();
-  std::string line = file.ReadLine();
-  file.Close();
-  if (empty) line = app.SampleProfile;
   // A short line is padded so that every test keeps a place; the cells
   // follow the padded profile.
   TestCatalogue& tests = app.tests;
-  line.resize(std::max<size_t>(kProfileLength, std::max(tests.test_count, 0)), ' ');
+  const size_t length = std::max<size_t>(kProfileLength, std::max(tests.test_count, 0));
+  ProtocolFile file = ParseProtocol(text, length);
+  // An empty file fails the read (the error handler reports it); the
+  // profile then stays as it was.
+  ReportProblems(app.errors, file.problems);
+  std::string line = file.has_line ? file.profile : app.SampleProfile;
+  line.resize(length, ' ');
   app.SampleProfile = line;
   for (int p = 1; p <= kProfileLength; ++p) {
     int test = kProfileLength + 1 - p;

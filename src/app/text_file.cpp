@@ -122,4 +122,20 @@ void TellHiddenTail(ErrorHandler& errors, std::string_view name, size_t offset) 
               std::to_string(offset + 1) + ": not changed");
 }
 
+DataFileText ReadDataFileText(ErrorHandler& errors, std::string_view name) {
+  DataFileText file;
+  int err = ReadTextFile(name, &file.text);
+  if (err != 0) {
+    file.text.clear();
+    errors.Handle(err);
+    return file;
+  }
+  file.opened = true;
+  return file;
+}
+
+void ReportProblems(ErrorHandler& errors, const std::vector<FileProblem>& problems) {
+  for (const FileProblem& p : problems) errors.Handle(p.code);
+}
+
 }  // namespace vemko

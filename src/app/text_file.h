@@ -8,7 +8,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/database_files.h"
 #include "app/error_handler.h"
 
 namespace vemko {
@@ -55,5 +57,11 @@ class TextFile {
 // Says that `name` is left unchanged because of the bytes after its
 // end-of-file mark at `offset` (shown counting from byte 1).
 void TellHiddenTail(ErrorHandler& errors, std::string_view name, size_t offset);
+
+// A data file's text for the readers of database_files.h, read as
+// OpenInput reads it; a file that cannot be opened goes to the handler.
+DataFileText ReadDataFileText(ErrorHandler& errors, std::string_view name);
+// Hands the readers' problems to the handler, in the order they were met.
+void ReportProblems(ErrorHandler& errors, const std::vector<FileProblem>& problems);
 
 }  // namespace vemko

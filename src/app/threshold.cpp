@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "app/database_files.h"
+#include "app/journal.h"
 #include "app/text_file.h"
 #include "console/number_format.h"
+#include "system/files.h"
 
 namespace vemko {
 
@@ -23,19 +26,20 @@ float OpenThreshold(App& app) {
   }
   std::string line = file.ReadLine();
   file.Close();
-  // The first number of the file: leading blanks skipped, up to the next
-  // blank or comma, as the ranking reads it.
-  std::string_view text = line;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  text = text.substr(0, text.find_first_of(" ,\t"));
-  return static_cast<float>(NumericValue(text));
+  return ThresholdValue(line);
 }
 
 bool WriteThreshold(App& app, double value) {
+  std::string old;
+  const bool had_file = ReadTextFile("sinir", &old) == 0;
   TextFile file(app.errors);
   if (!file.OpenOutput("sinir")) return false;
-  file.WriteLine(FormatNumber(value, /*single_precision=*/false));
-  return file.Close();
+  const std::string written = FormatNumber(value, /*single_precision=*/false);
+  file.WriteLine(written);
+  if (!file.Close()) return false;
+  std::string before = had_file ? FormatNumberBare(ThresholdValue(old.substr(0, old.find_first_of("\r\n")))) : "none";
+  Journal(app, {"threshold", 0, "", {"threshold: " + before + " -> " + std::string(TrimBlanks(written))}});
+  return true;
 }
 
 void WriteThresholdTitle(App& app, std::string_view label, double value) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/command_parts.h"
+#include "app/journal.h"
 #include "app/unheld_characters.h"
 #include "system/codepage.h"
 #include "system/files.h"
@@ -192,6 +193,18 @@ static std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+// The journal line of a text written back: a bacterium's by its number.
+static void JournalEditedText(App& app, const std::string& file) {
+  int record = 0;
+  size_t digits = file.find_first_not_of("0123456789");
+  if (digits > 0 && digits != std::string::npos && digits < 8 && file.size() == digits + 4) {
+    std::string tail = file.substr(digits);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (tail == ".bak") record = std::stoi(file.substr(0, digits));
+  }
+  Journal(app, {"text", record, record ? JournalNameOf(record) : JournalText(file), {}});
+}
+
 void RunEditor(App& app, const std::string& file) {
   // The editor works on a UTF-8 copy under the same name in a private
   // folder; the code page 857 file is written back only if the copy changed.
@@ -233,6 +246,8 @@ void RunEditor(App& app, const std::string& file) {
       folder.Keep();
       app.errors.Handle(code);
       app.errors.Tell(" The edited text is kept in " + TextFromUtf8(copy));
+    } else {
+      JournalEditedText(app, file);
     }
     return;
   }

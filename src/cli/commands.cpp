@@ -3,17 +3,18 @@
 #include <cstdio>
 
 #include "cli/init_command.h"
+#include "cli/subcommands.h"
 
 namespace vemko {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
     {"identify", "[--format text|csv|json] [--top K] [--jobs N] INPUT...",
-     "rank the bacteria for sample profiles (protocol files, CSV)", nullptr},
+     "rank the bacteria for sample profiles (protocol files, CSV)", cli::RunIdentify},
     {"check", "[--format text|json] [--strict]", "check how well the tests tell the bacteria apart",
-     nullptr},
-    {"export", "[--output FILE]", "write the database as CSV (UTF-8)", nullptr},
-    {"import", "--data NEWDIR FILE.csv", "make a new database from such a CSV", nullptr},
+     cli::RunCheck},
+    {"export", "[--output FILE]", "write the database as CSV (UTF-8)", cli::RunExport},
+    {"import", "--data NEWDIR FILE.csv", "make a new database from such a CSV", cli::RunImport},
     {"init", "DIR", "make DIR a new database: a copy of the bundled sample", RunInit},
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/journal.h"
 #include "app/loading.h"
 #include "app/tables.h"
 #include "app/text_file.h"
@@ -73,6 +74,7 @@ bool Refused(const std::string& name) {
 class Addition {
  public:
   Addition(App& app, const std::string& name) : app_(app) { intent_.name = name; }
+  int number() const { return intent_.number; }
 
   // Reads "index" and "bak.bak" once each and finds the new number. False,
   // with the reason shown, when nothing may be added; a duplicate name
@@ -214,6 +216,7 @@ void AddBacterium(App& app) {
   } else {
     Addition addition(app, name);
     if (addition.Prepare() && addition.Write()) {
+      Journal(app, {"add", addition.number(), JournalText(name), {}});
       con.PlayTune("o1");
       con.Locate(25, 5);
       con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/journal.h"
 #include "app/loading.h"
 #include "app/text_file.h"
 #include "console/menu_select.h"
@@ -176,6 +177,7 @@ class ChangeScreen {
       app_.errors.Handle(err);
       RestartProgram();
     }
+    JournalProfileWrite(app_, bacterium_, app_.table.profiles.get(bacterium_), app_.SampleProfile);
     con_.PlayTune("abc");
     RestartProgram();
   }

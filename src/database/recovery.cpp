@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/journal.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -64,6 +65,9 @@ std::string FinishInterruptedAddition() {
     return "Adding " + Bacterium(*intent) + " not finished: Error Number " + std::to_string(err);
   RemoveDataFile(kAdditionIntentFile);
   if (!finished) return {};
+  // The addition's own journal line was never written; a journal that
+  // cannot be written is left unsaid here.
+  AppendJournal({"add", intent->number, JournalText(intent->name), {"finished at start-up"}});
   return "Finished adding " + Bacterium(*intent) + ", cut short before";
 }
 

@@ -7,11 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "app/database_files.h"
 #include "app/line_origins.h"
 #include "app/line_spans.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
 #include "console/number_format.h"
+#include "identify/candidate_order.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -23,24 +25,12 @@ float ReadThreshold(App& app) {
   file.OpenInput("sinir");
   std::string line = file.ReadLine();
   file.Close();
-  std::string_view text = line;
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  size_t end = text.find_first_of(" ,\t");
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  return static_cast<float>(NumericValue(text));
+  return ThresholdValue(line);
 }
 
-std::string CandidateLine(int similarity, const std::string& list_name) {
-  return FormatNumberBare(similarity) + "%" + list_name.substr(0, 34);
-}
-
-// The similarity at the start of a candidate line.
-int LineSimilarity(const std::string& line) { return static_cast<int>(NumericValue(line)); }
-
-// Where one-digit (or negative) similarities were let in, the text order of
-// "sil1" is not the order of the numbers: order it by the number, keeping
-// the text order among equal ones, and write it back.
-void OrderBySimilarity(App& app) {
+// Where one-digit (or negative) similarities were let in, "sil1" is put
+// in the order of the numbers and written back.
+void ReorderSil1(App& app) {
   std::string data;
   if (ReadWholeFile("sil1", &data) != 0) return;
   std::vector<LineSpan> lines = SplitLineSpans(data);
@@ -72,7 +62,6 @@ void RankBacteria(App& app, int& count) {
   con.DrawWindow(10, 2, std::max(9, static_cast<int>(scanned_line.size()) - 2), 4, 0, 1);
   con.PlayTune("o2 l15 aee");
   count = 0;
-  int found = 0;
   con.SetColor(4);
   con.Locate(11, 3);
   con.PrintText("Scanning:");
@@ -107,6 +96,7 @@ void RankBacteria(App& app, int& count) {
   std::vector<LineSpan> lines;
   std::vector<int> records;
   bool low_similarity = false;
+  int found = 0;
   bool last_found = false;
   for (int i = 1; i <= total; ++i) {
     // The progress line would be rewritten for every test; nothing is shown
@@ -142,7 +132,7 @@ void RankBacteria(App& app, int& count) {
   con.PlayTune("o2 l15 eec");
 
   RunCommand(app, "sort/R<sil>sil1");
-  if (low_similarity) OrderBySimilarity(app);
+  if (low_similarity) ReorderSil1(app);
   if (int err = RemoveDataFile("sil")) app.errors.Handle(err);
 
   LineOrigins origins(static_cast<int>(lines.size()),

@@ -41,9 +41,10 @@ lw() {
 fresh_data() { rm -rf "$D"; cp -r "$PRISTINE" "$D"; }
 
 # The database files of folder $1 (work files aside, which may hold
-# anything after a kill), one "checksum size name" a line.
+# anything after a kill, and the journal, written after each change and
+# checked on its own), one "checksum size name" a line.
 database() {
-  (cd "$1" && ls | grep -vxE 'scr\.scr|sil|sil1|sil\.sil|temp|temp1|file\.tmp|.*\.vemko-new|add\.vemko-intent' |
+  (cd "$1" && ls | grep -vxE 'scr\.scr|sil|sil1|sil\.sil|temp|temp1|file\.tmp|.*\.vemko-new|add\.vemko-intent|journal\.txt' |
     xargs -r -d '\n' cksum)
 }
 
@@ -161,6 +162,8 @@ check_next_start() {
   e2e_keys M-x
   e2e_check "$what: next start ends normally" 0 "$(e2e_wait_exit)"
   e2e_check "$what: nothing half written left" "" "$(cd "$D" && ls | grep -E 'vemko-(new|intent)$')"
+  e2e_check "$what: the journal holds whole lines" yes \
+    "$([ ! -s "$D/journal.txt" ] || [ "$(tail -c 1 "$D/journal.txt" | od -An -c | tr -d ' ')" = '\n' ] && echo yes || echo no)"
   db="$(database "$D")"
   e2e_check "$what: next start sees before or after" yes \
     "$([ "$db" = "$(database "$PRISTINE")" ] || [ "$db" = "$(database "$AFTER")" ] && echo yes || echo no)"

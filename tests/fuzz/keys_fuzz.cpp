@@ -269,9 +269,9 @@ std::set<std::string> DirectoryNames() {
 
 // Files the program keeps by design: the report and the work files that
 // the next use replaces ("sil" after Esc in the change list, "temp" after a
-// report, the screen save), protocols, new encyclopedia files.
+// report, the screen save), protocols, new encyclopedia files, the journal.
 bool KeptByDesign(const std::string& name) {
-  for (const char* kept : {"sil.sil", "scr.scr", "sil", "temp"})
+  for (const char* kept : {"sil.sil", "scr.scr", "sil", "temp", "journal.txt"})
     if (name == kept) return true;
   auto ends = [&](std::string_view tail) {
     return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
@@ -318,10 +318,15 @@ void CheckDatabase(Machine& machine, FuzzKeys& keys, const Size& size) {
         report.compare(report.size() - trailer.size(), trailer.size(), trailer) != 0)
       Fail("report cut");
   }
-  // Every text the program wrote keeps DOS line ends.
+  // Every text the program wrote keeps DOS line ends; the journal, a
+  // UTF-8 file of our own, has whole lines ending in LF.
+  std::string journal;
+  if (ReadWholeFile("journal.txt", &journal) == 0 && !journal.empty() &&
+      (journal.back() != '\n' || journal.find('\r') != std::string::npos))
+    Fail("journal line cut");
   for (const std::string& name : DirectoryNames()) {
     std::string bytes;
-    if (name == "scr.scr" || ReadWholeFile(name, &bytes) != 0) continue;
+    if (name == "scr.scr" || name == "journal.txt" || ReadWholeFile(name, &bytes) != 0) continue;
     for (size_t i = 0; i < bytes.size(); ++i)
       if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) Fail("line end without CR in", name);
   }

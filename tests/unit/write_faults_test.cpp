@@ -52,12 +52,21 @@ bool WorkFile(const std::string& name) {
   return work.count(name) > 0 || name.ends_with(".vemko-new");
 }
 
-// The database part of a directory's files.
+// The database part of a directory's files. The journal is written after
+// a change, so a kill may come between them; it is checked on its own.
 Files Database(const Files& files) {
   Files db;
   for (auto& [name, bytes] : files)
-    if (!WorkFile(name)) db[name] = bytes;
+    if (!WorkFile(name) && name != "journal.txt") db[name] = bytes;
   return db;
+}
+
+// The journal holds whole lines only (none, when the kill came between
+// its creation and its first line).
+void ExpectWholeJournalLines() {
+  if (!test::FileExists("journal.txt")) return;
+  std::string journal = ReadFile("journal.txt");
+  EXPECT_TRUE(journal.empty() || journal.back() == '\n') << journal;
 }
 
 std::optional<std::string> Get(const Files& files, const std::string& name) {
@@ -229,6 +238,7 @@ TEST(KillDuringWrite, EveryFileIsBeforeOrAfterAndTheNextStartLoads) {
         auto got = Get(now, name);
         EXPECT_TRUE(got == Get(before, name) || got == Get(after, name)) << name;
       }
+      ExpectWholeJournalLines();
       NextStart(h);
       EXPECT_FALSE(test::FileExists("add.vemko-intent"));
       Files healed = Database(Snapshot());

@@ -1,0 +1,122 @@
+#include "app/database_files.h"
+
+#include <cmath>
+
+#include "console/number_format.h"
+
+namespace vemko {
+namespace {
+
+constexpr size_t kEntryLength = 20;
+
+}  // namespace
+
+std::string LineReader::ReadLine() {
+  if (!file_.opened) {
+    problems.push_back({52, line_ + 1});
+    failed_ = true;
+    return {};
+  }
+  const std::string& text = file_.text;
+  if (pos_ >= text.size()) {
+    problems.push_back({62, line_ + 1});
+    failed_ = true;
+    return {};
+  }
+  ++line_;
+  size_t end = text.find('\n', pos_);
+  std::string line;
+  if (end == std::string::npos) {
+    line = text.substr(pos_);
+    pos_ = text.size();
+  } else {
+    line = text.substr(pos_, end - pos_);
+    pos_ = end + 1;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int RecordSubscript(double value) {
+  double n = std::nearbyint(value);
+  if (!(n >= 1 && n <= kMaxBacteriumNumber)) return 0;
+  return static_cast<int>(n);
+}
+
+// Whole records in a loop that ends at the end of the file. A read that
+// cannot succeed (record cut short) is still made, so that it is reported,
+// but its record is dropped.
+RecordFile ParseIndex(const DataFileText& file) {
+  RecordFile out;
+  LineReader reader(file);
+  do {
+    bool complete = !reader.Eof();
+    int line = reader.line() + 1;
+    double n = NumericValue(reader.ReadLine());
+    complete = complete && !reader.Eof();
+    std::string text = reader.ReadLine();
+    if (!complete) continue;
+    out.records.push_back({n, std::move(text), line});
+  } while (!reader.Eof());
+  out.problems = std::move(reader.problems);
+  return out;
+}
+
+RecordFile ParseProfiles(const DataFileText& file) {
+  RecordFile all = ParseIndex(file);
+  RecordFile out;
+  // The bad numbers come before the failed reads, as they are met.
+  for (NumberedRecord& r : all.records) {
+    if (RecordSubscript(r.number) == 0) {
+      out.problems.push_back({9, r.line});
+      continue;
+    }
+    out.records.push_back(std::move(r));
+  }
+  out.problems.insert(out.problems.end(), all.problems.begin(), all.problems.end());
+  return out;
+}
+
+TestFile ParseTests(const DataFileText& file) {
+  TestFile out;
+  LineReader reader(file);
+  do {
+    bool complete = !reader.Eof();
+    std::string line = reader.ReadLine();
+    if (!complete) continue;
+    out.lines.push_back(std::move(line));
+  } while (!reader.Eof());
+  out.problems = std::move(reader.problems);
+  return out;
+}
+
+std::string CatalogueEntry(std::string line) {
+  line.resize(kEntryLength, ' ');
+  return line;
+}
+
+std::string TestName(std::string_view entry) {
+  return std::string(TrimBlanks(entry.substr(0, kEntryLength - 1)));
+}
+
+float ThresholdValue(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  size_t end = text.find_first_of(" ,\t");
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  return static_cast<float>(NumericValue(text));
+}
+
+ProtocolFile ParseProtocol(const DataFileText& file, size_t length) {
+  ProtocolFile out;
+  LineReader reader(file);
+  out.has_line = !reader.Eof();
+  std::string line = reader.ReadLine();
+  if (out.has_line) {
+    line.resize(length, ' ');
+    out.profile = std::move(line);
+  }
+  out.problems = std::move(reader.problems);
+  return out;
+}
+
+}  // namespace vemko

@@ -1,0 +1,99 @@
+// The database files read without a screen: bytes in, records and the
+// problems a reader meets out. The loaders report the problems through the
+// error handler; the command-line tools print them. Both thus read every
+// file the same way.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemko {
+
+// A failed read or a damaged record: the DOS run-time error the screens
+// show (62 read past the end, 52 file not open, 9 record number out of
+// range) and the line it concerns (1-based).
+struct FileProblem {
+  int code;
+  int line;
+};
+
+// A file's text as a reader sees it: up to its end-of-file mark. A file
+// that could not be opened reads as not opened: every read then fails.
+struct DataFileText {
+  bool opened = false;
+  std::string text;
+};
+
+// Reads lines as the text files do: up to LF, one CR before it dropped.
+// Reads past the end (or of a file not opened) fail and are recorded.
+class LineReader {
+ public:
+  explicit LineReader(const DataFileText& file) : file_(file) {}
+  // True at the end, and after any failed read.
+  bool Eof() const { return !file_.opened || failed_ || pos_ >= file_.text.size(); }
+  std::string ReadLine();
+  int line() const { return line_; }  // of the last line read
+  std::vector<FileProblem> problems;
+
+ private:
+  const DataFileText& file_;
+  size_t pos_ = 0;
+  int line_ = 0;
+  bool failed_ = false;
+};
+
+// The highest bacterium number a file may hold; beyond it a file is
+// damaged, refused rather than allocated.
+inline constexpr double kMaxBacteriumNumber = 1'000'000;
+
+// A number line as a table subscript: the nearest whole number in
+// 1..kMaxBacteriumNumber, else 0.
+int RecordSubscript(double value);
+
+// One record of "index" or "bak.bak": its number line and second line.
+struct NumberedRecord {
+  double number;     // as the number line reads, blanks ignored
+  std::string text;  // the name line or the profile line, unchanged
+  int line;          // of the number line
+};
+
+struct RecordFile {
+  std::vector<NumberedRecord> records;  // whole records, in file order
+  std::vector<FileProblem> problems;
+};
+
+// "index": every whole record.
+RecordFile ParseIndex(const DataFileText& file);
+// "bak.bak": the records whose number is a subscript; one that is not is
+// a problem 9 and left out.
+RecordFile ParseProfiles(const DataFileText& file);
+
+// "ident": one test per line, each line unchanged.
+struct TestFile {
+  std::vector<std::string> lines;
+  std::vector<FileProblem> problems;
+};
+TestFile ParseTests(const DataFileText& file);
+
+// A catalogue entry of 20 characters: the line padded or cut; the test's
+// name is its first 19 characters, its StateCell the 20th.
+std::string CatalogueEntry(std::string line);
+// The name of a test as the lists show it: the first 19 characters of its
+// entry without the blanks around them.
+std::string TestName(std::string_view entry);
+
+// The threshold of "sinir" from its first line: the first number (leading
+// blanks skipped, up to the next blank, comma or tab), single precision.
+float ThresholdValue(std::string_view first_line);
+
+// A protocol file: its first line as the sample's profile, padded with
+// blanks or cut to `length`. An empty file gives no line (problem 62).
+struct ProtocolFile {
+  bool has_line = false;
+  std::string profile;
+  std::vector<FileProblem> problems;
+};
+ProtocolFile ParseProtocol(const DataFileText& file, size_t length);
+
+}  // namespace vemko

@@ -1,0 +1,125 @@
+#include "app/journal.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/database_files.h"
+#include "console/number_format.h"
+#include "system/codepage.h"
+#include "system/files.h"
+
+namespace vemko {
+namespace {
+
+void AppendField(std::string& line, std::string_view field) {
+  for (char c : field) line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+}
+
+std::string ValueText(unsigned char code) {
+  if (code == ' ') return "blank";
+  if (code >= 100 && code <= 200) return std::to_string(code - 100);
+  return "code " + std::to_string(code);
+}
+
+}  // namespace
+
+std::string JournalText(std::string_view cp857) {
+  std::string out;
+  for (char c : cp857) AppendGlyphUtf8(out, static_cast<uint8_t>(c));
+  return out;
+}
+
+std::string JournalTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[40];
+  size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  long offset = local.tm_gmtoff / 60;
+  char sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", sign, offset / 60, offset % 60);
+  return text;
+}
+
+std::string JournalUser() {
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+  if (const char* login = std::getenv("LOGNAME"); login && *login) return login;
+  return "uid " + std::to_string(::geteuid());
+}
+
+std::string JournalLine(const JournalEntry& entry, std::string_view time, std::string_view user) {
+  std::string line;
+  AppendField(line, time);
+  line += '\t';
+  AppendField(line, user);
+  line += '\t';
+  AppendField(line, entry.action);
+  line += '\t';
+  if (entry.record != 0) line += std::to_string(entry.record);
+  line += '\t';
+  AppendField(line, entry.name);
+  for (const std::string& detail : entry.details) {
+    line += '\t';
+    AppendField(line, detail);
+  }
+  line += '\n';
+  return line;
+}
+
+int AppendJournal(const JournalEntry& entry, std::string_view dir) {
+  const std::string line = JournalLine(entry, JournalTime(std::time(nullptr)), JournalUser());
+  const std::string path = dir.empty() ? DataPath(kJournalFile) : std::string(dir) + "/" + std::string(kJournalFile);
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  // One write of the whole line: the file never holds part of one.
+  ssize_t n;
+  do {
+    n = ::write(fd, line.data(), line.size());
+  } while (n < 0 && errno == EINTR);
+  int err = n < 0 ? errno : 0;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) return DosErrorFromErrno(err);
+  // A short write happens only on a full disk.
+  return static_cast<size_t>(n) == line.size() ? 0 : 61;
+}
+
+void Journal(App& app, const JournalEntry& entry) {
+  if (int err = AppendJournal(entry); err != 0) app.errors.Handle(err);
+}
+
+std::string JournalNameOf(int record) {
+  DataFileText file;
+  file.opened = ReadTextFile("index", &file.text) == 0;
+  for (const NumberedRecord& r : ParseIndex(file).records)
+    if (RecordSubscript(r.number) == record) return JournalText(TrimBlanks(r.text));
+  return {};
+}
+
+std::vector<std::string> ProfileChanges(std::string_view before, std::string_view after,
+                                        const TestCatalogue& tests) {
+  auto at = [](std::string_view p, size_t i) { return static_cast<unsigned char>(i < p.size() ? p[i] : ' '); };
+  std::vector<std::string> changes;
+  const size_t count = static_cast<size_t>(std::max(tests.test_count, 0));
+  const size_t length = std::max({before.size(), after.size(), count});
+  auto compare = [&](size_t pos, const std::string& label) {
+    unsigned char old_code = at(before, pos), new_code = at(after, pos);
+    if (old_code != new_code) changes.push_back(label + ": " + ValueText(old_code) + " -> " + ValueText(new_code));
+  };
+  // Test x lies at position count - x, in catalogue order; positions past
+  // the tests by their number.
+  for (size_t x = 1; x <= count; ++x) compare(count - x, JournalText(TestName(tests.entries.get(x))));
+  for (size_t pos = count; pos < length; ++pos) compare(pos, "position " + std::to_string(pos + 1));
+  return changes;
+}
+
+void JournalProfileWrite(App& app, int record, std::string_view before, std::string_view after) {
+  Journal(app, {"write", record, JournalNameOf(record), ProfileChanges(before, after, app.tests)});
+}
+
+}  // namespace vemko

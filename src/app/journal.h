@@ -1,0 +1,58 @@
+// The change journal: every change that Vemko makes to a database appends
+// one line to "journal.txt" in the data directory. UTF-8, tab-separated:
+// time (ISO 8601 with zone), user, action, record, name, then for a Write
+// each changed test as "test: old -> new". A line is one write(2) on a file
+// opened for appending, so a killed program leaves whole lines only.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+
+namespace vemko {
+
+inline constexpr std::string_view kJournalFile = "journal.txt";
+
+struct JournalEntry {
+  std::string action;                // "add", "write", "text", "threshold", "import"
+  int record = 0;                    // 0: the change is not one bacterium's
+  std::string name;                  // UTF-8
+  std::vector<std::string> details;  // UTF-8, one field each
+};
+
+// A database text (code page 857) for the journal: every byte its glyph,
+// so that no tab or line break of a name can split the line.
+std::string JournalText(std::string_view cp857);
+
+// "2024-05-01T14:03:22+03:00", local time.
+std::string JournalTime(std::time_t when);
+// The user's login name (getpwuid, else LOGNAME), else "uid N".
+std::string JournalUser();
+// The whole line with its LF; tabs and line breaks inside fields become
+// blanks.
+std::string JournalLine(const JournalEntry& entry, std::string_view time, std::string_view user);
+
+// Appends the entry's line to "journal.txt" in `dir` (the data directory
+// when empty). 0, or the DOS error code.
+int AppendJournal(const JournalEntry& entry, std::string_view dir = {});
+
+// The same for the screens, after the change itself has been made: a
+// journal that cannot be written goes to the error handler.
+void Journal(App& app, const JournalEntry& entry);
+
+// The name of a record of "index" in the data directory, UTF-8; empty
+// when there is none. Reports nothing.
+std::string JournalNameOf(int record);
+
+// The tests whose value differs between two profiles, "test: old -> new"
+// (a percentage, "blank" for no value, "code N" for any other byte).
+std::vector<std::string> ProfileChanges(std::string_view before, std::string_view after,
+                                        const TestCatalogue& tests);
+
+// The journal line of a Write of the change screen.
+void JournalProfileWrite(App& app, int record, std::string_view before, std::string_view after);
+
+}  // namespace vemko

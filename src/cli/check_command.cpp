@@ -1,0 +1,162 @@
+// vemko check [--data DIR] [--format text|json] [--strict] [--jobs N]
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "cli/check_findings.h"
+#include "cli/database.h"
+#include "cli/identify_batch.h"
+#include "cli/json.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/subcommands.h"
+
+namespace vemko::cli {
+namespace {
+
+constexpr char kUsageText[] =
+    "usage: vemko check [--data DIR] [--format text|json] [--strict] [--jobs N]\n"
+    "  --data DIR   the database (default: the current directory)\n"
+    "  --format F   text (default) or json (one object)\n"
+    "  --strict     exit with status 1 when there is any finding\n"
+    "  --jobs N     threads (default: the number of processors)\n"
+    "The matrix's self-check: each bacterium's median strain (+ at 50% or more, - below, not\n"
+    "done where unknown) identified against all, with its rank and Willcox score and whether it\n"
+    "identifies as itself at 0.999; bacteria with identical profiles; pairs that no test known\n"
+    "for both separates by 50 points; pairs that share fewer than 5 known tests; tests that no\n"
+    "bacterium knows, and tests known for only one.\n";
+
+std::string Plural(size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Who(const Database& db, size_t i) {
+  return std::to_string(db.bacteria[i].record) + " " + Utf8Of(db.bacteria[i].name);
+}
+
+std::string Summary(const Database& db, const CheckFindings& f) {
+  return Plural(db.bacteria.size(), "bacterium", "bacteria") + ", " + Plural(db.test_count(), "test", "tests") +
+         "; " + std::to_string(f.NotIdentifying()) + " not identifying as themselves at 0.999, " +
+         Plural(f.identical.size(), "group", "groups") + " of identical profiles, " +
+         Plural(f.not_separated_count, "pair", "pairs") + " not separated by 50 points, " +
+         Plural(f.few_shared_count, "pair", "pairs") + " sharing fewer than 5 known tests, " +
+         Plural(f.unknown_tests.size(), "test", "tests") + " that no bacterium knows, " +
+         Plural(f.single_tests.size(), "test", "tests") + " known for only one";
+}
+
+std::string Text(const Database& db, const std::string& dir, const CheckFindings& f) {
+  std::string out = "Database " + dir + " (" + db.hash + ")\n\nMedian strains, identified against all bacteria:\n";
+  out += "  record  known  rank  W                        name\n";
+  for (const SelfCheck& s : f.self) {
+    char head[40];
+    std::snprintf(head, sizeof head, "  %6d  %5d  %4d  ", db.bacteria[s.bacterium].record, s.known, s.rank);
+    std::string w = s.rank ? ShortestNumber(s.W) : "-";
+    w.resize(std::max<size_t>(w.size(), 23), ' ');
+    out += head + w + "  " + Utf8Of(db.bacteria[s.bacterium].name);
+    if (s.rank == 0) {
+      out += "  (no known test)";
+    } else if (!s.identifies) {
+      out += "  (not itself at 0.999)";
+    }
+    out += "\n";
+  }
+  auto pairs = [&](const char* title, const std::vector<PairFinding>& list, size_t count) {
+    out += std::string("\n") + title + ": " + std::to_string(count) + "\n";
+    for (const PairFinding& p : list)
+      out += "  " + Who(db, p.a) + " / " + Who(db, p.b) + ": " + Plural(static_cast<size_t>(p.shared), "shared test", "shared tests") +
+             (p.shared ? ", widest difference " + std::to_string(p.widest) + " points" : std::string()) + "\n";
+    if (count > list.size()) out += "  ... and " + std::to_string(count - list.size()) + " more\n";
+  };
+  out += "\nIdentical profiles: " + std::to_string(f.identical.size()) + "\n";
+  for (const auto& group : f.identical) {
+    out += " ";
+    for (size_t i = 0; i < group.size(); ++i) out += (i ? " = " : " ") + Who(db, group[i]);
+    out += "\n";
+  }
+  pairs("Pairs that no test separates by 50 points", f.not_separated, f.not_separated_count);
+  pairs("Pairs sharing fewer than 5 known tests", f.few_shared, f.few_shared_count);
+  out += "\nTests that no bacterium knows: " + std::to_string(f.unknown_tests.size()) + "\n";
+  for (int t : f.unknown_tests) out += "  " + std::to_string(t) + " " + Utf8Of(db.TestName(t)) + "\n";
+  out += "\nTests known for only one bacterium: " + std::to_string(f.single_tests.size()) + "\n";
+  for (const auto& [t, b] : f.single_tests)
+    out += "  " + std::to_string(t) + " " + Utf8Of(db.TestName(t)) + ": " + Who(db, b) + "\n";
+  return out + "\nSummary: " + Summary(db, f) + "\n";
+}
+
+std::string BacteriumJson(const Database& db, size_t i) {
+  return "{\"record\":" + std::to_string(db.bacteria[i].record) + ",\"name\":" + JsonString(Utf8Of(db.bacteria[i].name)) + "}";
+}
+
+std::string Json(const Database& db, const std::string& dir, const CheckFindings& f) {
+  std::string out = "{\"database\":{\"dir\":" + JsonString(dir) + ",\"hash\":" + JsonString(db.hash) + "},\"bacteria\":[";
+  for (size_t i = 0; i < f.self.size(); ++i) {
+    const SelfCheck& s = f.self[i];
+    if (i) out += ',';
+    out += "{\"record\":" + std::to_string(db.bacteria[s.bacterium].record) + ",\"name\":" +
+           JsonString(Utf8Of(db.bacteria[s.bacterium].name)) + ",\"known\":" + std::to_string(s.known) +
+           ",\"rank\":" + (s.rank ? std::to_string(s.rank) : "null") + ",\"W\":" + (s.rank ? JsonNumber(s.W) : "null") +
+           ",\"identifies\":" + (s.identifies ? "true" : "false") + "}";
+  }
+  out += "],\"identical\":[";
+  for (size_t g = 0; g < f.identical.size(); ++g) {
+    out += g ? ",[" : "[";
+    for (size_t i = 0; i < f.identical[g].size(); ++i) out += (i ? "," : "") + BacteriumJson(db, f.identical[g][i]);
+    out += "]";
+  }
+  auto pairs = [&](const char* key, const std::vector<PairFinding>& list, size_t count) {
+    out += std::string("],\"") + key + "_count\":" + std::to_string(count) + ",\"" + key + "\":[";
+    for (size_t i = 0; i < list.size(); ++i)
+      out += (i ? ",{\"a\":" : "{\"a\":") + BacteriumJson(db, list[i].a) + ",\"b\":" + BacteriumJson(db, list[i].b) +
+             ",\"shared\":" + std::to_string(list[i].shared) + ",\"widest\":" +
+             (list[i].shared ? std::to_string(list[i].widest) : "null") + "}";
+  };
+  pairs("not_separated", f.not_separated, f.not_separated_count);
+  pairs("few_shared", f.few_shared, f.few_shared_count);
+  out += "],\"unknown_tests\":[";
+  for (size_t i = 0; i < f.unknown_tests.size(); ++i)
+    out += (i ? "," : "") + JsonString(Utf8Of(db.TestName(f.unknown_tests[i])));
+  out += "],\"single_tests\":[";
+  for (size_t i = 0; i < f.single_tests.size(); ++i)
+    out += (i ? ",{\"test\":" : "{\"test\":") + JsonString(Utf8Of(db.TestName(f.single_tests[i].first))) +
+           ",\"bacterium\":" + BacteriumJson(db, f.single_tests[i].second) + "}";
+  out += "],\"summary\":{\"bacteria\":" + std::to_string(db.bacteria.size()) + ",\"tests\":" +
+         std::to_string(db.test_count()) + ",\"not_identifying\":" + std::to_string(f.NotIdentifying()) +
+         ",\"identical_groups\":" + std::to_string(f.identical.size()) + ",\"not_separated\":" +
+         std::to_string(f.not_separated_count) + ",\"few_shared\":" + std::to_string(f.few_shared_count) +
+         ",\"unknown_tests\":" + std::to_string(f.unknown_tests.size()) + ",\"single_tests\":" +
+         std::to_string(f.single_tests.size()) + ",\"findings\":" + std::to_string(f.Count()) + "}}\n";
+  return out;
+}
+
+}  // namespace
+
+int RunCheck(int argc, char** argv) {
+  Options opt = ParseOptions(argc, argv, {{"--data", "--format", "--jobs"}, {"--strict"}});
+  if (!opt.error.empty()) return UsageError("check", opt.error, kUsageText);
+  if (opt.Has("--help")) {
+    std::fputs(kUsageText, stdout);
+    return kOk;
+  }
+  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument '" + opt.arguments[0] + "'", kUsageText);
+  std::string format = opt.Value("--format", "text");
+  if (format != "text" && format != "json")
+    return UsageError("check", "unknown format '" + format + "' (text or json)", kUsageText);
+  long jobs = ProcessorCount();
+  if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
+    return UsageError("check", "--jobs needs a whole number from 1 to 1024", kUsageText);
+  Database db;
+  const std::string dir = opt.Value("--data", ".");
+  if (int status = OpenDatabase("check", dir, &db); status != kOk) return status;
+
+  CheckFindings findings = CheckDatabase(db, static_cast<int>(jobs));
+  const std::string label = DirectoryLabel(dir);
+  Output out;
+  out.Write(format == "json" ? Json(db, label, findings) : Text(db, label, findings));
+  if (!out.Finish()) {
+    Message("check", "cannot write the results: " + out.Error());
+    return kUsage;
+  }
+  return opt.Has("--strict") && findings.Count() > 0 ? kRefused : kOk;
+}
+
+}  // namespace vemko::cli

@@ -1,0 +1,79 @@
+// A database read for the command-line tools: the same readers as the
+// screens', the same slots (names by their place in "index", profiles by
+// their number in "bak.bak"), and a hash that names its content.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/slot_list.h"
+#include "engine/bacteria.h"
+
+namespace vemko::cli {
+
+struct Bacterium {
+  int record = 0;              // the number on its "index" line
+  std::string name;            // its name, without the blanks around it (code page 857)
+  std::string list_name;       // the list form: the name line padded or cut to 37
+  std::string profile;         // "bak.bak"'s profile of the number of its place; empty: none
+  std::string engine_profile;  // the same as the engine reads it
+};
+
+struct Database {
+  Database() = default;
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  std::string dir;
+  std::string hash;  // "sha256:" and 16 hex digits
+  std::vector<Bacterium> bacteria;
+  std::vector<std::string> entries;  // the catalogue: entry of test t at t - 1
+  float threshold = 80;
+  // For the passes: the profiles in slot order, and the engine's view.
+  std::vector<std::string> profiles;
+  SlotList list_names;  // slot i: the list form of bacteria[i - 1]
+  std::vector<BacteriumEntry> engine;
+
+  int test_count() const { return static_cast<int>(entries.size()); }
+  // The name of test t (1-based) without the blanks around it.
+  std::string TestName(int t) const;
+};
+
+// A file of the folder whatever its letter case (the exact spelling
+// first), else the name as given.
+std::string DataFilePath(const std::string& dir, std::string_view name);
+
+// A DOS run-time error in words.
+std::string DosErrorText(int code);
+
+// Reads "index", "bak.bak", "ident" and "sinir" of dir. False, with the
+// reason, when one of the first three cannot be read; damaged records are
+// told in `warnings` and handled as the screens handle them.
+bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
+                  std::vector<std::string>* warnings);
+
+// Fills the passes' views (profiles, engine) from the bacteria; the
+// database must not move afterwards.
+void IndexDatabase(Database* db);
+
+// The hash of the three files: SHA-256 over each file's name, a NUL, its
+// length in decimal, a NUL and its bytes, in the order index, bak.bak,
+// ident; "sha256:" and the first 16 hex digits.
+std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident);
+
+// Where the test grid keeps test t (1-based) in a profile of a catalogue
+// of test_count tests: the tests from the last to the first.
+inline size_t TestIndex(int t, int test_count) { return static_cast<size_t>(test_count - t); }
+// The length of a sample: the 61 places of a profile, more for a longer
+// catalogue.
+inline size_t SampleLength(int test_count) { return test_count > 61 ? static_cast<size_t>(test_count) : 61; }
+
+// A profile laid out as the grid keeps it, laid out as the engine reads
+// it (test t at 61 - t); the same bytes for a catalogue of 61 tests.
+std::string EngineProfile(std::string_view profile, int test_count);
+
+// A database text (code page 857) in UTF-8, every byte its glyph.
+std::string Utf8Of(std::string_view cp857);
+
+}  // namespace vemko::cli

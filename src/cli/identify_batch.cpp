@@ -1,0 +1,55 @@
+#include "cli/identify_batch.h"
+
+#include <atomic>
+#include <thread>
+
+#include "cli/identification.h"
+
+namespace vemko::cli {
+
+int ProcessorCount() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+void ParallelFor(size_t n, int jobs, const std::function<void(size_t, std::vector<int>&)>& work) {
+  // Small runs of indices a time: few shared counter updates, and the
+  // last ones still spread over the threads.
+  constexpr size_t kRun = 8;
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    std::vector<int> scratch;
+    for (;;) {
+      size_t start = next.fetch_add(kRun, std::memory_order_relaxed);
+      if (start >= n) return;
+      for (size_t i = start; i < std::min(n, start + kRun); ++i) work(i, scratch);
+    }
+  };
+  size_t threads = std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), (n + kRun - 1) / kRun);
+  if (threads <= 1) {
+    worker();
+    return;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+}
+
+std::vector<std::string> IdentifyBatch(const Database& db, std::span<const SampleItem> items, Format format,
+                                       const std::string& dir_label, size_t top_k, int jobs) {
+  std::vector<std::string> out(items.size());
+  ParallelFor(items.size(), jobs, [&](size_t i, std::vector<int>& scratch) {
+    const SampleItem& item = items[i];
+    if (!item.error.empty()) {
+      out[i] = FormatResult(format, db, dir_label, item, nullptr);
+      return;
+    }
+    Identification result = Identify(db, item.sample, top_k, scratch);
+    out[i] = FormatResult(format, db, dir_label, item, &result);
+  });
+  return out;
+}
+
+}  // namespace vemko::cli

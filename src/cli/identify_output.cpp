@@ -1,0 +1,165 @@
+#include "cli/identify_output.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/csv.h"
+#include "cli/json.h"
+
+namespace vemko::cli {
+namespace {
+
+std::string NameOf(const Database& db, size_t bacterium) { return Utf8Of(db.bacteria[bacterium].name); }
+std::string TestOf(const Database& db, int t) { return Utf8Of(db.TestName(t)); }
+
+std::string Fixed(double value, const char* format) {
+  if (!std::isfinite(value)) return "-";
+  char text[40];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string DatabaseJson(const Database& db, const std::string& dir) {
+  return "{\"dir\":" + JsonString(dir) + ",\"hash\":" + JsonString(db.hash) + "}";
+}
+
+std::string Json(const Database& db, const std::string& dir, const SampleItem& item, const Identification* r) {
+  std::string out = "{\"id\":" + JsonString(item.id) + ",\"database\":" + DatabaseJson(db, dir);
+  if (!r) return out + ",\"error\":" + JsonString(item.error) + "}\n";
+  out += ",\"threshold\":" + JsonNumber(db.threshold) + ",\"similarity\":[";
+  for (size_t i = 0; i < r->similarity.size(); ++i) {
+    const SimilarityHit& h = r->similarity[i];
+    if (i) out += ',';
+    out += "{\"record\":" + std::to_string(db.bacteria[h.bacterium].record) + ",\"name\":" +
+           JsonString(NameOf(db, h.bacterium)) + ",\"similarity\":" + std::to_string(h.similarity) +
+           ",\"tests\":" + std::to_string(h.tests) + "}";
+  }
+  const Analysis& a = r->analysis;
+  out += "],\"willcox\":[";
+  for (size_t i = 0; i < a.ranked.size(); ++i) {
+    const Score& s = a.ranked[i];
+    if (i) out += ',';
+    out += "{\"record\":" + std::to_string(s.record) + ",\"name\":" + JsonString(NameOf(db, s.index)) +
+           ",\"W\":" + JsonNumber(s.W) + ",\"modal\":" + JsonNumber(s.modal) + ",\"d\":" +
+           (s.n == 0 ? "null" : JsonNumber(s.d)) + ",\"z\":" + (s.n == 0 ? "null" : JsonNumber(s.z)) +
+           ",\"n\":" + std::to_string(s.n) + "}";
+  }
+  out += "],\"verdict\":" + JsonString(VerdictText(a.verdict)) + ",\"atypical\":" +
+         (a.atypical ? "true" : "false") + ",\"used_tests\":" + std::to_string(a.used_tests) + ",\"next_tests\":[";
+  for (size_t i = 0; i < a.next_tests.size(); ++i) {
+    if (i) out += ',';
+    out += "{\"test\":" + JsonString(TestOf(db, a.next_tests[i].test)) + ",\"gain\":" + JsonNumber(a.next_tests[i].gain) + "}";
+  }
+  out += "],\"rests_on\":[";
+  for (size_t i = 0; i < a.rests_on.size(); ++i) {
+    if (i) out += ',';
+    out += JsonString(TestOf(db, a.rests_on[i]));
+  }
+  return out + "]}\n";
+}
+
+const std::vector<std::string> kCsvColumns = {
+    "id",      "similarity_record", "similarity_name", "similarity", "similarity_tests", "candidates",
+    "record",  "name",              "W",               "modal",      "d",                "z",
+    "n",       "verdict",           "atypical",        "next_tests", "rests_on",         "error",
+    "database", "hash"};
+
+std::string Csv(const Database& db, const std::string& dir, const SampleItem& item, const Identification* r) {
+  std::vector<std::string> f(kCsvColumns.size());
+  f[0] = item.id;
+  f[18] = dir;
+  f[19] = db.hash;
+  if (!r) {
+    f[17] = item.error;
+    return CsvLine(f);
+  }
+  if (!r->similarity.empty()) {
+    const SimilarityHit& h = r->similarity.front();
+    f[1] = std::to_string(db.bacteria[h.bacterium].record);
+    f[2] = NameOf(db, h.bacterium);
+    f[3] = std::to_string(h.similarity);
+    f[4] = std::to_string(h.tests);
+  }
+  f[5] = std::to_string(r->similarity.size());
+  const Analysis& a = r->analysis;
+  if (!a.ranked.empty()) {
+    const Score& s = a.ranked.front();
+    f[6] = std::to_string(s.record);
+    f[7] = NameOf(db, s.index);
+    f[8] = ShortestNumber(s.W);
+    f[9] = ShortestNumber(s.modal);
+    f[10] = s.n == 0 ? "" : ShortestNumber(s.d);
+    f[11] = s.n == 0 ? "" : ShortestNumber(s.z);
+    f[12] = std::to_string(s.n);
+  }
+  f[13] = std::string(VerdictText(a.verdict));
+  f[14] = a.atypical ? "yes" : "no";
+  for (const NextTest& t : a.next_tests) f[15] += (f[15].empty() ? "" : "; ") + TestOf(db, t.test);
+  for (int t : a.rests_on) f[16] += (f[16].empty() ? "" : "; ") + TestOf(db, t);
+  return CsvLine(f);
+}
+
+std::string Text(const Database& db, const SampleItem& item, const Identification* r) {
+  std::string out = item.id + "\n";
+  if (!r) return out + "  refused: " + item.error + "\n\n";
+  out += "  Similarity (threshold " + ShortestNumber(db.threshold) + "%): ";
+  out += r->similarity.empty() ? "no candidate\n" : std::to_string(r->similarity.size()) + " candidates\n";
+  for (const SimilarityHit& h : r->similarity)
+    out += "    " + Fixed(h.similarity, "%3.0f") + "%  " + Fixed(db.bacteria[h.bacterium].record, "%6.0f") + "  " +
+           NameOf(db, h.bacterium) + " (" + std::to_string(h.tests) + (h.tests == 1 ? " test" : " tests") + " compared)\n";
+  const Analysis& a = r->analysis;
+  if (!a.ranked.empty()) {
+    out += "  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " + std::to_string(db.bacteria.size()) +
+           " (" + std::to_string(a.used_tests) + " tests used):\n";
+    out += "    record  W                        modal      d        z          n  name\n";
+    for (const Score& s : a.ranked) {
+      std::string w = ShortestNumber(s.W);
+      w.resize(std::max<size_t>(w.size(), 23), ' ');
+      out += "    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + Fixed(s.modal, "%-9.4g") + "  " +
+             (s.n == 0 ? std::string("-        ") : Fixed(s.d, "%-7.4f  ")) + " " +
+             (s.n == 0 ? std::string("-        ") : Fixed(s.z, "%-8.3f ")) + Fixed(s.n, "%3.0f") + "  " +
+             NameOf(db, s.index) + "\n";
+    }
+  }
+  out += "  Verdict: " + std::string(VerdictText(a.verdict));
+  if (a.atypical) out += " (" + std::string(kAtypicalText) + ")";
+  out += "\n";
+  if (!a.next_tests.empty()) {
+    out += "  Next tests:";
+    for (size_t i = 0; i < a.next_tests.size(); ++i)
+      out += (i ? ", " : " ") + TestOf(db, a.next_tests[i].test) + " (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)";
+    out += "\n";
+  }
+  if (a.verdict != Verdict::kNoTests) {
+    out += "  Rests on:";
+    if (a.rests_on.empty()) out += " no single result changes the answer";
+    for (size_t i = 0; i < a.rests_on.size(); ++i) out += (i ? ", " : " ") + TestOf(db, a.rests_on[i]);
+    out += "\n";
+  }
+  return out + "\n";
+}
+
+}  // namespace
+
+std::string ResultsHeader(Format format, const Database& db, const std::string& dir) {
+  switch (format) {
+    case Format::kText:
+      return "Database " + dir + " (" + db.hash + "), " + std::to_string(db.bacteria.size()) + " bacteria, " +
+             std::to_string(db.test_count()) + " tests\n\n";
+    case Format::kCsv: return CsvLine(kCsvColumns);
+    case Format::kJson: return {};
+  }
+  return {};
+}
+
+std::string FormatResult(Format format, const Database& db, const std::string& dir, const SampleItem& item,
+                         const Identification* result) {
+  switch (format) {
+    case Format::kText: return Text(db, item, result);
+    case Format::kCsv: return Csv(db, dir, item, result);
+    case Format::kJson: return Json(db, dir, item, result);
+  }
+  return {};
+}
+
+}  // namespace vemko::cli

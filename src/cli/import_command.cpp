@@ -1,0 +1,206 @@
+// vemko import --data NEWDIR FILE.csv
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/journal.h"
+#include "cli/data_directory.h"
+#include "cli/database.h"
+#include "cli/import_csv.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/subcommands.h"
+#include "system/files.h"
+
+namespace vemko::cli {
+namespace {
+
+constexpr char kUsageText[] =
+    "usage: vemko import --data NEWDIR FILE.csv\n"
+    "  --data NEWDIR  the new database's folder: one that does not exist yet, or an empty one\n"
+    "  FILE.csv       CSV (UTF-8) as export writes it: record (optional), name, then one column\n"
+    "                 per test in catalogue order, each cell a whole percentage 0-100 or empty\n"
+    "Writes \"index\", \"bak.bak\", \"ident\", \"sinir\" (80) and an encyclopedia file per bacterium,\n"
+    "in code page 857 with CR LF, as the screens write them. Nothing is written unless all is.\n";
+
+// At most this many refusals are listed.
+constexpr size_t kShownErrors = 50;
+
+bool ReadInput(const std::string& file, std::string* data, std::string* error) {
+  if (file == "-") {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(0, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *error = "cannot read standard input: " + std::string(std::strerror(errno));
+        return false;
+      }
+      if (n == 0) return true;
+      data->append(buf, static_cast<size_t>(n));
+    }
+  }
+  std::string path = file.find('/') == std::string::npos ? "./" + file : file;
+  if (int err = ReadWholeFile(path, data); err != 0) {
+    *error = "cannot read " + file + ": " + DosErrorText(err);
+    return false;
+  }
+  return true;
+}
+
+// Why the folder cannot take the new database; empty when it can (it does
+// not exist, or it is an empty folder: *empty_dir).
+std::string TargetProblem(const std::string& dir, bool* empty_dir) {
+  *empty_dir = false;
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return dir + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return dir + " exists and is not a folder";
+  std::string error;
+  if (HoldsDatabase(dir, &error)) return dir + " already holds a database";
+  if (!error.empty()) return error;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return dir + ": " + std::strerror(errno);
+  bool empty = true;
+  while (dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+  ::closedir(d);
+  if (!empty) return dir + " is not empty; give a new folder";
+  *empty_dir = true;
+  return {};
+}
+
+int WriteNewFile(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return errno;
+  std::string_view data = bytes;
+  int err = 0;
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int SyncFolder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err == EINVAL ? 0 : err;
+}
+
+void RemoveFolder(const std::string& dir, const std::vector<std::string>& names) {
+  for (const std::string& n : names) ::unlink((dir + "/" + n).c_str());
+  ::unlink((dir + "/" + std::string(kJournalFile)).c_str());
+  ::rmdir(dir.c_str());
+}
+
+std::string Counted(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+std::string Parent(const std::string& dir) {
+  size_t slash = dir.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : dir.substr(0, slash);
+}
+
+}  // namespace
+
+int RunImport(int argc, char** argv) {
+  Options opt = ParseOptions(argc, argv, {{"--data"}, {}});
+  if (!opt.error.empty()) return UsageError("import", opt.error, kUsageText);
+  if (opt.Has("--help")) {
+    std::fputs(kUsageText, stdout);
+    return kOk;
+  }
+  if (!opt.values.count("--data") || opt.Value("--data").empty())
+    return UsageError("import", "give the new database's folder with --data NEWDIR", kUsageText);
+  if (opt.arguments.size() != 1) return UsageError("import", "give one CSV file", kUsageText);
+  std::string dir = opt.Value("--data");
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string& file = opt.arguments[0];
+
+  bool empty_dir = false;
+  if (std::string problem = TargetProblem(dir, &empty_dir); !problem.empty()) {
+    Message("import", problem);
+    return kRefused;
+  }
+  std::string data, error;
+  if (!ReadInput(file, &data, &error)) {
+    Message("import", error);
+    return kRefused;
+  }
+  ImportedDatabase db = ReadImportCsv(data, file == "-" ? "standard input" : file);
+  if (!db.errors.empty()) {
+    for (size_t i = 0; i < db.errors.size() && i < kShownErrors; ++i) Message("import", db.errors[i]);
+    if (db.errors.size() > kShownErrors)
+      Message("import", "... and " + std::to_string(db.errors.size() - kShownErrors) + " more");
+    Message("import", "nothing was written");
+    return kRefused;
+  }
+
+  // Built beside the new folder and renamed into place when whole.
+  const std::string base = dir.substr(dir.find_last_of('/') + 1);
+  std::string staging = Parent(dir) + "/." + base + ".vemko-import-XXXXXX";
+  if (!::mkdtemp(staging.data())) {
+    Message("import", "cannot make a folder beside " + dir + ": " + std::strerror(errno));
+    return kRefused;
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(staging.c_str(), 0777 & ~mask);
+  std::vector<std::string> written;
+  int err = 0;
+  std::string failed;
+  for (const auto& [name, bytes] : db.files) {
+    err = WriteNewFile(staging + "/" + name, bytes);
+    if (err != 0) {
+      failed = name;
+      break;
+    }
+    written.push_back(name);
+  }
+  if (err == 0) {
+    JournalEntry entry{"import", 0, file, {Counted(db.bacteria, "bacterium", "bacteria"), Counted(db.tests, "test", "tests")}};
+    if (int code = AppendJournal(entry, staging); code != 0) {
+      failed = std::string(kJournalFile);
+      err = EIO;
+    }
+  }
+  if (err == 0) err = SyncFolder(staging);
+  if (err == 0 && empty_dir && ::rmdir(dir.c_str()) != 0) {
+    failed = dir;
+    err = errno;
+  }
+  if (err == 0 && ::rename(staging.c_str(), dir.c_str()) != 0) {
+    failed = dir;
+    err = errno;
+    if (empty_dir) ::mkdir(dir.c_str(), 0777);
+  }
+  if (err != 0) {
+    RemoveFolder(staging, written);
+    Message("import", "cannot write " + failed + ": " + std::strerror(err) + "; nothing was written");
+    return kRefused;
+  }
+  SyncFolder(Parent(dir));
+  Message("import", dir + ": " + Counted(db.bacteria, "bacterium", "bacteria") + ", " + Counted(db.tests, "test", "tests"));
+  return kOk;
+}
+
+}  // namespace vemko::cli

@@ -1,0 +1,91 @@
+#include "cli/output.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace vemko::cli {
+
+void Message(const std::string& command, const std::string& text) {
+  std::fprintf(stderr, "vemko %s: %s\n", command.c_str(), text.c_str());
+}
+
+int OpenDatabase(const std::string& command, const std::string& dir, Database* db) {
+  std::string error;
+  std::vector<std::string> warnings;
+  bool ok = LoadDatabase(dir, db, &error, &warnings);
+  for (const std::string& w : warnings) Message(command, "warning: " + w);
+  if (!ok) {
+    Message(command, error);
+    return kUsage;
+  }
+  return kOk;
+}
+
+std::string DirectoryLabel(const std::string& dir) {
+  char resolved[PATH_MAX];
+  if (::realpath(dir.c_str(), resolved)) return resolved;
+  return dir;
+}
+
+void Output::Write(const std::string& text) {
+  buffer_ += text;
+  if (path_.empty() && buffer_.size() >= (1 << 16)) Flush();
+}
+
+void Output::Flush() {
+  std::string_view data = buffer_;
+  while (!data.empty() && error_.empty()) {
+    ssize_t n = ::write(1, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = std::strerror(errno);
+      break;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  buffer_.clear();
+}
+
+bool Output::Finish() {
+  if (path_.empty()) {
+    Flush();
+    return error_.empty();
+  }
+  const std::string temp = path_ + ".vemko-new";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    error_ = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string_view data = buffer_;
+  int err = 0;
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    error_ = path_ + ": " + std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vemko::cli

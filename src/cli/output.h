@@ -1,0 +1,39 @@
+// What every subcommand shares: messages on standard error, the database
+// opened with its warnings told, and results written out.
+#pragma once
+
+#include <string>
+
+#include "cli/database.h"
+
+namespace vemko::cli {
+
+// "vemko COMMAND: TEXT" on standard error.
+void Message(const std::string& command, const std::string& text);
+
+// Loads the database of dir, telling its warnings; kOk, or kUsage (with
+// the reason told) when it cannot be read.
+int OpenDatabase(const std::string& command, const std::string& dir, Database* db);
+
+// The folder as the results name it: its absolute path where it has one.
+std::string DirectoryLabel(const std::string& dir);
+
+// Results to standard output as they come, or to a file, which is written
+// beside and renamed into place at Finish, so it is whole or not there.
+class Output {
+ public:
+  Output() = default;
+  explicit Output(std::string path) : path_(std::move(path)) {}
+  void Write(const std::string& text);
+  // False when some of it could not be written (Error says why).
+  bool Finish();
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Flush();
+  std::string path_;
+  std::string buffer_;
+  std::string error_;
+};
+
+}  // namespace vemko::cli

@@ -1,0 +1,31 @@
+// SHA-256 (FIPS 180-4), for naming the content of the database files.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vemko {
+
+class Sha256 {
+ public:
+  Sha256();
+  void Update(std::string_view bytes);
+  // The digest; the object is spent afterwards.
+  std::array<uint8_t, 32> Finish();
+
+ private:
+  void Block(const uint8_t* block);
+  std::array<uint32_t, 8> state_;
+  uint8_t buffer_[64];
+  size_t buffered_ = 0;
+  uint64_t length_ = 0;  // in bytes
+};
+
+// The digest of the bytes in 64 small hex digits.
+std::string Sha256Hex(std::string_view bytes);
+std::string HexDigits(const std::array<uint8_t, 32>& digest);
+
+}  // namespace vemko

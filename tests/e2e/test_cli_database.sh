@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# `vemko check`, `export` and `import` without a terminal: the self-check
+# of the sample database and of a small matrix with every finding, export
+# then import giving the sample's files byte for byte, and refused imports
+# that leave no folder behind.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+D="$E2E_DATA"
+W="$E2E_WORK"
+cd "$W" || exit 1
+json() { python3 -c "import json, sys; d = json.load(sys.stdin); print($1)"; }
+
+# --- check on the sample database ---
+"$VEMKO_BIN" check --data "$D" >check.txt 2>check.err
+e2e_check "check: exit status" 0 "$?"
+e2e_check "check: nothing on standard error" "" "$(cat check.err)"
+e2e_check "check: summary" "Summary: 65 bacteria, 61 tests; 56 not identifying as themselves at 0.999, 1 group of identical profiles, 366 pairs not separated by 50 points, 1552 pairs sharing fewer than 5 known tests, 0 tests that no bacterium knows, 0 tests known for only one" \
+  "$(tail -1 check.txt)"
+e2e_check "check: the identical Salmonella profiles" "  38 Salmonella choleraesuis = 40 Salmonella I = 41 Salmonella II = 43 Salmonella IV = 44 Salmonella paratyphi A" \
+  "$(grep -A1 '^Identical profiles' check.txt | tail -1)"
+"$VEMKO_BIN" check --data "$D" --strict >/dev/null
+e2e_check "check --strict: findings give 1" 1 "$?"
+"$VEMKO_BIN" check --data "$D" --format json >check.json
+e2e_check "check json: the same counts" "65 56 1 366 1552" \
+  "$(json 'len(d["bacteria"]), d["summary"]["not_identifying"], len(d["identical"]), d["not_separated_count"], d["few_shared_count"]' <check.json)"
+e2e_check "check json: every median strain ranked, W in 0..1" True \
+  "$(json 'all(b["rank"] >= 1 and 0 < b["W"] <= 1 and b["identifies"] == (b["rank"] == 1 and b["W"] >= 0.999) for b in d["bacteria"])' <check.json)"
+
+# --- a small matrix with every finding, imported first ---
+cat >small.csv <<'CSV'
+record,name,T1,T2,T3,T4,T5,T6,T7
+1,Alpha,95,5,95,5,95,,
+2,Beta,5,95,5,95,5,,
+3,Gamma,50,50,50,,,,
+4,Delta,50,50,50,,,,
+5,Epsilon,95,5,80,20,60,,
+6,Zeta,,,,,,95,
+CSV
+"$VEMKO_BIN" import --data small small.csv 2>/dev/null
+e2e_check "small matrix imported" 0 "$?"
+"$VEMKO_BIN" check --data small --format json --strict >small.json
+e2e_check "small: --strict gives 1" 1 "$?"
+e2e_check "small: identical" "[['Gamma', 'Delta']]" "$(json '[[b["name"] for b in g] for g in d["identical"]]' <small.json)"
+e2e_check "small: not separated" "['Alpha/Gamma', 'Alpha/Delta', 'Alpha/Epsilon', 'Beta/Gamma', 'Beta/Delta', 'Gamma/Epsilon', 'Delta/Epsilon']" \
+  "$(json '[p["a"]["name"] + "/" + p["b"]["name"] for p in d["not_separated"]]' <small.json)"
+e2e_check "small: few shared tests" 11 "$(json 'd["few_shared_count"]' <small.json)"
+e2e_check "small: tests" "['T7'] [('T6', 'Zeta')]" \
+  "$(json 'd["unknown_tests"], [(s["test"], s["bacterium"]["name"]) for s in d["single_tests"]]' <small.json)"
+e2e_check "small: Delta ranks after Gamma" "1 2" "$(json 'd["bacteria"][2]["rank"], d["bacteria"][3]["rank"]' <small.json)"
+printf 'name,T1,T2,T3,T4,T5\nHigh,95,95,95,95,95\nLow,5,5,5,5,5\n' >clean.csv
+"$VEMKO_BIN" import --data clean clean.csv 2>/dev/null
+"$VEMKO_BIN" check --data clean --strict >clean.txt
+e2e_check "clean matrix: --strict passes" "0" "$?"
+"$VEMKO_BIN" check --data nowhere >/dev/null 2>&1
+e2e_check "check: no database gives 2" 2 "$?"
+
+# --- export, then import: the sample's files byte for byte ---
+"$VEMKO_BIN" export --data "$D" >sample.csv
+e2e_check "export: exit status" 0 "$?"
+e2e_check "export: header" "record,name,Indole,Malonate,Citrate" "$(head -1 sample.csv | cut -d, -f1-5)"
+e2e_check "export: a row" "32,Escherichia coli" "$(grep '^32,' sample.csv | cut -d, -f1-2)"
+"$VEMKO_BIN" import --data copy sample.csv 2>import.err
+e2e_check "import: exit status and message" "0 vemko import: copy: 65 bacteria, 61 tests" "$? $(cat import.err)"
+for f in index bak.bak ident sinir 1.bak 32.bak 65.bak; do
+  e2e_check "import: $f byte for byte" same "$(cmp -s "$D/$f" "copy/$f" && echo same || echo differs)"
+done
+e2e_check "import: journal line" "import		sample.csv	65 bacteria	61 tests" "$(cut -f3- copy/journal.txt)"
+"$VEMKO_BIN" export --data "$D" --output out.csv
+e2e_check "export --output: the same CSV" same "$(cmp -s out.csv sample.csv && echo same || echo differs)"
+
+# --- refused imports leave nothing ---
+before="$(ls -A | grep -v '\.err$')"
+printf 'name,Indole\nA,5\nA,50\n' >dup.csv
+"$VEMKO_BIN" import --data new dup.csv 2>dup.err
+e2e_check "duplicate names: refused" "1" "$?"
+e2e_check_text "duplicate names: the message" "vemko import: dup.csv:3: column 1: the name 'A' is already on line 2
+vemko import: nothing was written" "$(cat dup.err)"
+printf 'name,Indole\nA,150\n' >pct.csv
+"$VEMKO_BIN" import --data new pct.csv 2>/dev/null
+e2e_check "percentage 150: refused" 1 "$?"
+"$VEMKO_BIN" import --data copy sample.csv 2>exists.err
+e2e_check "a folder with a database: refused" "1 vemko import: copy already holds a database" "$? $(cat exists.err)"
+"$VEMKO_BIN" import sample.csv >/dev/null 2>&1
+e2e_check "no --data: usage" 2 "$?"
+e2e_check "refused imports leave no folder" "$(printf '%s\n' "$before" dup.csv pct.csv | sort)" "$(ls -A | grep -v -e '\.err$' | sort)"
+chmod 555 "$W"
+if [ "$(id -u)" != 0 ]; then
+  "$VEMKO_BIN" import --data new2 sample.csv 2>/dev/null
+  e2e_check "unwritable parent: refused" 1 "$?"
+fi
+chmod 755 "$W"
+e2e_check "no work folder left beside" "" "$(ls -A | grep vemko-import)"
+e2e_finish

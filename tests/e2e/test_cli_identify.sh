@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# `vemko identify` without a terminal, on a copy of the sample database:
+# protocol files and CSV (also on standard input) in all three formats,
+# every figure checked against an oracle computed from the data files, the
+# similarity list also against the candidate window of the real screen,
+# bad rows and files refused with their place, and the exit statuses.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+E2E_SOCKET="cliid$$"
+D="$E2E_DATA"
+IN="$E2E_WORK/in"
+ORACLE="$VEMKO_SOURCE/tests/e2e/cli/oracle.py"
+mkdir -p "$IN"
+python3 "$ORACLE" samples "$D" "$IN"
+cd "$IN" || exit 1
+step() { "$@" || { e2e_finish; }; }
+run() { "$VEMKO_BIN" identify --data "$D" "$@"; }
+
+# --- JSON Lines: every figure as the oracle has it ---
+run --format json samples.csv ./*.HST >out.jsonl 2>err.txt
+e2e_check "json: exit status" 0 "$?"
+e2e_check "json: nothing on standard error" "" "$(cat err.txt)"
+e2e_check "json: one line per sample" "$(python3 -c 'import json; print(len(json.load(open("samples.json"))))')" "$(wc -l <out.jsonl)"
+e2e_check "json: the oracle agrees" 0 "$(python3 "$ORACLE" check "$D" out.jsonl samples.json >oracle.txt; echo $?)"
+sed 's/^/  /' oracle.txt
+HASH="$(python3 - "$D" <<'PY'
+import hashlib, sys
+h = hashlib.sha256()
+for name in ("index", "bak.bak", "ident"):
+    data = open(f"{sys.argv[1]}/{name}", "rb").read()
+    h.update(name.encode() + b"\0" + str(len(data)).encode() + b"\0" + data)
+print("sha256:" + h.hexdigest()[:16])
+PY
+)"
+e2e_check "json: every line names the database" "1 $(realpath "$D") $HASH" \
+  "$(python3 -c '
+import json, sys
+dbs = {(r["database"]["dir"], r["database"]["hash"]) for r in map(json.loads, open("out.jsonl"))}
+print(len(dbs), *dbs.pop())')"
+e2e_check "json: input order kept" "$(python3 -c '
+import csv
+print(" ".join([r[0] for r in list(csv.reader(open("samples.csv")))[1:]] + ["1.HST", "17.HST", "33.HST", "49.HST", "65.HST"]))')" \
+  "$(python3 -c 'import json; print(" ".join(json.loads(l)["id"] for l in open("out.jsonl")))')"
+run --format json --jobs 1 samples.csv ./*.HST >one.jsonl
+e2e_check "json: one job gives the same bytes" same "$(cmp -s one.jsonl out.jsonl && echo same || echo differs)"
+run --format json - <samples.csv >stdin.jsonl
+e2e_check "json: CSV on standard input" same "$(head -n "$(wc -l <stdin.jsonl)" out.jsonl | cmp -s - stdin.jsonl && echo same || echo differs)"
+e2e_check "json: --top 2" "2" "$(run --format json --top 2 1.HST | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["willcox"]))')"
+
+# --- CSV: a row a sample, the best candidate's figures as in JSON ---
+run --format csv samples.csv ./*.HST >out.csv
+e2e_check "csv: exit status" 0 "$?"
+e2e_check "csv: same figures as json" ok "$(python3 - <<'PY'
+import csv, json
+rows = list(csv.DictReader(open("out.csv", encoding="utf-8")))
+js = [json.loads(l) for l in open("out.jsonl")]
+bad = []
+assert list(rows[0].keys())[:3] == ["id", "similarity_record", "similarity_name"], rows[0].keys()
+for r, j in zip(rows, js):
+    if r["id"] != j["id"]: bad.append(r["id"])
+    if j["willcox"]:
+        w = j["willcox"][0]
+        if float(r["W"]) != w["W"] or int(r["record"]) != w["record"] or r["name"] != w["name"]: bad.append(r["id"])
+    if j["similarity"] and int(r["similarity_record"]) != j["similarity"][0]["record"]: bad.append(r["id"])
+    if int(r["candidates"]) != len(j["similarity"]) or r["verdict"] != j["verdict"]: bad.append(r["id"])
+    if r["hash"] != j["database"]["hash"]: bad.append(r["id"])
+print("ok" if len(rows) == len(js) and not bad else f"differ: {bad[:5]} rows {len(rows)}")
+PY
+)"
+
+# --- text: a block a sample ---
+run samples.csv 1.HST >out.txt
+e2e_check "text: exit status" 0 "$?"
+e2e_check "text: names the database" "Database $(realpath "$D") ($HASH), 65 bacteria, 61 tests" "$(head -1 out.txt)"
+e2e_check "text: a verdict per sample" "$(($(wc -l <samples.csv) - 1 + 1))" "$(grep -c '^  Verdict: ' out.txt)"
+e2e_check "text: the first sample's best candidate" \
+  "$(python3 -c 'import json; r = json.loads(open("out.jsonl").readline()); s = r["similarity"][0]; print("%3d%%  %6d  %s" % (s["similarity"], s["record"], s["name"]))')" \
+  "$(sed -n '5p' out.txt | sed 's/^    //; s/ ([0-9]* tests* compared)$//')"
+
+# --- refusals: bad rows are told and skipped, a bad header refuses its file ---
+printf 'id,Indole,Citrate\r\ngood1,+,-\r\nbad1,x,-\r\nbad2,+\r\ngood2,-,v\r\n' >rows.csv
+printf 'id,Indole,Nosuchtest\r\nr1,+,-\r\n' >header.csv
+run --format json rows.csv header.csv 1.HST >refused.jsonl 2>refused.err
+e2e_check "refusals: exit status" 1 "$?"
+e2e_check_text "refusals: the messages" "vemko identify: rows.csv:3: column 2 (Indole): unknown value 'x' (use +, -, * or v, or leave it empty)
+vemko identify: rows.csv:4: 2 fields where the header has 3
+vemko identify: header.csv:1: column 3: unknown test 'Nosuchtest' (not a test of $D/ident)" "$(cat refused.err)"
+e2e_check "refusals: the rows around are identified" "good1 bad1 bad2 good2 1.HST" \
+  "$(python3 -c 'import json; print(" ".join(json.loads(l)["id"] for l in open("refused.jsonl")))')"
+e2e_check "refusals: refused rows carry the error" "- error error - -" \
+  "$(python3 -c 'import json; print(" ".join("error" if "error" in json.loads(l) else "-" for l in open("refused.jsonl")))')"
+
+# --- usage errors and a database that cannot be read: status 2 ---
+run --format xml 1.HST >/dev/null 2>&1
+e2e_check "unknown format" 2 "$?"
+run >/dev/null 2>&1
+e2e_check "no input" 2 "$?"
+run --jobs 0 1.HST >/dev/null 2>&1
+e2e_check "--jobs 0" 2 "$?"
+"$VEMKO_BIN" identify --data "$E2E_WORK/nowhere" 1.HST >/dev/null 2>missing.err
+e2e_check "missing database" "2 vemko identify: cannot read $E2E_WORK/nowhere/index: file not found" "$? $(cat missing.err)"
+run missing.HST >/dev/null 2>nofile.err
+e2e_check "missing input" "1 vemko identify: cannot read missing.HST: file not found" "$? $(cat nofile.err)"
+e2e_check "help" 0 "$(run --help >/dev/null; echo $?)"
+
+# --- the screen: the protocol loaded with F1 gives the same candidate list ---
+cp 17.HST "$D/517.HST"
+e2e_start_vemko
+step e2e_wait_for "Identification"
+e2e_keys M-i
+step e2e_wait_for "Bacteria"
+e2e_keys Enter
+step e2e_wait_for "Variable("
+e2e_keys F1
+step e2e_wait_for "Input a protocol number"
+e2e_text 517
+e2e_keys Enter
+step e2e_wait_gone "Input a protocol number"
+e2e_keys Enter
+WANT="$(python3 -c '
+import json
+r = [json.loads(l) for l in open("out.jsonl") if json.loads(l)["id"] == "17.HST"][0]
+for s in r["similarity"][:18]: print(("%d%% %s" % (s["similarity"], s["name"][:33])).rstrip())')"
+step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1)"
+e2e_settle
+e2e_check_text "screen: the candidate window" "$WANT" "$(e2e_screen | python3 -c '
+import sys
+rows = sys.stdin.read().split("\n")[3:21]
+for r in rows:
+    c = r[16:53].rstrip()
+    if not c: break
+    print(c)')"
+e2e_keys M-x
+e2e_finish

@@ -1,0 +1,172 @@
+// The command-line tools on whole databases: export and import give the
+// sample database back byte for byte, a refused import leaves nothing, and
+// identify lists the candidates exactly as the screen's ranking does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/loading.h"
+#include "cli/database.h"
+#include "cli/identification.h"
+#include "cli/subcommands.h"
+#include "fake_platform.h"
+#include "identify/rank.h"
+
+namespace vemko::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+const fs::path kSample = fs::path(VEMKO_SOURCE_DIR) / "data/sample";
+
+// Runs a subcommand with the given arguments.
+int Subcommand(int (*command)(int, char**), std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return command(static_cast<int>(args.size()), argv.data());
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ExportImport, RoundTripGivesTheSampleDatabaseByteForByte) {
+  test::TempDataDir tmp;
+  ASSERT_EQ(Subcommand(RunExport, {"export", "--data", kSample, "--output", "sample.csv"}), 0);
+  ASSERT_EQ(Subcommand(RunImport, {"import", "--data", "copy", "sample.csv"}), 0);
+  for (const char* name : {"index", "bak.bak", "ident", "sinir"})
+    EXPECT_EQ(ReadFile("copy/" + std::string(name)), ReadFile(kSample / name)) << name;
+  // Every encyclopedia file of the sample is the standard text.
+  for (int k = 1; k <= 65; ++k) {
+    std::string name = std::to_string(k) + ".bak";
+    EXPECT_EQ(ReadFile("copy/" + name), ReadFile(kSample / name)) << name;
+  }
+  // The import is the journal's first line; nothing else lies beside.
+  std::string journal = ReadFile("copy/journal.txt");
+  EXPECT_NE(journal.find("\timport\t\tsample.csv\t65 bacteria\t61 tests\n"), std::string::npos) << journal;
+  EXPECT_EQ(Entries("."), (std::vector<std::string>{"copy", "sample.csv"}));
+  // Exported again, the copy gives the same CSV.
+  ASSERT_EQ(Subcommand(RunExport, {"export", "--data", "copy", "--output", "again.csv"}), 0);
+  EXPECT_EQ(ReadFile("again.csv"), ReadFile("sample.csv"));
+}
+
+TEST(ExportImport, RefusedImportsLeaveNothing) {
+  test::TempDataDir tmp;
+  WriteFile("bad.csv", "name,Indole\nA,5\nA,6\n");
+  WriteFile("good.csv", "name,Indole\nA,5\n");
+  fs::create_directory("full");
+  WriteFile("full/notes.txt", "mine");
+  fs::create_directory("db");
+  WriteFile("db/INDEX", " 1 \r\n A");
+  fs::create_directory("empty");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"import", "--data", "new", "bad.csv"}, 1},
+      {{"import", "--data", "new", "missing.csv"}, 1},
+      {{"import", "--data", "full", "good.csv"}, 1},
+      {{"import", "--data", "db", "good.csv"}, 1},
+      {{"import", "--data", "good.csv", "good.csv"}, 1},
+      {{"import", "good.csv"}, 2},
+      {{"import", "--data", "new"}, 2},
+  };
+  const std::vector<std::string> before = Entries(".");
+  for (const Case& c : cases) {
+    EXPECT_EQ(Subcommand(RunImport, c.args), c.status) << c.args.back();
+    EXPECT_EQ(Entries("."), before) << c.args.back();
+  }
+  EXPECT_EQ(Entries("full"), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(Entries("db"), std::vector<std::string>{"INDEX"});
+  // An empty folder takes the new database.
+  EXPECT_EQ(Subcommand(RunImport, {"import", "--data", "empty/", "good.csv"}), 0);
+  EXPECT_EQ(Entries("empty"), (std::vector<std::string>{"1.bak", "bak.bak", "ident", "index", "journal.txt", "sinir"}));
+  EXPECT_EQ(Entries("."), before);
+}
+
+// Random samples (some with damaged codes, some at a low threshold that
+// lets one-digit and negative similarities in) give the candidates of the
+// screen's ranking: the same lines, records and order.
+TEST(IdentifySimilarity, SameCandidatesAsTheScreensRanking) {
+  test::Harness h;
+  for (auto& e : fs::directory_iterator(kSample)) fs::copy_file(e.path(), e.path().filename());
+  std::mt19937 rng(7);
+  for (int round = 0; round < 36; ++round) {
+    const char* threshold = round % 3 == 0 ? " 80 " : round % 3 == 1 ? " 50 " : " -200 ";
+    WriteFile("sinir", std::string(threshold) + "\r\n");
+    std::string sample(61, ' ');
+    std::uniform_int_distribution<int> pick(0, 9), any(33, 255);
+    for (char& c : sample) {
+      int r = pick(rng);
+      if (r < 2) c = static_cast<char>(200);
+      else if (r < 4) c = static_cast<char>(100);
+      else if (r == 4) c = static_cast<char>(150);
+      else if (r == 5 && round % 4 == 3) c = static_cast<char>(any(rng));
+    }
+    App& app = h.Fresh();
+    LoadProfiles(app);
+    LoadNames(app);
+    app.SampleProfile = sample;
+    int count = 0;
+    RankBacteria(app, count);
+
+    Database db;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
+    std::vector<int> scratch;
+    Identification id = Identify(db, sample, 5, scratch);
+    ASSERT_EQ(static_cast<int>(id.similarity.size()), count - 1) << "round " << round;
+    for (size_t k = 0; k < id.similarity.size(); ++k) {
+      const SimilarityHit& hit = id.similarity[k];
+      EXPECT_EQ(db.bacteria[hit.bacterium].record, app.table.RecordOf(k + 1)) << round << " " << k;
+      std::string line = std::to_string(hit.similarity) + "%" + db.bacteria[hit.bacterium].list_name.substr(0, 34);
+      EXPECT_EQ(line, app.table.names.get(k + 1)) << round << " " << k;
+    }
+    EXPECT_EQ(app.errors.shown_count, 0);
+  }
+}
+
+TEST(IdentifySimilarity, TestsComparedAreTheBothKnownPlaces) {
+  std::string sample = "\xC8\x64 \x96", profile = "\xC8 \x64\xC8\xC8";
+  EXPECT_EQ(ComparedTests(sample, profile), 2);
+  EXPECT_EQ(ComparedTests(sample, ""), 0);
+}
+
+// A short catalogue keeps test t at place count - t (as the grid writes
+// it); the engine reads it at 61 - t.
+TEST(EngineView, ShortCatalogueIsLaidOutForTheEngine) {
+  std::string grid = "\x96\x64\xC8";  // tests 3, 2, 1 of a catalogue of 3
+  grid.resize(61, ' ');
+  std::string engine = EngineProfile(grid, 3);
+  ASSERT_EQ(engine.size(), 61u);
+  EXPECT_EQ(TestCode(engine, 1), 200);
+  EXPECT_EQ(TestCode(engine, 2), 100);
+  EXPECT_EQ(TestCode(engine, 3), 150);
+  EXPECT_EQ(engine.substr(0, 58), std::string(58, ' '));
+  EXPECT_EQ(EngineProfile(grid, 61), grid);
+}
+
+// Any byte of the three files, and a byte moved from one file to the
+// next, changes the hash.
+TEST(DatabaseHashTest, NamesTheContent) {
+  const std::string base = DatabaseHash("ab", "cd", "ef");
+  EXPECT_EQ(base.size(), 7u + 16u);
+  EXPECT_EQ(base.rfind("sha256:", 0), 0u);
+  EXPECT_EQ(DatabaseHash("ab", "cd", "ef"), base);
+  for (const std::string& other : {DatabaseHash("ab", "cd", "eF"), DatabaseHash("a", "bcd", "ef"),
+                                   DatabaseHash("ab", "cd", "ef "), DatabaseHash("", "abcd", "ef")})
+    EXPECT_NE(other, base);
+}
+
+}  // namespace
+}  // namespace vemko::cli

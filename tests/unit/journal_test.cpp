@@ -1,0 +1,184 @@
+// The change journal: its line format, and the lines that Add, Write and
+// the threshold leave after their change.
+#include "app/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "app/threshold.h"
+#include "database/add_bacterium.h"
+#include "database/change_bacterium.h"
+#include "database/recovery.h"
+#include "fake_platform.h"
+#include "fault_helpers.h"
+#include "system/files.h"
+
+namespace vemko {
+namespace {
+
+using test::Ext;
+using test::Harness;
+using test::ReadFile;
+using test::WriteFile;
+
+TEST(JournalFormat, FieldsAreTabSeparatedAndStayOnOneLine) {
+  JournalEntry entry{"write", 12, "Vibrio\tcholerae", {"Indole: 5 -> 95", "two\r\nlines"}};
+  EXPECT_EQ(JournalLine(entry, "2024-05-01T14:03:22+03:00", "ayse"),
+            "2024-05-01T14:03:22+03:00\tayse\twrite\t12\tVibrio cholerae\tIndole: 5 -> 95\ttwo  lines\n");
+  EXPECT_EQ(JournalLine({"threshold", 0, "", {}}, "T", "u"), "T\tu\tthreshold\t\t\n");
+  // Code page 857 texts become UTF-8, control bytes their glyphs.
+  EXPECT_EQ(JournalText("\x9E\x81pheli\x09"), "Şüpheli○");
+}
+
+TEST(JournalFormat, TimeIsIso8601WithTheZone) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  struct Case {
+    const char* tz;
+    std::time_t when;
+    const char* text;
+  } cases[] = {
+      {"UTC0", 0, "1970-01-01T00:00:00+00:00"},
+      {"TRT-3", 86399, "1970-01-02T02:59:59+03:00"},
+      {"NST+3:30", 0, "1969-12-31T20:30:00-03:30"},
+  };
+  for (const Case& c : cases) {
+    ::setenv("TZ", c.tz, 1);
+    ::tzset();
+    EXPECT_EQ(JournalTime(c.when), c.text) << c.tz;
+  }
+  if (old) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_TRUE(std::regex_match(JournalTime(std::time(nullptr)),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
+  EXPECT_FALSE(JournalUser().empty());
+}
+
+TEST(JournalFormat, ProfileChangesInCatalogueOrder) {
+  TestCatalogue tests;
+  tests.test_count = 3;
+  tests.entries[1] = "Indole              ";
+  tests.entries[2] = "Citrate             ";
+  tests.entries[3] = "Urease              ";
+  // Places 0, 1, 2 hold tests 3, 2, 1; place 3 lies past the tests.
+  std::string before = "\x64\xC8 x", after = "\x64\x96\xFA";
+  EXPECT_EQ(ProfileChanges(before, after, tests),
+            (std::vector<std::string>{"Indole: blank -> code 250", "Citrate: 100 -> 50", "position 4: 20 -> blank"}));
+  EXPECT_TRUE(ProfileChanges(before, before, tests).empty());
+}
+
+TEST(JournalFile, WholeLinesAppendedAndFailuresTold) {
+  test::TempDataDir dir;
+  EXPECT_EQ(AppendJournal({"add", 1, "A", {}}), 0);
+  EXPECT_EQ(AppendJournal({"add", 2, "B", {}}), 0);
+  std::string journal = ReadFile("journal.txt");
+  ASSERT_EQ(std::count(journal.begin(), journal.end(), '\n'), 2);
+  EXPECT_NE(journal.find("\tadd\t1\tA\n"), std::string::npos);
+  EXPECT_NE(journal.find("\tadd\t2\tB\n"), std::string::npos);
+  // An existing journal of any letter case is the one appended to.
+  std::filesystem::rename("journal.txt", "JOURNAL.TXT");
+  EXPECT_EQ(AppendJournal({"add", 3, "C", {}}), 0);
+  EXPECT_FALSE(test::FileExists("journal.txt"));
+  std::filesystem::remove("JOURNAL.TXT");
+  std::filesystem::create_directory("journal.txt");
+  EXPECT_EQ(AppendJournal({"add", 4, "D", {}}), 75);
+  EXPECT_EQ(AppendJournal({"add", 4, "D", {}}, "no/such/folder"), 53);
+}
+
+// The screens write their line after the change, and a journal that
+// cannot be written is reported while the change stays made.
+class JournalScreens : public ::testing::Test {
+ protected:
+  JournalScreens() {
+    WriteFile("index", " 1 \r\n Vibrio cholerae\r\n 2 \r\n Bacillus cereus");
+    WriteFile("bak.bak", " 1 \r\n" + std::string(61, 'd') + "\r\n 2 \r\n" + std::string(61, 'e') + "\r\n");
+    std::string ident;
+    for (int t = 1; t <= 61; ++t) ident += "Test " + std::to_string(t) + "\r\n";
+    WriteFile("ident", ident);
+  }
+  void Add(const std::string& name) {
+    h.keys.Barrier();
+    h.keys.TypeText(name);
+    h.keys.Type({"\r", "x", "x", "x"});
+    AddBacterium(*h.app);
+  }
+  // Bacillus cereus (the first of the sorted list): test 1 at 0%, test 2 +.
+  void Write() {
+    h.keys.Type({"\r", "\r"});
+    h.keys.Barrier();
+    h.keys.TypeText("0");
+    h.keys.Type({"\r", Ext(keys::kDown), "+", "\x1b", "w", "x", "x"});
+    EXPECT_THROW(ChangeBacterium(*h.app), RestartRequest);
+  }
+  Harness h;
+};
+
+TEST_F(JournalScreens, AddAndWriteLeaveTheirLines) {
+  Add("Proteus mirabilis");
+  h.Fresh();
+  Write();
+  std::string journal = ReadFile("journal.txt");
+  std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t[^\t\n]+\t(.*)\n)");
+  std::smatch m;
+  std::string rest = journal;
+  std::vector<std::string> lines;
+  while (std::regex_search(rest, m, line)) {
+    lines.push_back(m[1]);
+    rest = m.suffix();
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"add\t3\tProteus mirabilis",
+                                             "write\t2\tBacillus cereus\tTest 1: 1 -> 0\tTest 2: 1 -> 100"}))
+      << journal;
+  EXPECT_EQ(h.app->errors.shown_count, 0);
+}
+
+TEST_F(JournalScreens, ThresholdChangeIsJournalled) {
+  ASSERT_TRUE(WriteThreshold(*h.app, 65));
+  ASSERT_TRUE(WriteThreshold(*h.app, 70.5));
+  std::string journal = ReadFile("journal.txt");
+  EXPECT_NE(journal.find("\tthreshold\t\t\tthreshold: none -> 65\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("\tthreshold\t\t\tthreshold: 65 -> 70.5\n"), std::string::npos) << journal;
+}
+
+TEST_F(JournalScreens, UnwritableJournalIsReportedAfterTheChange) {
+  std::filesystem::create_directory("journal.txt");
+  Add("Proteus mirabilis");
+  EXPECT_NE(ReadFile("index").find(" 3 \r\n Proteus mirabilis"), std::string::npos);
+  EXPECT_TRUE(test::FileExists("3.bak"));
+  EXPECT_EQ(h.app->errors.shown_count, 1);
+  EXPECT_EQ(h.app->errors.last_code, 75);
+}
+
+// An addition that a kill cut short is finished at the next start, and
+// the journal gets the line the addition could not write.
+TEST_F(JournalScreens, FinishedAdditionIsJournalled) {
+  const std::string index = ReadFile("index"), bak = ReadFile("bak.bak");
+  bool finished = false;
+  for (int step = 1; step < 100 && !finished; ++step) {
+    WriteFile("index", index);
+    WriteFile("bak.bak", bak);
+    std::filesystem::remove("3.bak");
+    std::filesystem::remove("journal.txt");
+    h.Fresh();
+    if (!test::KilledAtStep(step, [&] { Add("Proteus mirabilis"); })) break;
+    // Stopped once "index" has the new record: the next start finishes it.
+    if (!test::FileExists("add.vemko-intent") || ReadFile("index") == index) continue;
+    RemoveUnfinishedWrites();
+    ASSERT_NE(FinishInterruptedAddition(), "");
+    const std::string journal = ReadFile("journal.txt");
+    EXPECT_NE(journal.find("\tadd\t3\tProteus mirabilis\tfinished at start-up\n"), std::string::npos) << journal;
+    // Nothing left to finish: no second line.
+    EXPECT_EQ(FinishInterruptedAddition(), "");
+    EXPECT_EQ(ReadFile("journal.txt"), journal);
+    finished = true;
+  }
+  EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace vemko
