@@ -87,16 +87,6 @@ std::string DatabaseHash(std::string_view index, std::string_view bak, std::stri
   return "sha256:" + HexDigits(h.Finish()).substr(0, 16);
 }
 
-std::string EngineProfile(std::string_view profile, int test_count) {
-  if (test_count == kEngineTests) return std::string(profile);
-  std::string out(kEngineTests, ' ');
-  for (int t = 1; t <= std::min(test_count, kEngineTests); ++t) {
-    size_t from = TestIndex(t, test_count);
-    if (from < profile.size()) out[ProfileIndex(t)] = profile[from];
-  }
-  return out;
-}
-
 std::string Utf8Of(std::string_view cp857) {
   std::string out;
   for (char c : cp857) AppendGlyphUtf8(out, static_cast<uint8_t>(c));

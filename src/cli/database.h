@@ -69,9 +69,7 @@ inline size_t TestIndex(int t, int test_count) { return static_cast<size_t>(test
 // catalogue.
 inline size_t SampleLength(int test_count) { return test_count > 61 ? static_cast<size_t>(test_count) : 61; }
 
-// A profile laid out as the grid keeps it, laid out as the engine reads
-// it (test t at 61 - t); the same bytes for a catalogue of 61 tests.
-std::string EngineProfile(std::string_view profile, int test_count);
+using vemko::EngineProfile;
 
 // A database text (code page 857) in UTF-8, every byte its glyph.
 std::string Utf8Of(std::string_view cp857);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vemko {
@@ -28,6 +29,11 @@ inline unsigned char TestCode(std::string_view profile, int test) {
   size_t i = ProfileIndex(test);
   return i < profile.size() ? static_cast<unsigned char>(profile[i]) : ' ';
 }
+
+// A profile as the test grid keeps it for a catalogue of test_count tests
+// (test t at index test_count - t), laid out as the engine reads it; the
+// same bytes for a catalogue of 61 tests.
+std::string EngineProfile(std::string_view profile, int test_count);
 
 // The fraction of positive strains p for a code of 100 to 200, held within
 // 0.01 to 0.99; no value for any other code.

@@ -50,9 +50,7 @@ std::string TestName(const App& app, int test) {
 
 // The percentage of positive strains for a test, or "-" when unknown.
 std::string Percentage(std::string_view profile, int test) {
-  size_t at = static_cast<size_t>(61 - test);
-  if (test < 1 || test > 61 || at >= profile.size()) return "-";
-  int code = static_cast<unsigned char>(profile[at]);
+  int code = TestCode(profile, test);
   if (code < 100 || code > 200) return "-";
   return std::to_string(code - 100) + "%";
 }
@@ -108,7 +106,15 @@ class AnalysisWindow {
   void Fill() {
     std::vector<BacteriumEntry> bacteria = DatabaseBacteria(app_, names_);
     const int test_count = std::clamp(app_.tests.test_count, 0, 61);
-    Analysis a = Analyse(bacteria, app_.SampleProfile, test_count, kMostBacteria);
+    // A catalogue of other than 61 tests keeps test t at place count - t:
+    // the engine reads place 61 - t.
+    std::string sample = app_.SampleProfile;
+    if (test_count != kEngineTests) {
+      sample = EngineProfile(sample, test_count);
+      remapped_.reserve(bacteria.size());
+      for (BacteriumEntry& b : bacteria) b.profile = remapped_.emplace_back(EngineProfile(b.profile, test_count));
+    }
+    Analysis a = Analyse(bacteria, sample, test_count, kMostBacteria);
     if (bacteria.empty()) {
       Line(3, kTextColour, "The database holds no bacteria: nothing to compare with.");
       return;
@@ -164,6 +170,7 @@ class AnalysisWindow {
   App& app_;
   Console& con_;
   std::vector<std::string> names_;
+  std::vector<std::string> remapped_;
 };
 
 // The nearest whole number of a number line in 1..1,000,000, else 0, as

@@ -1,0 +1,19 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/bacteria.h"
+
+namespace vemko {
+
+std::string EngineProfile(std::string_view profile, int test_count) {
+  if (test_count == kEngineTests) return std::string(profile);
+  std::string out(kEngineTests, ' ');
+  for (int t = 1; t <= std::min(test_count, kEngineTests); ++t) {
+    size_t from = static_cast<size_t>(test_count - t);
+    if (from < profile.size()) out[ProfileIndex(t)] = profile[from];
+  }
+  return out;
+}
+
+}  // namespace vemko
