@@ -1,6 +1,7 @@
 #include "platform/terminal_display.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -444,7 +445,13 @@ TEST(TerminalDisplay, ShowsTwentyFourRowsOnATwentyFourRowTerminal) {
     display.Present(screen, CursorInfo{25, 11, true});
     std::string got;
     char buf[65536];
-    for (int tries = 0; tries < 100 && got.find("n") == std::string::npos; ++tries) {
+    // Until the frame has come and a moment passes without more.
+    for (int waits = 0; waits < 50; ++waits) {
+      struct pollfd p {master, POLLIN, 0};
+      if (::poll(&p, 1, got.empty() ? 100 : 50) <= 0) {
+        if (!got.empty()) break;
+        continue;
+      }
       ssize_t n = ::read(master, buf, sizeof buf);
       if (n > 0) got.append(buf, static_cast<size_t>(n));
     }
