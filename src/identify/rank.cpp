@@ -56,16 +56,19 @@ void RankBacteria(App& app, int& count) {
   BacteriumTable& table = app.table;
 
   const int total = table.bacteriumCount;
-  // The box is as wide as the whole count needs ("450 / 450" fits the
-  // nine of the DOS box).
+  // "450 / 450" fits the DOS box; a count too wide for it goes on two
+  // rows of a box one row taller, which stays clear of the candidate
+  // window beside it.
   const std::string scanned_line = FormatNumber(total) + "/" + FormatNumber(total);
-  con.DrawWindow(10, 2, std::max(9, static_cast<int>(scanned_line.size()) - 2), 4, 0, 1);
+  const bool tall = scanned_line.size() > 11;
+  const int found_row = tall ? 15 : 14;
+  con.DrawWindow(10, 2, 9, tall ? 5 : 4, 0, 1);
   con.PlayTune("o2 l15 aee");
   count = 0;
   con.SetColor(4);
   con.Locate(11, 3);
   con.PrintText("Scanning:");
-  con.Locate(13, 3);
+  con.Locate(found_row - 1, 3);
   con.PrintText("Found   :");
   float threshold = ReadThreshold(app);
   con.SetColor(0, 7);
@@ -115,12 +118,18 @@ void RankBacteria(App& app, int& count) {
   // The last states of the progress lines, in the order they were last
   // written, so that the cursor stands where the loop would leave it.
   auto show_found = [&] {
-    con.Locate(14, 3);
+    con.Locate(found_row, 3);
     con.PrintNumber(found);
   };
   auto show_scanning = [&] {
     con.Locate(12, 3);
-    con.PrintText(scanned_line);
+    if (!tall) {
+      con.PrintText(scanned_line);
+      return;
+    }
+    con.PrintText(FormatNumber(total) + "/");
+    con.Locate(13, 3);
+    con.PrintText(FormatNumber(total));
   };
   // The scanning line is written once per test, so not at all for an
   // empty sample; the found counter once per candidate.

@@ -214,30 +214,33 @@ TEST_F(RankTest, TenThousandBacteria) {
   int record = h.app->table.RecordOf(1);
   EXPECT_EQ(record % 101, 100);
   EXPECT_EQ(Slot(1), ListForm("99% Bacterium " + std::to_string(record)));
-  EXPECT_EQ(h.RowBytes(12).substr(2, 15), " 10000 / 10000 ");
+  EXPECT_EQ(h.RowBytes(12).substr(2, 8), " 10000 /");
+  EXPECT_EQ(h.RowBytes(13).substr(2, 7), " 10000 ");
 }
 
-// The box widens as far as the whole count needs and no further; up to 999
-// bacteria it is the box of nine.
+// Up to 999 bacteria the count fits the box of nine; a wider one goes on
+// two rows of a box one row taller, whole, and the box keeps its width, so
+// that the candidate window beside it hides none of it.
 TEST_F(RankTest, ProgressBoxHoldsTheWholeCount) {
   const struct {
     int bacteria;
-    std::string count_line;  // row 12 from the box's left frame on
+    std::vector<std::string> rows;  // rows 11 on, inside the frame
+    int bottom;                     // the row of the bottom frame
   } cases[] = {
-      {999, "\xBA 999 / 999 \xBA\xB0"},
-      {1000, "\xBA 1000 / 1000 \xBA\xB0"},
-      {100000, "\xBA 100000 / 100000 \xBA\xB0"},
+      {999, {"Scanning:  ", " 999 / 999 ", "Found   :  ", " 999       "}, 15},
+      {1000, {"Scanning:  ", " 1000 /    ", " 1000      ", "Found   :  ", " 1000      "}, 16},
+      {100000, {"Scanning:  ", " 100000 /  ", " 100000    ", "Found   :  ", " 100000    "}, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bacteria);
     h.Fresh();
-    WriteDatabase(std::vector<Bacterium>(static_cast<size_t>(c.bacteria), {"Bacterium", Profile(100)}));
+    WriteDatabase(std::vector<Bacterium>(static_cast<size_t>(c.bacteria), {"Bacterium", Profile(200)}));
     Rank(Profile(200));
-    const size_t frame = c.count_line.size() - 2;  // from the left frame to the right one
-    EXPECT_EQ(h.RowBytes(12).substr(1, c.count_line.size()), c.count_line);
-    EXPECT_EQ(h.RowBytes(10).substr(1, 1) + h.RowBytes(10).substr(frame + 1, 1), "\xC9\xBB");
-    EXPECT_EQ(h.RowBytes(15).substr(1, 1) + h.RowBytes(15).substr(frame + 1, 1), "\xC8\xBC");
-    EXPECT_EQ(h.RowBytes(16).substr(3, frame), std::string(frame, '\xB0'));
+    EXPECT_EQ(h.RowBytes(10).substr(1, 1) + h.RowBytes(10).substr(13, 1), "\xC9\xBB");
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(h.RowBytes(11 + static_cast<int>(r)).substr(1, 13), "\xBA" + c.rows[r] + "\xBA") << "row " << 11 + r;
+    EXPECT_EQ(h.RowBytes(c.bottom).substr(1, 1) + h.RowBytes(c.bottom).substr(13, 1), "\xC8\xBC");
+    EXPECT_EQ(h.RowBytes(c.bottom + 1).substr(3, 12), std::string(12, '\xB0'));
   }
 }
 
