@@ -55,6 +55,22 @@ void Output::Flush() {
   buffer_.clear();
 }
 
+int WriteSyncClose(int fd, std::string_view bytes) {
+  int err = 0;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
 bool Output::Finish() {
   if (path_.empty()) {
     Flush();
@@ -66,19 +82,7 @@ bool Output::Finish() {
     error_ = path_ + ": " + std::strerror(errno);
     return false;
   }
-  std::string_view data = buffer_;
-  int err = 0;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
+  int err = WriteSyncClose(fd, buffer_);
   if (err == 0 && ::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <string_view>
 
+#include "app/database_files.h"
 #include "console/console.h"
 #include "console/number_format.h"
 #include "engine/analysis.h"
@@ -173,35 +173,18 @@ class AnalysisWindow {
   std::vector<std::string> remapped_;
 };
 
-// The nearest whole number of a number line in 1..1,000,000, else 0, as
-// the loaders read it.
-int RecordNumber(std::string_view line) {
-  double n = std::nearbyint(NumericValue(line));
-  return n >= 1 && n <= 1'000'000 ? static_cast<int>(n) : 0;
-}
-
 }  // namespace
 
 std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names) {
-  std::string bytes;
+  DataFileText file;
+  file.opened = ReadTextFile("index", &file.text) == 0;
   names.clear();
   std::vector<int> records;
-  if (ReadTextFile("index", &bytes) == 0) {
-    std::string_view rest = bytes;
-    std::vector<std::string_view> lines;
-    while (!rest.empty()) {
-      size_t end = rest.find('\n');
-      std::string_view line = rest.substr(0, end);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines.push_back(line);
-      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    }
-    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-      int record = RecordNumber(lines[i]);
-      if (record == 0) continue;
-      records.push_back(record);
-      names.emplace_back(lines[i + 1]);
-    }
+  for (NumberedRecord& r : ParseIndex(file).records) {
+    int record = RecordSubscript(r.number);
+    if (record == 0) continue;
+    records.push_back(record);
+    names.push_back(std::move(r.text));
   }
   std::vector<BacteriumEntry> bacteria;
   bacteria.reserve(records.size());
