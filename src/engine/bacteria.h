@@ -43,6 +43,9 @@ inline std::optional<double> PositiveFraction(unsigned char code) {
   return p < 0.01 ? 0.01 : p > 0.99 ? 0.99 : p;
 }
 
+// The grid's code of a variable result (*).
+inline constexpr unsigned char kVariableCode = 150;
+
 // A sample's answer to a test: only 200 (+) and 100 (-) take part.
 enum class Answer { kNone, kPositive, kNegative };
 

@@ -85,9 +85,12 @@ SampleTests ReadSample(std::string_view sample, int test_count) {
   SampleTests tests;
   const int last = std::clamp(test_count, 0, kEngineTests);
   for (int t = 1; t <= last; ++t) {
-    Answer a = SampleAnswer(TestCode(sample, t));
+    const unsigned char code = TestCode(sample, t);
+    Answer a = SampleAnswer(code);
     if (a == Answer::kNone) {
-      tests.open.push_back(t);
+      // A variable result is a test done: it takes no part, and is not
+      // one to do next either.
+      if (code != kVariableCode) tests.open.push_back(t);
     } else {
       tests.used.push_back(t);
       tests.answers.push_back(a);

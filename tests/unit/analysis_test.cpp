@@ -43,7 +43,7 @@ struct Matrix {
 };
 
 // Three bacteria over six tests. The sample: 1 +, 2 -, 3 +, 4 variable,
-// 6 +; tests 4, 5 open and known to some; test 2's code 100 and test 3's
+// 6 +; test 5 open and known to some; test 2's code 100 and test 3's
 // 200 are held at 0.01 and 0.99, B has no value for 3 and 5, C a damaged
 // byte on 5.
 struct HandMatrix : Matrix {
@@ -81,12 +81,19 @@ TEST(Analysis, ThreeBacteriaWorkedByHand) {
   }
   EXPECT_EQ(a.verdict, Verdict::kGood);
   EXPECT_FALSE(a.atypical);
-  // Only tests 4 and 5 are open and known to some bacterium.
-  ASSERT_EQ(a.next_tests.size(), 2u);
-  EXPECT_EQ(a.next_tests[0].test, 4);
-  EXPECT_NEAR(a.next_tests[0].gain, 0.01742817235133625, 1e-10);
-  EXPECT_EQ(a.next_tests[1].test, 5);
-  EXPECT_NEAR(a.next_tests[1].gain, 0.010407862701029988, 1e-10);
+  // Test 4 was done (variable): only test 5 is open and known to some
+  // bacterium.
+  ASSERT_EQ(a.next_tests.size(), 1u);
+  EXPECT_EQ(a.next_tests[0].test, 5);
+  EXPECT_NEAR(a.next_tests[0].gain, 0.010407862701029988, 1e-10);
+  // With test 4 not done, it is the better one to do.
+  std::string without_4 = m.sample;
+  without_4[ProfileIndex(4)] = ' ';
+  Analysis b = m.Fast(without_4);
+  ASSERT_EQ(b.next_tests.size(), 2u);
+  EXPECT_EQ(b.next_tests[0].test, 4);
+  EXPECT_NEAR(b.next_tests[0].gain, 0.01742817235133625, 1e-10);
+  EXPECT_EQ(b.next_tests[1].test, 5);
   // Flipping 1 leaves A first; 2 and 3 bring C first, 6 brings B.
   EXPECT_EQ(a.rests_on, (std::vector<int>{2, 3, 6}));
 }

@@ -107,7 +107,8 @@ def analyse(sample, bacteria, count):
         return -math.fsum(w * math.log2(w) for w in ws if w > 0)
     gains = {}
     for t in range(1, count + 1):
-        if t in dict(used):
+        # A test done, also with a variable result, is not one to do next.
+        if t in dict(used) or code(sample, t) == 150:
             continue
         qs = [fraction(code(b[3], t)) for b in bacteria]
         if all(q is None for q in qs):
