@@ -38,4 +38,11 @@ std::string NoDatabaseMessage(const std::string& dir) {
          "or make a new one from the sample database:    vemko init DIR\n";
 }
 
+std::string NoDatabaseMessage(const std::string& dir, const std::string& command) {
+  return "vemko " + command + ": there is no database in " + dir +
+         " (no \"index\", \"bak.bak\" or \"ident\" there).\n"
+         "Point --data at the directory that holds one:   vemko " + command + " --data DIR\n"
+         "or make a new one from the sample database:     vemko init DIR\n";
+}
+
 }  // namespace vemko

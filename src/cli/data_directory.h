@@ -13,5 +13,7 @@ bool HoldsDatabase(const std::string& dir, std::string* error);
 
 // The lines for standard error: no database in `dir`, and the ways on.
 std::string NoDatabaseMessage(const std::string& dir);
+// The same for the tool `command` ("identify"), pointed with --data.
+std::string NoDatabaseMessage(const std::string& dir, const std::string& command);
 
 }  // namespace vemko

@@ -127,13 +127,14 @@ std::string Text(const Database& db, const SampleItem& item, const Identificatio
   if (!a.next_tests.empty()) {
     out += "  Next tests:";
     for (size_t i = 0; i < a.next_tests.size(); ++i)
-      out += (i ? ", " : " ") + TestOf(db, a.next_tests[i].test) + " (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)";
+      out += (i ? "; " : " ") + TestOf(db, a.next_tests[i].test) + " (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)";
     out += "\n";
   }
   if (a.verdict != Verdict::kNoTests) {
     out += "  Rests on:";
     if (a.rests_on.empty()) out += " no single result changes the answer";
-    for (size_t i = 0; i < a.rests_on.size(); ++i) out += (i ? ", " : " ") + TestOf(db, a.rests_on[i]);
+    // Test names hold commas ("Dulcitol, acid").
+    for (size_t i = 0; i < a.rests_on.size(); ++i) out += (i ? "; " : " ") + TestOf(db, a.rests_on[i]);
     out += "\n";
   }
   return out + "\n";

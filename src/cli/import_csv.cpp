@@ -72,6 +72,9 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
     return out;
   }
   std::vector<std::string> tests;
+  // The columns of the tests by their names as identify matches them:
+  // letter case folded.
+  std::map<std::string, size_t> test_columns;
   for (size_t c = first_test; c < header.fields.size(); ++c) {
     std::string name = Trimmed(header.fields[c]), bytes;
     if (name.empty()) {
@@ -79,7 +82,11 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
       continue;
     }
     std::string why = Cp857Text(name, kMaxTestNameLength, &bytes);
-    if (!why.empty()) error(header.line, c + 1, "test name " + why);
+    if (!why.empty()) {
+      error(header.line, c + 1, "test name " + why);
+    } else if (auto [it, fresh] = test_columns.emplace(FoldCase(bytes), c); !fresh) {
+      error(header.line, c + 1, "test '" + name + "' is given twice (also column " + std::to_string(it->second + 1) + ")");
+    }
     tests.push_back(bytes);
   }
   if (tests.empty()) error(header.line, 0, "no test columns after 'name'");
@@ -92,7 +99,10 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
   std::vector<std::string> names, profiles;
   std::map<std::string, int> name_lines;
   CsvRecord row;
+  // Every row counts for the record numbers, a refused one too.
+  int place = 0;
   while (reader.Next(&row)) {
+    ++place;
     if (!row.error.empty()) {
       error(row.line, static_cast<size_t>(row.error_column), row.error);
       continue;
@@ -102,7 +112,6 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
                              std::to_string(header.fields.size()));
       continue;
     }
-    const int place = static_cast<int>(names.size()) + 1;
     if (has_record) {
       std::string record = Trimmed(row.fields[0]);
       if (record != std::to_string(place))

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/data_directory.h"
 #include "cli/options.h"
 
 namespace vemko::cli {
@@ -20,6 +21,14 @@ void Message(const std::string& command, const std::string& text) {
 
 int OpenDatabase(const std::string& command, const std::string& dir, Database* db) {
   std::string error;
+  if (!HoldsDatabase(dir, &error)) {
+    if (!error.empty()) {
+      Message(command, "cannot read the directory " + dir + ": " + error);
+    } else {
+      std::fputs(NoDatabaseMessage(DirectoryLabel(dir), command).c_str(), stderr);
+    }
+    return kUsage;
+  }
   std::vector<std::string> warnings;
   bool ok = LoadDatabase(dir, db, &error, &warnings);
   for (const std::string& w : warnings) Message(command, "warning: " + w);

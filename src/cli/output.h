@@ -13,7 +13,7 @@ namespace vemko::cli {
 void Message(const std::string& command, const std::string& text);
 
 // Loads the database of dir, telling its warnings; kOk, or kUsage (with
-// the reason told) when it cannot be read.
+// the reason told) when dir holds none or it cannot be read.
 int OpenDatabase(const std::string& command, const std::string& dir, Database* db);
 
 // The folder as the results name it: its absolute path where it has one.

@@ -27,12 +27,6 @@ constexpr std::array<uint8_t, 256> MakeFold() {
 }
 constexpr std::array<uint8_t, 256> kFold = MakeFold();
 
-std::string Folded(std::string_view cp857) {
-  std::string out(cp857);
-  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
-  return out;
-}
-
 std::string Trimmed(std::string_view text) {
   size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
   return a == std::string_view::npos ? std::string() : std::string(text.substr(a, b - a + 1));
@@ -51,6 +45,8 @@ int ResponseCode(std::string_view cell) {
   return 0;
 }
 
+bool IsResponseCode(uint8_t byte) { return byte == ' ' || byte == 100 || byte == 150 || byte == 200; }
+
 bool ReadAll(int fd, std::string* out) {
   char buf[65536];
   for (;;) {
@@ -63,6 +59,12 @@ bool ReadAll(int fd, std::string* out) {
 }
 
 }  // namespace
+
+std::string FoldCase(std::string_view cp857) {
+  std::string out(cp857);
+  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
+  return out;
+}
 
 std::optional<std::string> Cp857Of(std::string_view utf8) {
   std::string out;
@@ -90,21 +92,21 @@ bool ReadSampleCsv(std::string_view data, const std::string& label, const Databa
     *file_error = Where(label, header.line) + ": column " + std::to_string(header.error_column) + ": " + header.error;
     return false;
   }
-  if (Folded(Trimmed(header.fields[0])) != "ID") {
+  if (FoldCase(Trimmed(header.fields[0])) != "ID") {
     *file_error = Where(label, header.line) + ": column 1: the first column must be 'id', not " +
                   Quoted(header.fields[0]);
     return false;
   }
   // The tests of the catalogue by their folded names.
   std::multimap<std::string, int> tests;
-  for (int t = 1; t <= db.test_count(); ++t) tests.emplace(Folded(db.TestName(t)), t);
+  for (int t = 1; t <= db.test_count(); ++t) tests.emplace(FoldCase(db.TestName(t)), t);
   std::vector<int> column_test(header.fields.size(), 0);
   std::map<int, size_t> seen;
   for (size_t c = 1; c < header.fields.size(); ++c) {
     const std::string name = Trimmed(header.fields[c]);
     std::string at = Where(label, header.line) + ": column " + std::to_string(c + 1) + ": ";
     auto cp857 = Cp857Of(name);
-    size_t matches = cp857 ? tests.count(Folded(*cp857)) : 0;
+    size_t matches = cp857 ? tests.count(FoldCase(*cp857)) : 0;
     if (matches == 0) {
       *file_error = at + "unknown test " + Quoted(name) + " (not a test of " + db.dir + "/ident)";
       return false;
@@ -113,7 +115,7 @@ bool ReadSampleCsv(std::string_view data, const std::string& label, const Databa
       *file_error = at + "the name " + Quoted(name) + " belongs to " + std::to_string(matches) + " tests of ident";
       return false;
     }
-    int t = tests.find(Folded(*cp857))->second;
+    int t = tests.find(FoldCase(*cp857))->second;
     if (auto it = seen.find(t); it != seen.end()) {
       *file_error = at + "test " + Quoted(name) + " is given twice (also column " + std::to_string(it->second + 1) + ")";
       return false;
@@ -158,9 +160,22 @@ SampleItem ReadProtocolSample(std::string_view text, const std::string& path, co
   size_t slash = path.find_last_of('/');
   item.id = slash == std::string::npos ? path : path.substr(slash + 1);
   item.where = path + ":1";
-  ProtocolFile file = ParseProtocol(DataFileText{true, std::string(text)}, SampleLength(db.test_count()));
+  const DataFileText data{true, std::string(text)};
+  ProtocolFile file = ParseProtocol(data, SampleLength(db.test_count()));
   if (!file.has_line) {
     item.error = path + ": the protocol file is empty";
+    return item;
+  }
+  // The whole line, before it is padded or cut, holds the grid's codes only.
+  LineReader reader(data);
+  const std::string line = reader.ReadLine();
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (IsResponseCode(static_cast<uint8_t>(line[at]))) continue;
+    const int t = db.test_count() - static_cast<int>(at);
+    item.error = item.where + ": column " + std::to_string(at + 1) +
+                 (t >= 1 && t <= db.test_count() ? " (" + Utf8Of(db.TestName(t)) + ")" : std::string()) + ": byte " +
+                 std::to_string(static_cast<uint8_t>(line[at])) +
+                 " is not a response code of the grid: blank (32), 100 (-), 150 (*) or 200 (+)";
     return item;
   }
   item.sample = std::move(file.profile);
@@ -178,7 +193,7 @@ bool ReadSampleInput(const std::string& input, const Database& db, std::vector<S
     return ReadSampleCsv(data, "standard input", db, items, file_error);
   }
   std::string path = input.find('/') == std::string::npos ? "./" + input : input;
-  bool protocol = input.size() > 4 && Folded(input.substr(input.size() - 4)) == ".HST";
+  bool protocol = input.size() > 4 && FoldCase(input.substr(input.size() - 4)) == ".HST";
   int err = protocol ? ReadTextFile(path, &data) : ReadWholeFile(path, &data);
   if (err != 0) {
     *file_error = "cannot read " + input + ": " + DosErrorText(err);

@@ -18,6 +18,10 @@ struct SampleItem {
   std::string error;   // why the row was refused; empty when it was not
 };
 
+// Small letters of code page 857 text as capitals (ASCII and the Turkish
+// pairs), as test names are matched.
+std::string FoldCase(std::string_view cp857);
+
 // A text of UTF-8 in code page 857, if every character has a byte there.
 std::optional<std::string> Cp857Of(std::string_view utf8);
 
@@ -30,7 +34,8 @@ bool ReadSampleCsv(std::string_view data, const std::string& label, const Databa
                    std::vector<SampleItem>* items, std::string* file_error);
 
 // A protocol file's first line as the sample, padded or cut as the grid's
-// F1 key loads it; id is its file name.
+// F1 key loads it; id is its file name. A line with a byte that is none of
+// the grid's codes (blank, 100, 150, 200) is refused at that byte.
 SampleItem ReadProtocolSample(std::string_view text, const std::string& path, const Database& db);
 
 // Reads one INPUT of the command line ("-" is CSV on standard input; a

@@ -76,6 +76,14 @@ printf 'name,Indole\nA,5\nA,50\n' >dup.csv
 e2e_check "duplicate names: refused" "1" "$?"
 e2e_check_text "duplicate names: the message" "vemko import: dup.csv:3: column 1: the name 'A' is already on line 2
 vemko import: nothing was written" "$(cat dup.err)"
+awk -F, -v OFS=, 'NR == 3 { NF = 10 } { print }' sample.csv >short.csv
+"$VEMKO_BIN" import --data new short.csv 2>short.err
+e2e_check_text "a short row: only it is refused" "1 vemko import: short.csv:3: 10 fields where the header has 63
+vemko import: nothing was written" "$? $(cat short.err)"
+sed '1s/,Malonate,/,INDOLE,/' sample.csv >twice.csv
+"$VEMKO_BIN" import --data new twice.csv 2>twice.err
+e2e_check_text "a test named twice: refused" "1 vemko import: twice.csv:1: column 4: test 'INDOLE' is given twice (also column 3)
+vemko import: nothing was written" "$? $(cat twice.err)"
 printf 'name,Indole\nA,150\n' >pct.csv
 "$VEMKO_BIN" import --data new pct.csv 2>/dev/null
 e2e_check "percentage 150: refused" 1 "$?"
@@ -83,7 +91,7 @@ e2e_check "percentage 150: refused" 1 "$?"
 e2e_check "a folder with a database: refused" "1 vemko import: copy already holds a database" "$? $(cat exists.err)"
 "$VEMKO_BIN" import sample.csv >/dev/null 2>&1
 e2e_check "no --data: usage" 2 "$?"
-e2e_check "refused imports leave no folder" "$(printf '%s\n' "$before" dup.csv pct.csv | sort)" "$(ls -A | grep -v -e '\.err$' | sort)"
+e2e_check "refused imports leave no folder" "$(printf '%s\n' "$before" dup.csv short.csv twice.csv pct.csv | sort)" "$(ls -A | grep -v -e '\.err$' | sort)"
 chmod 555 "$W"
 if [ "$(id -u)" != 0 ]; then
   "$VEMKO_BIN" import --data new2 sample.csv 2>/dev/null

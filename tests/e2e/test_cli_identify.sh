@@ -81,15 +81,20 @@ e2e_check "text: the first sample's best candidate" \
 # --- refusals: bad rows are told and skipped, a bad header refuses its file ---
 printf 'id,Indole,Citrate\r\ngood1,+,-\r\nbad1,x,-\r\nbad2,+\r\ngood2,-,v\r\n' >rows.csv
 printf 'id,Indole,Nosuchtest\r\nr1,+,-\r\n' >header.csv
-run --format json rows.csv header.csv 1.HST >refused.jsonl 2>refused.err
+printf garbage >9.HST
+run --format json rows.csv header.csv 9.HST 1.HST >refused.jsonl 2>refused.err
 e2e_check "refusals: exit status" 1 "$?"
 e2e_check_text "refusals: the messages" "vemko identify: rows.csv:3: column 2 (Indole): unknown value 'x' (use +, -, * or v, or leave it empty)
 vemko identify: rows.csv:4: 2 fields where the header has 3
-vemko identify: header.csv:1: column 3: unknown test 'Nosuchtest' (not a test of $D/ident)" "$(cat refused.err)"
-e2e_check "refusals: the rows around are identified" "good1 bad1 bad2 good2 1.HST" \
+vemko identify: header.csv:1: column 3: unknown test 'Nosuchtest' (not a test of $D/ident)
+vemko identify: 9.HST:1: column 1 (Adipate utiliz.): byte 103 is not a response code of the grid: blank (32), 100 (-), 150 (*) or 200 (+)" "$(cat refused.err)"
+e2e_check "refusals: the rows around are identified" "good1 bad1 bad2 good2 9.HST 1.HST" \
   "$(python3 -c 'import json; print(" ".join(json.loads(l)["id"] for l in open("refused.jsonl")))')"
-e2e_check "refusals: refused rows carry the error" "- error error - -" \
+e2e_check "refusals: refused rows carry the error" "- error error - error -" \
   "$(python3 -c 'import json; print(" ".join("error" if "error" in json.loads(l) else "-" for l in open("refused.jsonl")))')"
+e2e_check "refusals: a bad protocol gives no figures" "['database', 'error', 'id']" \
+  "$(python3 -c 'import json; print(sorted([json.loads(l) for l in open("refused.jsonl")][4]))')"
+rm 9.HST
 
 # --- usage errors and a database that cannot be read: status 2 ---
 run --format xml 1.HST >/dev/null 2>&1
@@ -99,7 +104,12 @@ e2e_check "no input" 2 "$?"
 run --jobs 0 1.HST >/dev/null 2>&1
 e2e_check "--jobs 0" 2 "$?"
 "$VEMKO_BIN" identify --data "$E2E_WORK/nowhere" 1.HST >/dev/null 2>missing.err
-e2e_check "missing database" "2 vemko identify: cannot read $E2E_WORK/nowhere/index: file not found" "$? $(cat missing.err)"
+e2e_check "missing database" "2 vemko identify: cannot read the directory $E2E_WORK/nowhere: No such file or directory" "$? $(cat missing.err)"
+"$VEMKO_BIN" identify 1.HST >/dev/null 2>nodb.err
+status=$?
+e2e_check_text "no database here" "2 vemko identify: there is no database in $(realpath .) (no \"index\", \"bak.bak\" or \"ident\" there).
+Point --data at the directory that holds one:   vemko identify --data DIR
+or make a new one from the sample database:     vemko init DIR" "$status $(cat nodb.err)"
 run missing.HST >/dev/null 2>nofile.err
 e2e_check "missing input" "1 vemko identify: cannot read missing.HST: file not found" "$? $(cat nofile.err)"
 e2e_check "help" 0 "$(run --help >/dev/null; echo $?)"

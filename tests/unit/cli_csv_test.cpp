@@ -139,6 +139,16 @@ TEST(ImportCsv, Refusals) {
       {"record,name,Indole\n1,A,5\n3,B,5\n",
        {"m.csv:3: column 1: record '3' where the records run 1, 2, 3 ... in the order of the rows (2 here)"}},
       {"name,Indole\nA,5,6\n", {"m.csv:2: 3 fields where the header has 2"}},
+      {"name,Indole,Citrate, indole \nA,5,5,5\n", {"m.csv:1: column 4: test 'indole' is given twice (also column 2)"}},
+      {"name,Indole,INDOLE,Indole\nA,5,5,5\n",
+       {"m.csv:1: column 3: test 'INDOLE' is given twice (also column 2)",
+        "m.csv:1: column 4: test 'Indole' is given twice (also column 2)"}},
+      // A refused row keeps its place: the rows after it are judged by theirs.
+      {"record,name,Indole\n1,A,5\n2,B\n3,C,5\n4,D,5\n", {"m.csv:3: 2 fields where the header has 3"}},
+      {"record,name,Indole\n1,A,5\n2,\"B\"x,5\n3,C,5\n", {"m.csv:3: column 2: text after the closing quote"}},
+      {"record,name,Indole\n1,A,5\n2,B\n4,C,5\n",
+       {"m.csv:3: 2 fields where the header has 3",
+        "m.csv:4: column 1: record '4' where the records run 1, 2, 3 ... in the order of the rows (3 here)"}},
       {"name,Indole\nA,\"5\n", {"m.csv:2: column 2: the quoted field is not closed"}},
   };
   for (const Case& c : cases) {

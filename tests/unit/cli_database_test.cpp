@@ -93,6 +93,32 @@ TEST(ExportImport, RefusedImportsLeaveNothing) {
   EXPECT_EQ(Entries("."), before);
 }
 
+// A folder without a database is told as such, with the ways on; one that
+// cannot be listed, with the reason.
+TEST(OpenDatabaseTest, NoDatabaseInTheFolder) {
+  test::TempDataDir tmp;
+  WriteFile("notes.txt", "mine");
+  const std::string here = fs::canonical(tmp.path()).string();
+  using Command = std::pair<const char*, int (*)(int, char**)>;
+  for (auto [command, run] : {Command{"identify", RunIdentify}, Command{"check", RunCheck}, Command{"export", RunExport}}) {
+    std::vector<std::string> args = {command};
+    if (std::string(command) == "identify") args.push_back("1.HST");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Subcommand(run, args), 2) << command;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vemko " + std::string(command) + ": there is no database in " + here +
+                  " (no \"index\", \"bak.bak\" or \"ident\" there).\n"
+                  "Point --data at the directory that holds one:   vemko " + command + " --data DIR\n"
+                  "or make a new one from the sample database:     vemko init DIR\n");
+    args.insert(args.begin() + 1, {"--data", "nowhere"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Subcommand(run, args), 2) << command;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vemko " + std::string(command) + ": cannot read the directory nowhere: No such file or directory\n");
+  }
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"notes.txt"});
+}
+
 // Random samples (some with damaged codes, some at a low threshold that
 // lets one-digit and negative similarities in) give the candidates of the
 // screen's ranking: the same lines, records and order.
