@@ -1,5 +1,8 @@
 #include "database/recovery.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -23,9 +26,13 @@ int ReadPart(const char* name, std::string* bytes) {
 
 std::string FinishInterruptedAddition() {
   std::string bytes;
+  // Vemko writes the intent under this exact name: looking for other
+  // spellings would cost a search of a big folder at every start.
+  const std::string intent_name(kAdditionIntentFile);
+  struct stat st;
+  if (::lstat(intent_name.c_str(), &st) != 0 && errno == ENOENT) return {};
   int err = ReadWholeFile(kAdditionIntentFile, &bytes);
   if (err == 53) return {};
-  const std::string intent_name(kAdditionIntentFile);
   if (err != 0) return intent_name + " cannot be read (Error Number " + std::to_string(err) + "): nothing done";
   auto intent = ParseIntent(bytes);
   if (!intent) return intent_name + " is not one that Vemko wrote: nothing done";

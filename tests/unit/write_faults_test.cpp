@@ -290,8 +290,9 @@ TEST(KillDuringWrite, WithoutAnIntentTheStartUpLeavesEveryFileAlone) {
     EXPECT_EQ(FinishInterruptedAddition(), "");
     TraceWriteSteps(nullptr);
     EXPECT_EQ(Snapshot(), before);
-    // Not even read: the start costs the same whatever the database's size.
-    EXPECT_EQ(trace, (std::vector<TracedStep>{{WriteStep::kRead, "add.vemko-intent"}}));
+    // Nothing read, not even a search for the intent's name in other
+    // spellings: the start costs the same whatever the database's size.
+    EXPECT_TRUE(trace.empty());
   }
 }
 
