@@ -72,7 +72,8 @@ std::string ControlKey(uint8_t b) {
     case 0x1c: return "\x80";  // a code page 857 letter typed directly
     case 0x1d: return Ext(82);  // Ins: no use anywhere
     case 0x1e: return kCapsLock;
-    default: return "\r";  // 00h, 0Ah, 0Dh, 1Ah, 1Fh
+    case 0x1f: return Ext(keys::kF3);
+    default: return "\r";  // 00h, 0Ah, 0Dh, 1Ah
   }
 }
 
