@@ -10,23 +10,13 @@
 #include "cli/database.h"
 #include "cli/import_csv.h"
 #include "cli/sample_input.h"
+#include "cli_sample_database.h"
 
 namespace vemko::cli {
 namespace {
 
-const std::string kSample = std::string(VEMKO_SOURCE_DIR) + "/data/sample";
-
-const Database& SampleDatabase() {
-  static Database* db = [] {
-    auto* d = new Database;
-    std::string error;
-    std::vector<std::string> warnings;
-    EXPECT_TRUE(LoadDatabase(kSample, d, &error, &warnings)) << error;
-    EXPECT_TRUE(warnings.empty());
-    return d;
-  }();
-  return *db;
-}
+using test::kSample;
+using test::SampleDatabase;
 
 TEST(CsvReader, QuotesLineBreaksAndByteOrderMark) {
   CsvReader reader("\xEF\xBB\xBF" "a,\"b,c\",\"say \"\"hi\"\"\"\r\n\r\n\"two\nlines\",x\nlast,\n");

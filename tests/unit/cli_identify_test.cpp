@@ -8,22 +8,13 @@
 #include "cli/database.h"
 #include "cli/identify_output.h"
 #include "cli/sample_input.h"
+#include "cli_sample_database.h"
 
 namespace vemko::cli {
 namespace {
 
-const std::string kSample = std::string(VEMKO_SOURCE_DIR) + "/data/sample";
-
-const Database& SampleDatabase() {
-  static Database* db = [] {
-    auto* d = new Database;
-    std::string error;
-    std::vector<std::string> warnings;
-    EXPECT_TRUE(LoadDatabase(kSample, d, &error, &warnings)) << error;
-    return d;
-  }();
-  return *db;
-}
+using test::kSample;
+using test::SampleDatabase;
 
 // The grid writes blanks, 100 (-), 150 (*) and 200 (+); a first line with
 // any other byte is refused at that byte, whatever follows.
