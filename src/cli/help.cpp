@@ -7,7 +7,7 @@ namespace {
 
 constexpr char kScreens[] =
     "Without a command, vemko opens its screens on the database in the current\n"
-    "directory, or in DIR. It needs a terminal of at least 80x25.\n"
+    "directory, or in DIR. It needs a terminal of at least 80x24.\n"
     "\n"
     "Options:\n"
     "  --data DIR   work with the database in DIR (default: the current directory)\n"
@@ -44,6 +44,8 @@ constexpr char kRest[] =
     "                (default: none)\n"
     "  TERM          the terminal, as terminfo knows it\n"
     "  COLORTERM     truecolor or 24bit: the exact colours\n"
+    "  NO_COLOR      set to anything: no colours, highlights in reverse video, bold\n"
+    "                and underline (also on a terminal without colours)\n"
     "\n"
     "Database files (code page 857, CR LF lines; names in any letter case):\n"
     "  index         the number and name of every bacterium\n"
@@ -53,6 +55,8 @@ constexpr char kRest[] =
     "  N.bak         the encyclopedia text of bacterium N\n"
     "  N.HST         a sample profile saved as protocol N\n"
     "  kilavuz.dat   the manual, printed from the About screen\n"
+    "  journal.txt   one UTF-8 line for every change made to the database\n"
+    "  .vemko.lock   held while a Vemko works on the folder: a second one is refused\n"
     "\n"
     "Exit status:\n"
     "  0   done (the screens ended with Alt+X or End program)\n"
