@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "app/database_files.h"
 #include "console/number_format.h"
 #include "system/codepage.h"
@@ -11,17 +13,6 @@
 
 namespace vemko::cli {
 namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string ProblemText(const FileProblem& p) {
   switch (p.code) {
@@ -50,7 +41,7 @@ std::string DataFilePath(const std::string& dir, std::string_view name) {
   if (!d) return exact;
   std::string found = exact;
   while (dirent* e = ::readdir(d)) {
-    if (SameIgnoringCase(e->d_name, name)) {
+    if (SameNameIgnoringCase(e->d_name, name)) {
       found = dir + "/" + e->d_name;
       break;
     }
@@ -130,8 +121,13 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
   if (index.records.empty()) warnings->push_back(paths[0] + ": no bacteria");
 
   // Profiles by number, as the table's slots hold them; a later record of
-  // the same number replaces an earlier one.
-  std::vector<const std::string*> by_number(index.records.size() + 1, nullptr);
+  // the same number replaces an earlier one. Each name takes the profile of
+  // its record (a name without one, the profile at its place), as the
+  // ranking of the screens does.
+  size_t highest = index.records.size();
+  for (const NumberedRecord& r : index.records)
+    highest = std::max(highest, static_cast<size_t>(RecordSubscript(r.number)));
+  std::vector<const std::string*> by_number(highest + 1, nullptr);
   for (const NumberedRecord& r : profiles.records) {
     size_t n = static_cast<size_t>(RecordSubscript(r.number));
     if (n < by_number.size()) by_number[n] = &r.text;
@@ -144,7 +140,8 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     b.name = std::string(TrimBlanks(r.text));
     b.list_name = r.text;
     b.list_name.resize(37, ' ');
-    if (by_number[slot]) b.profile = *by_number[slot];
+    const size_t held = b.record != 0 ? static_cast<size_t>(b.record) : slot;
+    if (by_number[held]) b.profile = *by_number[held];
     db->bacteria.push_back(std::move(b));
     ++slot;
   }

@@ -16,7 +16,7 @@ struct Bacterium {
   int record = 0;              // the number on its "index" line
   std::string name;            // its name, without the blanks around it (code page 857)
   std::string list_name;       // the list form: the name line padded or cut to 37
-  std::string profile;         // "bak.bak"'s profile of the number of its place; empty: none
+  std::string profile;         // "bak.bak"'s profile of its record (of its place without one); empty: none
   std::string engine_profile;  // the same as the engine reads it
 };
 

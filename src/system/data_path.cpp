@@ -224,6 +224,8 @@ std::string DataPath(std::string_view name) {
   return listing.Find(name, &found) ? found : exact;
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) { return CompareFolded(a, b) == 0; }
+
 void ForgetDataListing() { TheListing().Forget(); }
 
 DataPathCounts DataPathCountsSoFar() { return g_counts; }

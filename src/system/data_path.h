@@ -19,6 +19,10 @@ namespace vemko {
 // its spellings tried one by one rather than the directory read again.
 std::string DataPath(std::string_view name);
 
+// Whether two file names are one in any letter case (ASCII letters, as
+// DOS matched them).
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // Drops the trust in the listing; the writers call it after every change
 // they make to the data directory.
 void ForgetDataListing();

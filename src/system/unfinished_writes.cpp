@@ -22,17 +22,6 @@ constexpr std::string_view kFixedNames[] = {
 // The one leftover of every other file's writes.
 constexpr std::string_view kSharedUnfinished = "unfinished.vemko-new";
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string Capitals(std::string_view name) {
   std::string s(name);
   for (char& c : s)
@@ -66,7 +55,7 @@ void RemoveLeftoversBesideTarget(const std::string& link) {
 
 std::string UnfinishedWriteName(std::string_view path) {
   for (std::string_view name : kFixedNames)
-    if (SameIgnoringCase(path, name)) return std::string(path) + std::string(kUnfinishedSuffix);
+    if (SameNameIgnoringCase(path, name)) return std::string(path) + std::string(kUnfinishedSuffix);
   return std::string(kSharedUnfinished);
 }
 

@@ -44,10 +44,6 @@ std::string Fitted(std::string_view text, size_t width) {
   return out;
 }
 
-std::string TestName(const App& app, int test) {
-  return std::string(TrimBlanks(std::string_view(app.tests.entries.get(test)).substr(0, kTestNameWidth)));
-}
-
 // The percentage of positive strains for a test, or "-" when unknown.
 std::string Percentage(std::string_view profile, int test) {
   int code = TestCode(profile, test);
@@ -151,7 +147,7 @@ class AnalysisWindow {
       Line(13, kHeadColour, head);
       int nr = 14;
       for (const NextTest& t : a.next_tests) {
-        std::string text = Fitted(TestName(app_, t.test), kTestNameWidth) + " " +
+        std::string text = Fitted(TestName(app_.tests.entries.get(t.test)), kTestNameWidth) + " " +
                            RightAligned(Fixed(t.gain, 3), 7);
         for (size_t k = 0; k < shown; ++k)
           text += RightAligned(Percentage(bacteria[a.ranked[k].index].profile, t.test), 6);
@@ -160,7 +156,7 @@ class AnalysisWindow {
     }
 
     std::vector<std::string> flips;
-    for (int t : a.rests_on) flips.push_back(TestName(app_, t));
+    for (int t : a.rests_on) flips.push_back(TestName(app_.tests.entries.get(t)));
     std::vector<std::string> rests =
         flips.empty() ? std::vector<std::string>{"Rests on: no single result changes the answer"}
                       : Wrapped("Rests on:", flips, kTextWidth, 2);
@@ -181,15 +177,17 @@ std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>&
   names.clear();
   std::vector<int> records;
   for (NumberedRecord& r : ParseIndex(file).records) {
-    int record = RecordSubscript(r.number);
-    if (record == 0) continue;
-    records.push_back(record);
+    records.push_back(RecordSubscript(r.number));
     names.push_back(std::move(r.text));
   }
+  // Each name with the profile of its record; a name without one, with
+  // the profile at its place, as the ranking pairs them.
   std::vector<BacteriumEntry> bacteria;
   bacteria.reserve(records.size());
-  for (size_t k = 0; k < records.size(); ++k)
-    bacteria.push_back({records[k], names[k], app.table.profiles.get(static_cast<size_t>(records[k]))});
+  for (size_t k = 0; k < records.size(); ++k) {
+    size_t slot = records[k] != 0 ? static_cast<size_t>(records[k]) : k + 1;
+    bacteria.push_back({records[k], names[k], app.table.profiles.get(slot)});
+  }
   return bacteria;
 }
 

@@ -162,6 +162,39 @@ TEST(IdentifySimilarity, SameCandidatesAsTheScreensRanking) {
   }
 }
 
+// An "index" numbered with a gap: each name goes with the profile of its
+// record, in the tools as in the screen's ranking.
+TEST(IdentifySimilarity, NamesTakeTheProfileOfTheirRecord) {
+  test::Harness h;
+  const std::string plus(61, '\xC8'), minus(61, 'd');
+  WriteFile("index", " 1 \r\n Alpha\r\n 2 \r\n Beta\r\n 5 \r\n Gamma\r\n");
+  WriteFile("bak.bak", " 1 \r\n" + minus + "\r\n 2 \r\n" + minus + "\r\n 3 \r\n" + minus + "\r\n 5 \r\n" + plus + "\r\n");
+  std::string ident;
+  for (int t = 1; t <= 61; ++t) ident += "Test " + std::to_string(t) + "\r\n";
+  WriteFile("ident", ident);
+  WriteFile("sinir", " 80 \r\n");
+  App& app = h.Fresh();
+  LoadProfiles(app);
+  LoadNames(app);
+  app.SampleProfile = plus;
+  int count = 0;
+  RankBacteria(app, count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(app.table.RecordOf(1), 5);
+
+  Database db;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
+  std::vector<int> scratch;
+  Identification id = Identify(db, plus, 5, scratch);
+  ASSERT_EQ(id.similarity.size(), 1u);
+  EXPECT_EQ(db.bacteria[id.similarity[0].bacterium].name, "Gamma");
+  EXPECT_EQ(db.bacteria[id.similarity[0].bacterium].record, 5);
+  ASSERT_FALSE(id.analysis.ranked.empty());
+  EXPECT_EQ(id.analysis.ranked[0].record, 5);
+}
+
 TEST(IdentifySimilarity, TestsComparedAreTheBothKnownPlaces) {
   std::string sample = "\xC8\x64 \x96", profile = "\xC8 \x64\xC8\xC8";
   EXPECT_EQ(ComparedTests(sample, profile), 2);
