@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/outside_programs.h"
-#include "system/program_path.h"
 
 namespace vemko {
 
