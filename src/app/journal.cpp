@@ -29,11 +29,7 @@ std::string ValueText(unsigned char code) {
 
 }  // namespace
 
-std::string JournalText(std::string_view cp857) {
-  std::string out;
-  for (char c : cp857) AppendGlyphUtf8(out, static_cast<uint8_t>(c));
-  return out;
-}
+std::string JournalText(std::string_view cp857) { return GlyphsUtf8(cp857); }
 
 std::string JournalTime(std::time_t when) {
   std::tm local{};

@@ -1,32 +1,15 @@
 // The sort and copy commands, done inside the program on the work files of
 // the data directory, leaving the files the DOS commands would leave.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 #include "app/command_parts.h"
 #include "app/outside_commands.h"
+#include "system/codepage.h"
 #include "system/files.h"
 
 namespace vemko {
 namespace {
-
-// Small letters folded to capitals: ASCII, and the six Turkish pairs of
-// code page 857 as the field editor types them (its Alt+I gives dotted
-// capital I and dotless small i, so those two are one pair here).
-constexpr std::array<uint8_t, 256> MakeFoldTable() {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 32);
-  t[0x87] = 0x80;  // ç Ç
-  t[0xA7] = 0xA6;  // ğ Ğ
-  t[0x8D] = 0x98;  // ı İ
-  t[0x94] = 0x99;  // ö Ö
-  t[0x9F] = 0x9E;  // ş Ş
-  t[0x81] = 0x9A;  // ü Ü
-  return t;
-}
-constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
 
 std::string FileMessage(int code, const std::string& name) {
   switch (code) {
@@ -42,8 +25,8 @@ std::string FileMessage(int code, const std::string& name) {
 bool SortLess(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    uint8_t x = kFold[static_cast<uint8_t>(a[i])];
-    uint8_t y = kFold[static_cast<uint8_t>(b[i])];
+    uint8_t x = CapitalOf(static_cast<uint8_t>(a[i]));
+    uint8_t y = CapitalOf(static_cast<uint8_t>(b[i]));
     if (x != y) return x < y;
   }
   return a.size() < b.size();

@@ -78,11 +78,7 @@ std::string DatabaseHash(std::string_view index, std::string_view bak, std::stri
   return "sha256:" + HexDigits(h.Finish()).substr(0, 16);
 }
 
-std::string Utf8Of(std::string_view cp857) {
-  std::string out;
-  for (char c : cp857) AppendGlyphUtf8(out, static_cast<uint8_t>(c));
-  return out;
-}
+std::string Utf8Of(std::string_view cp857) { return GlyphsUtf8(cp857); }
 
 void IndexDatabase(Database* db) {
   db->profiles.clear();

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -15,17 +14,6 @@
 
 namespace vemko::cli {
 namespace {
-
-// Small letters folded to capitals: ASCII and the Turkish pairs of code
-// page 857, as the sort command folds them.
-constexpr std::array<uint8_t, 256> MakeFold() {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 32);
-  t[0x87] = 0x80, t[0xA7] = 0xA6, t[0x8D] = 0x98, t[0x94] = 0x99, t[0x9F] = 0x9E, t[0x81] = 0x9A;
-  return t;
-}
-constexpr std::array<uint8_t, 256> kFold = MakeFold();
 
 std::string Trimmed(std::string_view text) {
   size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
@@ -62,7 +50,7 @@ bool ReadAll(int fd, std::string* out) {
 
 std::string FoldCase(std::string_view cp857) {
   std::string out(cp857);
-  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
+  for (char& c : out) c = static_cast<char>(CapitalOf(static_cast<uint8_t>(c)));
   return out;
 }
 

@@ -1,8 +1,9 @@
 #include "okuma/pager.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+
+#include "system/codepage.h"
 
 namespace vemko {
 namespace {
@@ -18,29 +19,20 @@ std::string Number(size_t n) { return std::to_string(n); }
 
 bool Hidden(char c) { return c == '\r' || c == '\f'; }
 
-constexpr std::array<uint8_t, 256> kFold = [] {
-  std::array<uint8_t, 256> t{};
-  for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(b);
-  for (int b = 'a'; b <= 'z'; ++b) t[b] = static_cast<uint8_t>(b - 'a' + 'A');
-  // Code page 857: ç Ç, ü Ü, ö Ö, ş Ş, ğ Ğ; ı and İ with i and I.
-  t[0x87] = 0x80;
-  t[0x81] = 0x9A;
-  t[0x94] = 0x99;
-  t[0x9F] = 0x9E;
-  t[0xA7] = 0xA6;
-  t[0x8D] = 'I';
-  t[0x98] = 'I';
-  return t;
-}();
 
 
 }  // namespace
 
-uint8_t FoldLetter(uint8_t byte) { return kFold[byte]; }
+// As the sort folds, and dotted capital I with I: a search for "i" finds
+// both i's.
+uint8_t FoldLetter(uint8_t byte) {
+  uint8_t capital = CapitalOf(byte);
+  return capital == 0x98 ? 'I' : capital;
+}
 
 std::string FoldText(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
+  for (char& c : out) c = static_cast<char>(FoldLetter(static_cast<uint8_t>(c)));
   return out;
 }
 

@@ -98,6 +98,28 @@ int DecodeUtf8(std::string_view s, char32_t* cp) {
   return len;
 }
 
+uint8_t CapitalOf(uint8_t byte) {
+  static constexpr std::array<uint8_t, 256> kCapitals = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 32);
+    t[0x87] = 0x80;  // ç Ç
+    t[0xA7] = 0xA6;  // ğ Ğ
+    t[0x8D] = 0x98;  // ı İ
+    t[0x94] = 0x99;  // ö Ö
+    t[0x9F] = 0x9E;  // ş Ş
+    t[0x81] = 0x9A;  // ü Ü
+    return t;
+  }();
+  return kCapitals[byte];
+}
+
+std::string GlyphsUtf8(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) AppendGlyphUtf8(out, static_cast<uint8_t>(c));
+  return out;
+}
+
 std::string TextToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);

@@ -12,6 +12,14 @@ namespace vemko {
 // The glyph shown on screen for a byte (bytes below 20h show as symbols).
 char32_t GlyphFor(uint8_t byte);
 void AppendGlyphUtf8(std::string& out, uint8_t byte);
+// A small letter's capital, else the byte itself: ASCII, and the six
+// Turkish pairs of code page 857 as the field editor types them (its Alt+I
+// gives dotted capital I and dotless small i, so those two are one pair).
+uint8_t CapitalOf(uint8_t byte);
+
+// Every byte as its glyph, control bytes too, so that no tab or line break
+// of a name can act in the text it goes into.
+std::string GlyphsUtf8(std::string_view bytes);
 void AppendUtf8(std::string& out, char32_t cp);
 
 // The byte whose glyph is cp, if there is one. Also accepts the plain
