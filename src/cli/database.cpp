@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/database_files.h"
+#include "app/tables.h"
 #include "console/number_format.h"
 #include "system/codepage.h"
 #include "system/files.h"
@@ -135,7 +136,7 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     b.record = RecordSubscript(r.number);
     b.name = std::string(TrimBlanks(r.text));
     b.list_name = r.text;
-    b.list_name.resize(37, ' ');
+    b.list_name.resize(kListWidth, ' ');
     const size_t held = b.record != 0 ? static_cast<size_t>(b.record) : slot;
     if (by_number[held]) b.profile = *by_number[held];
     db->bacteria.push_back(std::move(b));

@@ -4,6 +4,7 @@
 
 #include "app/loading.h"
 #include "app/tables.h"
+#include "app/threshold.h"
 #include "cli/csv.h"
 #include "cli/database.h"
 #include "cli/sample_input.h"
@@ -154,7 +155,7 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
   }
   for (const std::string& t : tests) ident += t + "\r\n";
   out.files = {{"index", index}, {"bak.bak", bak}, {"ident", ident},
-               {"sinir", FormatNumber(80, /*single_precision=*/false) + "\r\n"}};
+               {"sinir", FormatNumber(kDefaultThreshold, /*single_precision=*/false) + "\r\n"}};
   for (size_t k = 0; k < names.size(); ++k)
     out.files.emplace_back(EncyclopediaFileName(static_cast<int>(k + 1)), EncyclopediaText(names[k]));
   out.bacteria = static_cast<int>(names.size());
