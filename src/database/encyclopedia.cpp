@@ -119,13 +119,12 @@ class EncyclopediaScreen {
     // Nothing but the file name is carried across to the editor.
     app_.table = BacteriumTable{};
     con_.PlayTune("t180 l20 cdcd");
-    std::string file;
-    if (carry.OpenInput("file.tmp")) file = carry.ReadLine();
+    // The name is read back as the DOS program read it (a failure is
+    // reported), but the editor gets the chosen text whatever the file
+    // holds, and never any other file.
+    if (carry.OpenInput("file.tmp")) carry.ReadLine();
     carry.Close();
-    // "file.tmp" could not carry it (its failure is reported): the editor
-    // still gets the chosen text, and never any other file.
-    if (file != chosen) file = chosen;
-    RunOutside(app_, "editor " + file);
+    RunOutside(app_, "editor " + chosen);
     con_.PlayTune("t180 l20 cdcd");
     RemoveWorkFile(app_, "file.tmp");
     RestartProgram();
