@@ -16,6 +16,10 @@ using TestProfile = std::string;
 inline constexpr int kProfileLength = 61;
 inline constexpr int kListWidth = 37;  // a list-form name, leading blank included
 
+// The number under which the profile of a name is kept: its record's, or,
+// for a name whose number line is damaged, its place in "index".
+inline int ProfileNumber(int record, size_t place) { return record != 0 ? record : static_cast<int>(place); }
+
 struct BacteriumTable {
   // The shared list: bacterium names, menu items or candidate lines.
   SlotList names;
@@ -27,6 +31,7 @@ struct BacteriumTable {
   int bacteriumCount = 0;
 
   int RecordOf(size_t k) const { return k < name_records.size() ? name_records[k] : 0; }
+  int ProfileNumberOf(size_t k) const { return ProfileNumber(RecordOf(k), k); }
   void SetRecord(size_t k, int record) {
     if (k >= name_records.size()) name_records.resize(k + 1, 0);
     name_records[k] = record;

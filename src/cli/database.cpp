@@ -137,7 +137,7 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     b.name = std::string(TrimBlanks(r.text));
     b.list_name = r.text;
     b.list_name.resize(kListWidth, ' ');
-    const size_t held = b.record != 0 ? static_cast<size_t>(b.record) : slot;
+    const auto held = static_cast<size_t>(ProfileNumber(b.record, slot));
     if (by_number[held]) b.profile = *by_number[held];
     db->bacteria.push_back(std::move(b));
     ++slot;

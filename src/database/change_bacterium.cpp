@@ -67,7 +67,7 @@ class ChangeScreen {
     }
     // The bacterium is its record number, which is its position only in an
     // "index" numbered without gaps.
-    bacterium_ = records[i] != 0 ? records[i] : i;
+    bacterium_ = ProfileNumber(records[i], static_cast<size_t>(i));
     con_.RestoreScreen();
     RemoveWorkFile(app_, "scr.scr");
 

@@ -80,7 +80,7 @@ void RankBacteria(App& app, int& count) {
   // Each name is compared with the profile of its record (a name without
   // one, with the profile at its place); only an "index" numbered with gaps
   // needs them gathered first.
-  auto record = [&](int i) { return table.RecordOf(i) != 0 ? table.RecordOf(i) : i; };
+  auto record = [&](int i) { return table.ProfileNumberOf(static_cast<size_t>(i)); };
   bool by_position = true;
   for (int i = 1; i <= total && by_position; ++i) by_position = record(i) == i;
   if (by_position) {

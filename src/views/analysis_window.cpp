@@ -185,8 +185,8 @@ std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>&
   std::vector<BacteriumEntry> bacteria;
   bacteria.reserve(records.size());
   for (size_t k = 0; k < records.size(); ++k) {
-    size_t slot = records[k] != 0 ? static_cast<size_t>(records[k]) : k + 1;
-    bacteria.push_back({records[k], names[k], app.table.profiles.get(slot)});
+    const int held = ProfileNumber(records[k], k + 1);
+    bacteria.push_back({records[k], names[k], app.table.profiles.get(static_cast<size_t>(held))});
   }
   return bacteria;
 }
