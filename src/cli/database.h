@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/slot_list.h"
 #include "engine/bacteria.h"
+#include "system/slot_list.h"
 
 namespace vemko::cli {
 

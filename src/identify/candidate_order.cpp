@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/outside_commands.h"
-#include "console/number_format.h"
+#include "system/number_format.h"
 
 namespace vemko {
 
