@@ -11,7 +11,7 @@
 #include "app/outside_commands.h"
 #include "app/text_file.h"
 #include "database/database_files.h"
-#include "identify/candidate_order.h"
+#include "identify/candidate_line.h"
 #include "system/files.h"
 #include "system/line_spans.h"
 #include "system/number_format.h"

@@ -27,8 +27,6 @@ MAINS = {"shell/main.cpp": {"cli", "platform"}}
 # include: they are a client of the database and the engine, not of the
 # screens.
 NOT_FOR_TOOLS = {"console", "app", "views", "identify", "upkeep", "shell", "platform", "okuma"}
-# Single headers the tools still take from a screen folder, on their way down.
-TOOLS_PENDING = {"identify/candidate_order.h"}
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"(([^/"]+)/[^"]+)"')
 
@@ -49,7 +47,7 @@ for rel, found in includes.items():
         continue
     allowed = ALLOWED[folder] | {folder} | MAINS.get(rel, set())
     for n, target, target_folder in found:
-        if target_folder not in allowed and not (folder == "cli" and target in TOOLS_PENDING):
+        if target_folder not in allowed:
             bad.append(f"{rel}:{n}: {folder} may not include {target_folder}/")
 
 # The tools' include closure, header by header.
@@ -60,7 +58,7 @@ for rel in includes:
     while todo:
         file, chain = todo.pop()
         for _, target, target_folder in includes.get(file, []):
-            if target in seen or target in TOOLS_PENDING:
+            if target in seen:
                 continue
             seen.add(target)
             if target_folder in NOT_FOR_TOOLS:
