@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identify_batch.h"
 #include "cli/options.h"
 #include "cli/output.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identification.h"
 #include "cli/sample_input.h"
 

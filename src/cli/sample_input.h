@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 
 namespace vemko::cli {
 

@@ -1,7 +1,4 @@
-#include "cli/database.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include "database/database.h"
 
 #include <algorithm>
 
@@ -12,7 +9,7 @@
 #include "system/number_format.h"
 #include "system/sha256.h"
 
-namespace vemko::cli {
+namespace vemko {
 namespace {
 
 std::string ProblemText(const FileProblem& p) {
@@ -32,23 +29,6 @@ void Warn(std::vector<std::string>* warnings, const std::string& path, const std
 std::string Database::TestName(int t) const {
   if (t < 1 || t > test_count()) return {};
   return vemko::TestName(entries[static_cast<size_t>(t - 1)]);
-}
-
-std::string DataFilePath(const std::string& dir, std::string_view name) {
-  std::string exact = dir + "/" + std::string(name);
-  struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return exact;
-  std::string found = exact;
-  while (dirent* e = ::readdir(d)) {
-    if (SameNameIgnoringCase(e->d_name, name)) {
-      found = dir + "/" + e->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
 }
 
 std::string DosErrorText(int code) {
@@ -104,7 +84,7 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
   const char* names[3] = {"index", "bak.bak", "ident"};
   std::string paths[3];
   for (int i = 0; i < 3; ++i) {
-    paths[i] = DataFilePath(dir, names[i]);
+    paths[i] = DataPath(dir, names[i]);
     if (int err = ReadWholeFile(paths[i], &raw[i]); err != 0) {
       *error = "cannot read " + paths[i] + ": " + DosErrorText(err);
       return false;
@@ -149,7 +129,7 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
   IndexDatabase(db);
 
   std::string sinir;
-  const std::string sinir_path = DataFilePath(dir, "sinir");
+  const std::string sinir_path = DataPath(dir, "sinir");
   int err = ReadTextFile(sinir_path, &sinir);
   if (err == 0) {
     DataFileText file{true, sinir};
@@ -163,4 +143,4 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
   return true;
 }
 
-}  // namespace vemko::cli
+}  // namespace vemko
