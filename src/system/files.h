@@ -17,6 +17,8 @@ int DosErrorFromErrno(int err);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
+// The same for a file of the folder `dir` (the data directory when empty).
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents);
 // A text file as DOS read it: up to its first end-of-file mark (1Ah,
 // Ctrl+Z), the mark and all after it left out.
 inline constexpr char kDosEndOfFile = '\x1A';
