@@ -72,11 +72,14 @@ void LoadNames(App& app, NameForm form) {
   // names: a list shorter than them shows blank rows below its last name.
   app.table.names.clear();
   app.table.name_records.clear();
+  app.table.index.clear();
   IndexFile read = ReadIndex();
   ReportRead(app, read.file);
   RecordFile& file = read.parsed;
   int k = 1;
+  app.table.index.reserve(file.records.size());
   for (NumberedRecord& r : file.records) {
+    app.table.index.push_back({RecordSubscript(r.number), r.text});
     app.table.names[k] = form == NameForm::kList ? FitTo(std::move(r.text), kListWidth) : std::move(r.text);
     app.table.SetRecord(k, RecordSubscript(r.number));
     ++k;

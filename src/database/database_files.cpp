@@ -53,7 +53,13 @@ RecordFile ParseIndex(const DataFileText& file) {
   do {
     bool complete = !reader.Eof();
     int line = reader.line() + 1;
-    double n = NumericValue(reader.ReadLine());
+    const bool had_line = !reader.Eof();
+    const std::string number_line = reader.ReadLine();
+    double n = NumericValue(number_line);
+    if (had_line && !(reader.Eof() && number_line.empty())) {
+      ++out.number_lines;
+      out.last_number = n;
+    }
     complete = complete && !reader.Eof();
     std::string text = reader.ReadLine();
     if (!complete) continue;

@@ -61,6 +61,10 @@ struct NumberedRecord {
 struct RecordFile {
   std::vector<NumberedRecord> records;  // whole records, in file order
   std::vector<FileProblem> problems;
+  // The number lines read, a last record cut short included (an empty
+  // last line is none), and the number of the last of them (0 for none).
+  size_t number_lines = 0;
+  double last_number = 0;
 };
 
 // "index": every whole record.
