@@ -11,6 +11,7 @@
 #include "app/text_file.h"
 #include "console/edit_field.h"
 #include "database/addition_intent.h"
+#include "database/database_files.h"
 #include "database/tables.h"
 #include "system/files.h"
 #include "system/number_format.h"
@@ -21,27 +22,10 @@ namespace {
 constexpr int kWindowRow = 12, kWindowColumn = 2, kWindowWidth = 47, kWindowHeight = 1;
 constexpr double kMaxNewNumber = 1'000'000;
 
-// Lines as the text files read them: a final line break ends the last line.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 // The whole number a number line takes from the numbers still free: a
 // fraction takes the next one up (the loaders round it), anything that is
 // no positive number takes none.
-double NumberInUse(std::string_view line) {
-  double n = NumericValue(line);
-  return n > 0 ? std::ceil(n) : 0;
-}
+double NumberInUse(double n) { return n > 0 ? std::ceil(n) : 0; }
 
 // The number of an encyclopedia file's name ("12.bak", any case), else 0.
 double TextFileNumber(std::string_view name) {
@@ -82,21 +66,23 @@ class Addition {
   bool Prepare() {
     if (!Read(index_) || !Read(profiles_)) return false;
     std::string_view index_text = TextPart(index_.bytes);
-    auto lines = Lines(index_text);
+    const RecordFile index = ParseIndex({true, std::string(index_text)});
     double highest = 0;
-    for (size_t i = 0; i < lines.size(); i += 2) {
-      // A record cut short: the read past its end fails.
-      if (i + 1 >= lines.size()) {
-        app_.errors.Handle(62);
-        return false;
-      }
-      if (lines[i + 1].find(intent_.name) != std::string_view::npos) Duplicate();
-      highest = std::max(highest, NumberInUse(lines[i]));
+    for (const NumberedRecord& r : index.records) {
+      if (r.text.find(intent_.name) != std::string::npos) Duplicate();
+      highest = std::max(highest, NumberInUse(r.number));
     }
-    // The number must be free in every file that numbers bacteria.
+    // A record cut short: the read past its end fails.
+    if (!index_text.empty() && !index.problems.empty()) {
+      app_.errors.Handle(62);
+      return false;
+    }
+    // The number must be free in every file that numbers bacteria, a
+    // number line without its profile line included.
     std::string_view profile_text = TextPart(profiles_.bytes);
-    auto profile_lines = Lines(profile_text);
-    for (size_t i = 0; i < profile_lines.size(); i += 2) highest = std::max(highest, NumberInUse(profile_lines[i]));
+    const RecordFile profiles = ParseIndex({true, std::string(profile_text)});
+    for (const NumberedRecord& r : profiles.records) highest = std::max(highest, NumberInUse(r.number));
+    if (profiles.number_lines > profiles.records.size()) highest = std::max(highest, NumberInUse(profiles.last_number));
     for (const std::string& file : DataDirectoryNames()) highest = std::max(highest, TextFileNumber(file));
     if (highest + 1 > kMaxNewNumber) {
       app_.errors.Handle(9);
