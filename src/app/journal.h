@@ -31,8 +31,8 @@ std::string JournalText(std::string_view cp857);
 std::string JournalTime(std::time_t when);
 // The user's login name (getpwuid, else LOGNAME), else "uid N".
 std::string JournalUser();
-// The whole line with its LF; tabs and line breaks inside fields become
-// blanks.
+// The whole line with its LF; the control characters of its fields (tabs
+// and line breaks too) become their glyphs.
 std::string JournalLine(const JournalEntry& entry, std::string_view time, std::string_view user);
 
 // Appends the entry's line to "journal.txt" in `dir` (the data directory

@@ -60,6 +60,7 @@ std::string DosErrorText(int code) {
     case 57: return "input/output error";
     case 7: return "file too large";
     case 67: return "too many open files";
+    case 64: return "bad file name";
     default: return "run-time error " + std::to_string(code);
   }
 }

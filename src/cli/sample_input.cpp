@@ -22,7 +22,7 @@ std::string Trimmed(std::string_view text) {
 
 std::string Where(const std::string& label, int line) { return label + ":" + std::to_string(line); }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return QuotedText(text); }
 
 // The response code of a cell; 0 for a value that is none of them.
 int ResponseCode(std::string_view cell) {
