@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "app/database_files.h"
-#include "app/tables.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
+#include "database/tables.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/number_format.h"
 #include "system/sha256.h"
 
 namespace vemko::cli {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/database_files.h"
 #include "cli/csv.h"
 #include "cli/database.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"
+#include "database/database_files.h"
 #include "system/codepage.h"
 
 namespace vemko::cli {

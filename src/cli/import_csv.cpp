@@ -2,15 +2,14 @@
 
 #include <map>
 
-#include "app/loading.h"
-#include "app/tables.h"
-#include "app/threshold.h"
 #include "cli/csv.h"
 #include "cli/database.h"
 #include "cli/sample_input.h"
-#include "console/number_format.h"
-#include "database/recovery.h"
+#include "database/addition_intent.h"
+#include "database/database_files.h"
+#include "database/tables.h"
 #include "system/codepage.h"
+#include "system/number_format.h"
 
 namespace vemko::cli {
 namespace {

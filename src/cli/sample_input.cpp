@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <map>
 
-#include "app/database_files.h"
 #include "cli/csv.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko::cli {
 namespace {

@@ -1,6 +1,6 @@
 // The change journal: its line format, and the lines that Add, Write and
 // the threshold leave after their change.
-#include "app/journal.h"
+#include "database/journal.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 
 #include "app/threshold.h"
-#include "database/add_bacterium.h"
-#include "database/change_bacterium.h"
 #include "database/recovery.h"
 #include "fake_platform.h"
 #include "fault_helpers.h"
 #include "system/files.h"
+#include "upkeep/add_bacterium.h"
+#include "upkeep/change_bacterium.h"
 
 namespace vemko {
 namespace {

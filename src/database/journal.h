@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
+#include "database/tables.h"
 
 namespace vemko {
 
@@ -39,9 +39,6 @@ std::string JournalLine(const JournalEntry& entry, std::string_view time, std::s
 // when empty). 0, or the DOS error code.
 int AppendJournal(const JournalEntry& entry, std::string_view dir = {});
 
-// The same for the screens, after the change itself has been made: a
-// journal that cannot be written goes to the error handler.
-void Journal(App& app, const JournalEntry& entry);
 
 // The name of a record of "index" in the data directory, UTF-8; empty
 // when there is none. Reports nothing.
@@ -51,8 +48,5 @@ std::string JournalNameOf(int record);
 // (a percentage, "blank" for no value, "code N" for any other byte).
 std::vector<std::string> ProfileChanges(std::string_view before, std::string_view after,
                                         const TestCatalogue& tests);
-
-// The journal line of a Write of the change screen.
-void JournalProfileWrite(App& app, int record, std::string_view before, std::string_view after);
 
 }  // namespace vemko
