@@ -11,7 +11,7 @@ set -euo pipefail
 purpose="${1:-test}"
 RUN=(cmake ninja-build g++ pkg-config libasound2-dev libncurses-dev ncurses-term cups-client)
 TEST=(clang libgtest-dev libgmock-dev libbenchmark-dev libasound2-plugins alsa-utils tmux cups cups-bsd
-      python3 sox locales groff-base man-db dpkg-dev binutils less)
+      python3 sox locales groff-base man-db dpkg-dev binutils less parallel python3-jsonschema)
 case "$purpose" in
   run) PACKAGES=("${RUN[@]}") ;;
   test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
