@@ -14,6 +14,7 @@
 #include "cli/output.h"
 #include "cli/sample_input.h"
 #include "cli/subcommands.h"
+#include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
@@ -86,7 +87,7 @@ int RunIdentify(int argc, char** argv) {
   } else if (f == "json") {
     format = Format::kJson;
   } else if (f != "text") {
-    return UsageError("identify", "unknown format '" + f + "' (text, csv or json)", kUsageText);
+    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv or json)", kUsageText);
   }
   long top = 5, jobs = ProcessorCount();
   const bool all = opt.Value("--top") == "all";

@@ -6,6 +6,7 @@
 
 #include "cli/csv.h"
 #include "cli/json.h"
+#include "system/codepage.h"
 
 #ifndef VEMKO_VERSION
 #define VEMKO_VERSION "unknown"
@@ -19,6 +20,10 @@ void AddInt(std::string* out, long long value) {
   auto r = std::to_chars(text, text + sizeof text, value);
   out->append(text, r.ptr);
 }
+
+// A text from outside (an id, a file or folder name) in the text and CSV
+// formats: its control characters as glyphs. JSON escapes them instead.
+std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
 
 // The shortest text that reads back as the same value.
 void AddReal(std::string* out, double value) {
@@ -42,7 +47,7 @@ std::string Fixed(double value, const char* format) {
 
 // The columns of the CSV, in order.
 constexpr const char* kCsvColumns[] = {
-    "id",        "willcox_record", "willcox_name", "W", "modal", "d", "z", "n", "verdict", "atypical",
+    "id",        "willcox_record", "willcox_name", "W", "Wb", "modal", "d", "z", "n", "background", "verdict", "atypical",
     "used_tests", "next_tests", "rests_on", "candidates", "similarity_first_record", "similarity_first_name",
     "similarity_first_percent", "similarity_first_tests", "threshold", "results", "error", "database", "hash",
     "format", "version"};
@@ -69,6 +74,7 @@ void ResultWriter::Texts::Add(std::string_view text) {
 ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_label)
     : format_(format), db_(db), dir_(std::move(dir_label)) {
   database_json_ = "{\"dir\":" + JsonString(dir_) + ",\"hash\":" + JsonString(db.hash) + "}";
+  shown_dir_ = Shown(dir_);
   char text[32];
   auto r = std::to_chars(text, text + sizeof text, db.threshold);
   threshold_.assign(text, r.ptr);
@@ -98,7 +104,7 @@ void ResultWriter::Results(std::string_view sample, Each each) const {
 std::string ResultWriter::Header() const {
   switch (format_) {
     case Format::kText:
-      return "Database " + dir_ + " (" + db_.hash + "), " + std::to_string(db_.bacteria.size()) + " bacteria, " +
+      return "Database " + shown_dir_ + " (" + db_.hash + "), " + std::to_string(db_.bacteria.size()) + " bacteria, " +
              std::to_string(db_.test_count()) + " tests; " + kIdentifyFormat + ", vemko " +
              std::string(ProgramVersion()) + "\n\n";
     case Format::kCsv: {
@@ -156,6 +162,8 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     AddInt(out, s.record);
     out->append(",\"name\":").append(names_[s.index]).append(",\"W\":");
     AddJsonReal(out, s.W);
+    out->append(",\"Wb\":");
+    AddJsonReal(out, s.Wb);
     out->append(",\"modal\":");
     AddJsonReal(out, s.modal);
     out->append(",\"d\":");
@@ -166,7 +174,9 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     AddInt(out, s.n);
     out->push_back('}');
   }
-  out->append("],\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
+  out->append("],\"background\":");
+  AddJsonReal(out, a.background);
+  out->append(",\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
   out->append(a.atypical ? "true" : "false").append(",\"used_tests\":");
   AddInt(out, a.used_tests);
   out->append(",\"next_tests\":[");
@@ -186,24 +196,26 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
 
 void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identification* r) const {
   auto sep = [out] { out->push_back(','); };
-  out->append(CsvField(item.id));
+  out->append(CsvField(Shown(item.id)));
   if (!r) {
     // Empty up to the error.
-    out->append(",,,,,,,,,,,,,,,,,,,,");
-    out->append(CsvField(item.error));
+    out->append(",,,,,,,,,,,,,,,,,,,,,,");
+    out->append(CsvField(Shown(item.error)));
   } else {
     const Analysis& a = r->analysis;
     if (!a.ranked.empty()) {
       const Score& s = a.ranked.front();
       sep(), AddInt(out, s.record), sep(), out->append(names_[s.index]);
-      sep(), AddReal(out, s.W), sep(), AddReal(out, s.modal), sep();
+      sep(), AddReal(out, s.W), sep(), AddReal(out, s.Wb), sep(), AddReal(out, s.modal), sep();
       if (s.n != 0 && std::isfinite(s.d)) AddReal(out, s.d);
       sep();
       if (s.n != 0 && std::isfinite(s.z)) AddReal(out, s.z);
       sep(), AddInt(out, s.n);
     } else {
-      out->append(",,,,,,,");
+      out->append(",,,,,,,,");
     }
+    sep();
+    if (a.verdict != Verdict::kNoTests) AddReal(out, a.background);
     sep(), out->append(VerdictText(a.verdict)), sep(), out->append(a.atypical ? "yes" : "no");
     sep(), AddInt(out, a.used_tests), sep();
     // Test names hold commas ("Dulcitol, acid"): a list is parted by "; ".
@@ -229,15 +241,15 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
     });
     out->append(CsvField(list)), sep();
   }
-  sep(), out->append(CsvField(dir_)), sep(), out->append(db_.hash);
+  sep(), out->append(CsvField(shown_dir_)), sep(), out->append(db_.hash);
   sep(), out->append(kIdentifyFormat), sep(), out->append(ProgramVersion());
   out->push_back('\n');
 }
 
 void ResultWriter::Text(std::string* out, const SampleItem& item, const Identification* r) const {
-  out->append(item.id).push_back('\n');
+  out->append(Shown(item.id)).push_back('\n');
   if (!r) {
-    out->append("  refused: ").append(item.error).append("\n\n");
+    out->append("  refused: ").append(Shown(item.error)).append("\n\n");
     return;
   }
   out->append("  Similarity (threshold ").append(threshold_).append("%): ");
@@ -261,20 +273,28 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   if (!a.ranked.empty()) {
     out->append("  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " +
                 std::to_string(db_.bacteria.size()) + " (" + std::to_string(a.used_tests) + " tests used):\n");
-    out->append("    record  W                        modal      d        z          n  name\n");
+    out->append("    record  W                        Wb                       modal      d        z          n  name\n");
     for (const Score& s : a.ranked) {
-      std::string w;
+      std::string w, wb;
       AddReal(&w, s.W);
+      AddReal(&wb, s.Wb);
       w.resize(std::max<size_t>(w.size(), 23), ' ');
-      out->append("    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + Fixed(s.modal, "%-9.4g") + "  " +
+      wb.resize(std::max<size_t>(wb.size(), 23), ' ');
+      out->append("    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + wb + "  " + Fixed(s.modal, "%-9.4g") + "  " +
                   (s.n == 0 ? std::string("-        ") : Fixed(s.d, "%-7.4f  ")) + " " +
                   (s.n == 0 ? std::string("-        ") : Fixed(s.z, "%-8.3f ")) + Fixed(s.n, "%3.0f") + "  ");
       out->append(names_[s.index]).push_back('\n');
     }
   }
+  if (a.verdict != Verdict::kNoTests) {
+    out->append("  Background class: ");
+    AddReal(out, a.background);
+    out->push_back('\n');
+  }
   out->append("  Verdict: ").append(VerdictText(a.verdict));
   if (a.atypical) out->append(" (").append(kAtypicalText).append(")");
   out->push_back('\n');
+  if (LoweredByBackground(a)) out->append("  ").append(kLoweredText).push_back('\n');
   if (!a.next_tests.empty()) {
     out->append("  Next tests:");
     for (size_t i = 0; i < a.next_tests.size(); ++i)
@@ -282,6 +302,8 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
           .append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)])
           .append(" (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)");
     out->push_back('\n');
+  } else if (a.verdict != Verdict::kNoTests) {
+    out->append("  Next tests: ").append(kNoNextTestText).push_back('\n');
   }
   if (a.verdict != Verdict::kNoTests) {
     out->append("  Rests on:");

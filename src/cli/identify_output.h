@@ -54,6 +54,7 @@ class ResultWriter {
   Format format_;
   const Database& db_;
   std::string dir_;
+  std::string shown_dir_;      // for text and CSV
   std::string database_json_;  // {"dir":…,"hash":…}
   std::string threshold_;      // shortest form
   Texts names_;                // of the bacteria, for the format
