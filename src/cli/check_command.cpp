@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"
+#include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
@@ -45,7 +46,7 @@ std::string Summary(const Database& db, const CheckFindings& f) {
 }
 
 std::string Text(const Database& db, const std::string& dir, const CheckFindings& f) {
-  std::string out = "Database " + dir + " (" + db.hash + ")\n\nMedian strains, identified against all bacteria:\n";
+  std::string out = "Database " + ControlsAsGlyphs(dir) + " (" + db.hash + ")\n\nMedian strains, identified against all bacteria:\n";
   out += "  record  known  rank  W                        name\n";
   for (const SelfCheck& s : f.self) {
     char head[40];
@@ -137,10 +138,10 @@ int RunCheck(int argc, char** argv) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
-  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument '" + opt.arguments[0] + "'", kUsageText);
+  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
   std::string format = opt.Value("--format", "text");
   if (format != "text" && format != "json")
-    return UsageError("check", "unknown format '" + format + "' (text or json)", kUsageText);
+    return UsageError("check", "unknown format " + QuotedText(format) + " (text or json)", kUsageText);
   long jobs = ProcessorCount();
   if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
     return UsageError("check", "--jobs needs a whole number from 1 to 1024", kUsageText);

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "app/database_files.h"
-#include "app/tables.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
+#include "database/tables.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/number_format.h"
 #include "system/sha256.h"
 
 namespace vemko::cli {
@@ -60,6 +60,7 @@ std::string DosErrorText(int code) {
     case 57: return "input/output error";
     case 7: return "file too large";
     case 67: return "too many open files";
+    case 64: return "bad file name";
     default: return "run-time error " + std::to_string(code);
   }
 }
@@ -85,12 +86,16 @@ void IndexDatabase(Database* db) {
   db->profiles.clear();
   db->list_names.clear();
   db->engine.clear();
+  std::vector<std::string> list_names;
+  list_names.reserve(db->bacteria.size());
   for (Bacterium& b : db->bacteria) {
+    list_names.push_back(b.list_name);
     b.engine_profile = EngineProfile(b.profile, db->test_count());
     db->profiles.push_back(b.profile);
     db->list_names[db->profiles.size()] = b.list_name;
   }
   for (const Bacterium& b : db->bacteria) db->engine.push_back({b.record, b.name, b.engine_profile});
+  db->order = CandidateOrder(list_names, Capitals());
 }
 
 bool LoadDatabase(const std::string& dir, Database* db, std::string* error,

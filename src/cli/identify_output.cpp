@@ -5,12 +5,16 @@
 
 #include "cli/csv.h"
 #include "cli/json.h"
+#include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
 
 std::string NameOf(const Database& db, size_t bacterium) { return Utf8Of(db.bacteria[bacterium].name); }
 std::string TestOf(const Database& db, int t) { return Utf8Of(db.TestName(t)); }
+// A text from outside (an id, a file or folder name) in the text and CSV
+// formats: its control characters as glyphs. JSON escapes them instead.
+std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
 
 std::string Fixed(double value, const char* format) {
   if (!std::isfinite(value)) return "-";
@@ -66,11 +70,11 @@ const std::vector<std::string> kCsvColumns = {
 
 std::string Csv(const Database& db, const std::string& dir, const SampleItem& item, const Identification* r) {
   std::vector<std::string> f(kCsvColumns.size());
-  f[0] = item.id;
-  f[18] = dir;
+  f[0] = Shown(item.id);
+  f[18] = Shown(dir);
   f[19] = db.hash;
   if (!r) {
-    f[17] = item.error;
+    f[17] = Shown(item.error);
     return CsvLine(f);
   }
   if (!r->similarity.empty()) {
@@ -100,8 +104,8 @@ std::string Csv(const Database& db, const std::string& dir, const SampleItem& it
 }
 
 std::string Text(const Database& db, const SampleItem& item, const Identification* r) {
-  std::string out = item.id + "\n";
-  if (!r) return out + "  refused: " + item.error + "\n\n";
+  std::string out = Shown(item.id) + "\n";
+  if (!r) return out + "  refused: " + Shown(item.error) + "\n\n";
   out += "  Similarity (threshold " + ShortestNumber(db.threshold) + "%): ";
   out += r->similarity.empty() ? "no candidate\n" : std::to_string(r->similarity.size()) + " candidates\n";
   for (const SimilarityHit& h : r->similarity)
@@ -145,7 +149,7 @@ std::string Text(const Database& db, const SampleItem& item, const Identificatio
 std::string ResultsHeader(Format format, const Database& db, const std::string& dir) {
   switch (format) {
     case Format::kText:
-      return "Database " + dir + " (" + db.hash + "), " + std::to_string(db.bacteria.size()) + " bacteria, " +
+      return "Database " + Shown(dir) + " (" + db.hash + "), " + std::to_string(db.bacteria.size()) + " bacteria, " +
              std::to_string(db.test_count()) + " tests\n\n";
     case Format::kCsv: return CsvLine(kCsvColumns);
     case Format::kJson: return {};

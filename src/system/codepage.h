@@ -2,6 +2,7 @@
 // and the conversion of text between those bytes and UTF-8.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ void AppendGlyphUtf8(std::string& out, uint8_t byte);
 // Turkish pairs of code page 857 as the field editor types them (its Alt+I
 // gives dotted capital I and dotless small i, so those two are one pair).
 uint8_t CapitalOf(uint8_t byte);
+// The same for every byte, as a table.
+const std::array<uint8_t, 256>& Capitals();
 
 // Every byte as its glyph, control bytes too, so that no tab or line break
 // of a name can act in the text it goes into.
@@ -37,8 +40,16 @@ std::string TextForReading(std::string_view bytes);
 
 // UTF-8 text for a terminal line (a file name in a message): control
 // characters (below 20h, and 7Fh) become the symbols the screen shows for
-// them, so that none of them acts on the terminal; the rest is kept.
+// them (NUL the symbol for NUL), so that none of them acts on the terminal;
+// a C1 control (U+0080 to U+009F) becomes U+FFFD, a byte that is no UTF-8
+// its glyph; the rest is kept.
 std::string ControlsAsGlyphs(std::string_view utf8);
+
+// A text from outside (a file name, a CSV cell) quoted for a message:
+// 'TEXT' with its controls shown as above; of a text longer than
+// kQuotedCharacters only that many characters, then "…' (N characters)".
+inline constexpr size_t kQuotedCharacters = 60;
+std::string QuotedText(std::string_view utf8);
 
 // Decodes one UTF-8 character at the start of s. Returns the number of
 // bytes used (0 when s is a valid but incomplete prefix, -1 when invalid).

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <string_view>
 
-#include "app/database_files.h"
 #include "console/console.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
 #include "engine/analysis.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
