@@ -50,7 +50,7 @@ CheckFindings CheckDatabase(const Database& db, int jobs) {
       known[i][static_cast<size_t>(t - 1)] = static_cast<uint8_t>(KnownCode(db.bacteria[i].profile, t, tests));
 
   out.self.resize(n);
-  ParallelFor(n, jobs, [&](size_t i, std::vector<int>&) {
+  ParallelFor(n, jobs, [&](size_t i, IdentifyScratch&) {
     SelfCheck& s = out.self[i];
     s.bacterium = i;
     for (uint8_t v : known[i]) s.known += v ? 1 : 0;
@@ -92,7 +92,7 @@ CheckFindings CheckDatabase(const Database& db, int jobs) {
   for (size_t start = 0; start < n; start += kBlockRows) {
     const size_t rows = std::min(kBlockRows, n - start);
     std::vector<std::vector<PairFinding>> apart(rows), few(rows);
-    ParallelFor(rows, jobs, [&](size_t r, std::vector<int>&) {
+    ParallelFor(rows, jobs, [&](size_t r, IdentifyScratch&) {
       const size_t i = start + r;
       for (size_t j = i + 1; j < n; ++j) {
         if (group_of[i] == group_of[j]) continue;

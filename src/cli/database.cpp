@@ -85,12 +85,16 @@ void IndexDatabase(Database* db) {
   db->profiles.clear();
   db->list_names.clear();
   db->engine.clear();
+  std::vector<std::string> list_names;
+  list_names.reserve(db->bacteria.size());
   for (Bacterium& b : db->bacteria) {
+    list_names.push_back(b.list_name);
     b.engine_profile = EngineProfile(b.profile, db->test_count());
     db->profiles.push_back(b.profile);
     db->list_names[db->profiles.size()] = b.list_name;
   }
   for (const Bacterium& b : db->bacteria) db->engine.push_back({b.record, b.name, b.engine_profile});
+  db->order = CandidateOrder(list_names, Capitals());
 }
 
 bool LoadDatabase(const std::string& dir, Database* db, std::string* error,

@@ -9,6 +9,7 @@
 
 #include "console/slot_list.h"
 #include "engine/bacteria.h"
+#include "engine/candidate_order.h"
 
 namespace vemko::cli {
 
@@ -34,6 +35,7 @@ struct Database {
   std::vector<std::string> profiles;
   SlotList list_names;  // slot i: the list form of bacteria[i - 1]
   std::vector<BacteriumEntry> engine;
+  CandidateOrder order;  // of the candidate window, by bacteria[] index
 
   int test_count() const { return static_cast<int>(entries.size()); }
   // The name of test t (1-based) without the blanks around it.

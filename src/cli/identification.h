@@ -3,6 +3,7 @@
 // same order) and the probabilistic analysis of the engine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,18 @@ struct SimilarityHit {
 
 struct Identification {
   std::vector<SimilarityHit> similarity;  // the candidates, in the screen's order
+  size_t candidates = 0;                  // how many there are in all
   Analysis analysis;
 };
 
-// The places where both texts have a value (a code above the blank).
-int ComparedTests(std::string_view sample, std::string_view profile);
+// A thread's buffers, kept between samples.
+struct IdentifyScratch {
+  std::vector<int> similarity;
+  std::vector<uint16_t> tests;
+  std::vector<uint64_t> keys;
+  std::vector<uint32_t> best;
+};
 
-// `scratch` is the thread's own buffer, kept between calls.
-Identification Identify(const Database& db, std::string_view sample, size_t top_k,
-                        std::vector<int>& scratch);
+Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch);
 
 }  // namespace vemko::cli

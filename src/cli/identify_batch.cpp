@@ -12,13 +12,13 @@ int ProcessorCount() {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
-void ParallelFor(size_t n, int jobs, const std::function<void(size_t, std::vector<int>&)>& work) {
+void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifyScratch&)>& work) {
   // Small runs of indices a time: few shared counter updates, and the
   // last ones still spread over the threads.
   constexpr size_t kRun = 8;
   std::atomic<size_t> next{0};
   auto worker = [&] {
-    std::vector<int> scratch;
+    IdentifyScratch scratch;
     for (;;) {
       size_t start = next.fetch_add(kRun, std::memory_order_relaxed);
       if (start >= n) return;
@@ -40,7 +40,7 @@ void ParallelFor(size_t n, int jobs, const std::function<void(size_t, std::vecto
 std::vector<std::string> IdentifyBatch(const Database& db, std::span<const SampleItem> items, Format format,
                                        const std::string& dir_label, size_t top_k, int jobs) {
   std::vector<std::string> out(items.size());
-  ParallelFor(items.size(), jobs, [&](size_t i, std::vector<int>& scratch) {
+  ParallelFor(items.size(), jobs, [&](size_t i, IdentifyScratch& scratch) {
     const SampleItem& item = items[i];
     if (!item.error.empty()) {
       out[i] = FormatResult(format, db, dir_label, item, nullptr);

@@ -14,7 +14,7 @@ namespace vemko::cli {
 
 // Runs work(i, scratch) for every i in [0, n) on `jobs` threads (each with
 // a scratch buffer of its own) and returns when all are done.
-void ParallelFor(size_t n, int jobs, const std::function<void(size_t, std::vector<int>&)>& work);
+void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifyScratch&)>& work);
 
 // The formatted result of every sample, in the order of the samples.
 std::vector<std::string> IdentifyBatch(const Database& db, std::span<const SampleItem> items, Format format,

@@ -46,11 +46,11 @@ constexpr Reciprocals kReciprocal;
 // Finish for at most 64 pairs, each term 100 - |a - b| >= -122, without a
 // division: floor(s / p) = floor((s + 256 p) / p) - 256, and the shifted
 // dividend is below 2^15, where the rounded-up reciprocal is exact.
-int FinishFast(int sum, int pairs) {
-  if (pairs == 0) return 0;  // no pairs, no terms
+Match FinishFast(int sum, int pairs) {
+  if (pairs == 0) return {0, 0};  // no pairs, no terms
   uint64_t n = static_cast<uint64_t>(sum + 256 * pairs);
   int similarity = static_cast<int>((n * kReciprocal.of[pairs]) >> 32) - 256;
-  return similarity == 100 ? 99 : similarity;
+  return {similarity == 100 ? 99 : similarity, pairs};
 }
 
 // Eight bytes at a time in a 64-bit word: per byte |a - b| where the mask
@@ -100,7 +100,7 @@ void TailMask(const uint8_t* mask, size_t length, size_t width, uint8_t* tail) {
 
 }  // namespace
 
-int SimilarityPlain(std::string_view sample, std::string_view profile) {
+Match MatchPlain(std::string_view sample, std::string_view profile) {
   int sum = 0, pairs = 0;
   for (size_t j = sample.size(); j-- > 0;) {
     uint8_t a = static_cast<uint8_t>(sample[j]);
@@ -111,7 +111,11 @@ int SimilarityPlain(std::string_view sample, std::string_view profile) {
       sum += 100 - (diff < 0 ? -diff : diff);
     }
   }
-  return Finish(sum, pairs);
+  return {Finish(sum, pairs), pairs};
+}
+
+int SimilarityPlain(std::string_view sample, std::string_view profile) {
+  return MatchPlain(sample, profile).similarity;
 }
 
 SimilarityKey::SimilarityKey(std::string_view sample) : sample_(sample) {
@@ -161,7 +165,7 @@ struct Lanes {
     diff_sum = _mm_add_epi64(diff_sum, _mm_sad_epu8(a, paired));
     pairs = _mm_sub_epi8(pairs, m);  // FFh is minus one
   }
-  int Result() const {
+  Match Result() const {
     // The pairs in the high half of each 64-bit sum, the differences low.
     __m128i both = _mm_add_epi64(diff_sum, _mm_slli_epi64(_mm_sad_epu8(pairs, _mm_setzero_si128()), 32));
     both = _mm_add_epi64(both, _mm_unpackhi_epi64(both, both));
@@ -200,7 +204,7 @@ VEMKO_AVX2 inline void AddWide(__m256i a, __m256i b, __m256i m, __m256i* diff_su
 // For a profile at least as long as the sample (of 32 to 64 characters):
 // the whole windows, then the last one that ends with the sample, through
 // its own mask.
-VEMKO_AVX2 int WideLanes(const uint8_t* codes, const uint8_t* mask, const uint8_t* tail, size_t length,
+VEMKO_AVX2 Match WideLanes(const uint8_t* codes, const uint8_t* mask, const uint8_t* tail, size_t length,
                          const uint8_t* p) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i diff_sum = zero, pairs = zero;
@@ -222,16 +226,16 @@ VEMKO_AVX2 int WideLanes(const uint8_t* codes, const uint8_t* mask, const uint8_
 }  // namespace
 #endif
 
-int SimilarityKey::operator()(std::string_view profile) const {
+Match SimilarityKey::Compare(std::string_view profile) const {
 #if defined(VEMKO_WIDE_LANES)
   if (wide_lanes_ && length_ >= 32 && profile.size() >= length_ && sample_.size() <= kWidth)
     return WideLanes(codes_, mask_, tail32_, length_, reinterpret_cast<const uint8_t*>(profile.data()));
 #endif
-  return Lanes16(profile);
+  return Lanes16Match(profile);
 }
 
-int SimilarityKey::Lanes16(std::string_view profile) const {
-  if (sample_.size() > kWidth) return SimilarityPlain(sample_, profile);
+Match SimilarityKey::Lanes16Match(std::string_view profile) const {
+  if (sample_.size() > kWidth) return MatchPlain(sample_, profile);
 #if defined(__SSE2__)
   Lanes lanes;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(profile.data());
@@ -264,12 +268,12 @@ int SimilarityKey::Lanes16(std::string_view profile) const {
   }
   return lanes.Result();
 #else
-  return WordParallel(profile);
+  return WordParallelMatch(profile);
 #endif
 }
 
-int SimilarityKey::WordParallel(std::string_view profile) const {
-  if (sample_.size() > kWidth) return SimilarityPlain(sample_, profile);
+Match SimilarityKey::WordParallelMatch(std::string_view profile) const {
+  if (sample_.size() > kWidth) return MatchPlain(sample_, profile);
   alignas(16) uint8_t row[kWidth];
   const uint8_t* p = Row(profile, row);
   int diffs = 0, pairs = 0;
@@ -290,17 +294,34 @@ int Similarity(std::string_view sample, std::string_view profile) {
   return SimilarityKey(sample)(profile);
 }
 
-void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out) {
+namespace {
+
+// The profiles' bytes lie apart on the heap: asks for them a few ahead.
+template <typename Put>
+void EveryProfile(std::string_view sample, std::span<const std::string> profiles, Put put) {
   const SimilarityKey key(sample);
-  // The profiles' bytes lie apart on the heap: ask for them a few ahead.
   constexpr size_t kAhead = 16;
   const size_t held = profiles.size();
   size_t i = 0;
   for (; i + kAhead < held; ++i) {
     __builtin_prefetch(profiles[i + kAhead].data());
-    out[i] = key(profiles[i]);
+    put(i, key.Compare(profiles[i]));
   }
-  for (; i < held; ++i) out[i] = key(profiles[i]);
+  for (; i < held; ++i) put(i, key.Compare(profiles[i]));
+}
+
+}  // namespace
+
+void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out) {
+  EveryProfile(sample, profiles, [out](size_t i, Match m) { out[i] = m.similarity; });
+}
+
+void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out,
+                    uint16_t* tests) {
+  EveryProfile(sample, profiles, [out, tests](size_t i, Match m) {
+    out[i] = m.similarity;
+    tests[i] = static_cast<uint16_t>(std::min(m.tests, 0xFFFF));
+  });
 }
 
 }  // namespace vemko

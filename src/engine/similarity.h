@@ -17,17 +17,28 @@ int Similarity(std::string_view sample, std::string_view profile);
 // The same, one character at a time; the reference for the fast form.
 int SimilarityPlain(std::string_view sample, std::string_view profile);
 
+// A similarity and the tests it rests on: the places where both the sample
+// and the profile have a value.
+struct Match {
+  int similarity;
+  int tests;
+};
+Match MatchPlain(std::string_view sample, std::string_view profile);
+
 // A sample prepared once for comparing it with many profiles: a blank mask
 // and the byte differences summed in SIMD lanes (AVX2 where the processor
 // has it, else SSE2), or eight bytes to a 64-bit word elsewhere.
 class SimilarityKey {
  public:
   explicit SimilarityKey(std::string_view sample);
-  int operator()(std::string_view profile) const;
-  // The word-parallel form (what operator() is without SSE2).
-  int WordParallel(std::string_view profile) const;
+  Match Compare(std::string_view profile) const;
+  int operator()(std::string_view profile) const { return Compare(profile).similarity; }
+  // The word-parallel form (what Compare is without SSE2).
+  Match WordParallelMatch(std::string_view profile) const;
+  int WordParallel(std::string_view profile) const { return WordParallelMatch(profile).similarity; }
   // The sixteen-lane form (the word-parallel one without SSE2).
-  int Lanes16(std::string_view profile) const;
+  Match Lanes16Match(std::string_view profile) const;
+  int Lanes16(std::string_view profile) const { return Lanes16Match(profile).similarity; }
 
  private:
   static constexpr size_t kWidth = 64;
@@ -46,5 +57,9 @@ class SimilarityKey {
 // The similarities of the sample to every profile, into out[0..n-1].
 // Allocates nothing.
 void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out);
+// The same, and the tests each similarity rests on into tests[0..n-1]
+// (capped at 65535).
+void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out,
+                    uint16_t* tests);
 
 }  // namespace vemko

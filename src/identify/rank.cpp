@@ -13,7 +13,7 @@
 #include "app/outside_commands.h"
 #include "app/text_file.h"
 #include "console/number_format.h"
-#include "identify/candidate_order.h"
+#include "identify/candidate_line.h"
 #include "system/files.h"
 
 namespace vemko {

@@ -98,7 +98,7 @@ int DecodeUtf8(std::string_view s, char32_t* cp) {
   return len;
 }
 
-uint8_t CapitalOf(uint8_t byte) {
+const std::array<uint8_t, 256>& Capitals() {
   static constexpr std::array<uint8_t, 256> kCapitals = [] {
     std::array<uint8_t, 256> t{};
     for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(i);
@@ -111,8 +111,10 @@ uint8_t CapitalOf(uint8_t byte) {
     t[0x81] = 0x9A;  // ü Ü
     return t;
   }();
-  return kCapitals[byte];
+  return kCapitals;
 }
+
+uint8_t CapitalOf(uint8_t byte) { return Capitals()[byte]; }
 
 std::string GlyphsUtf8(std::string_view bytes) {
   std::string out;

@@ -2,6 +2,7 @@
 // and the conversion of text between those bytes and UTF-8.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ void AppendGlyphUtf8(std::string& out, uint8_t byte);
 // Turkish pairs of code page 857 as the field editor types them (its Alt+I
 // gives dotted capital I and dotless small i, so those two are one pair).
 uint8_t CapitalOf(uint8_t byte);
+// The same for every byte, as a table.
+const std::array<uint8_t, 256>& Capitals();
 
 // Every byte as its glyph, control bytes too, so that no tab or line break
 // of a name can act in the text it goes into.

@@ -149,7 +149,7 @@ TEST(IdentifySimilarity, SameCandidatesAsTheScreensRanking) {
     std::string error;
     std::vector<std::string> warnings;
     ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
-    std::vector<int> scratch;
+    IdentifyScratch scratch;
     Identification id = Identify(db, sample, 5, scratch);
     ASSERT_EQ(static_cast<int>(id.similarity.size()), count - 1) << "round " << round;
     for (size_t k = 0; k < id.similarity.size(); ++k) {
@@ -186,19 +186,13 @@ TEST(IdentifySimilarity, NamesTakeTheProfileOfTheirRecord) {
   std::string error;
   std::vector<std::string> warnings;
   ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
-  std::vector<int> scratch;
+  IdentifyScratch scratch;
   Identification id = Identify(db, plus, 5, scratch);
   ASSERT_EQ(id.similarity.size(), 1u);
   EXPECT_EQ(db.bacteria[id.similarity[0].bacterium].name, "Gamma");
   EXPECT_EQ(db.bacteria[id.similarity[0].bacterium].record, 5);
   ASSERT_FALSE(id.analysis.ranked.empty());
   EXPECT_EQ(id.analysis.ranked[0].record, 5);
-}
-
-TEST(IdentifySimilarity, TestsComparedAreTheBothKnownPlaces) {
-  std::string sample = "\xC8\x64 \x96", profile = "\xC8 \x64\xC8\xC8";
-  EXPECT_EQ(ComparedTests(sample, profile), 2);
-  EXPECT_EQ(ComparedTests(sample, ""), 0);
 }
 
 // A short catalogue keeps test t at place count - t (as the grid writes

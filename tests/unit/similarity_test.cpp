@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <span>
 #include <vector>
 
+#include "engine/similarity.h"
 #include "identify/rank.h"
 
 // Counts the heap allocations of this process, to show that the pass makes
@@ -97,6 +99,14 @@ std::string RandomProfile(std::mt19937& rng, size_t length) {
   return s;
 }
 
+// The places below the end of both where both have a code above the blank.
+int BothKnown(const std::string& sample, const std::string& profile) {
+  int n = 0;
+  for (size_t j = 0; j < std::min(sample.size(), profile.size()); ++j)
+    if (static_cast<uint8_t>(sample[j]) > 32 && static_cast<uint8_t>(profile[j]) > 32) ++n;
+  return n;
+}
+
 TEST(Similarity, FastFormsAgreeWithThePlainLoopOnRandomProfiles) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 60000; ++round) {
@@ -110,7 +120,19 @@ TEST(Similarity, FastFormsAgreeWithThePlainLoopOnRandomProfiles) {
     ASSERT_EQ(key(profile), plain) << "round " << round;
     ASSERT_EQ(key.WordParallel(profile), plain) << "round " << round;
     ASSERT_EQ(key.Lanes16(profile), plain) << "round " << round;
+    const int tests = BothKnown(sample, profile);
+    ASSERT_EQ(MatchPlain(sample, profile).tests, tests) << "round " << round;
+    ASSERT_EQ(key.Compare(profile).tests, tests) << "round " << round;
+    ASSERT_EQ(key.WordParallelMatch(profile).tests, tests) << "round " << round;
+    ASSERT_EQ(key.Lanes16Match(profile).tests, tests) << "round " << round;
   }
+}
+
+TEST(Similarity, TestsComparedAreTheBothKnownPlaces) {
+  const std::string sample = "\xC8\x64 \x96", profile = "\xC8 \x64\xC8\xC8";
+  EXPECT_EQ(SimilarityKey(sample).Compare(profile).tests, 2);
+  EXPECT_EQ(SimilarityKey(sample).Compare("").tests, 0);
+  EXPECT_EQ(MatchPlain(sample, profile).tests, 2);
 }
 
 TEST(Similarity, PassMatchesThePlainPassAndAllocatesNothing) {
@@ -129,6 +151,17 @@ TEST(Similarity, PassMatchesThePlainPassAndAllocatesNothing) {
 
   EXPECT_EQ(during, 0);
   for (int i = 1; i <= count; ++i) ASSERT_EQ(fast[i], plain[i]) << "bacterium " << i;
+
+  // The pass that also counts the tests compared.
+  std::vector<int> with_tests(count, -3000);
+  std::vector<uint16_t> tests(count, 0xFFFF);
+  before = g_allocations.load();
+  SimilarityPass(sample, std::span<const std::string>(&profiles.get(1), count), with_tests.data(), tests.data());
+  EXPECT_EQ(g_allocations.load() - before, 0);
+  for (int i = 1; i <= count; ++i) {
+    ASSERT_EQ(with_tests[i - 1], plain[i]) << "bacterium " << i;
+    ASSERT_EQ(tests[i - 1], BothKnown(sample, profiles.get(static_cast<size_t>(i)))) << "bacterium " << i;
+  }
 }
 
 // Slots the table never filled count as empty profiles; a count of 0 or

@@ -1,0 +1,55 @@
+#include "engine/candidate_order.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+
+namespace vemko {
+
+CandidateOrder::CandidateOrder(std::span<const std::string> list_names, const SortFold& fold) {
+  const size_t n = list_names.size();
+  // The folded names side by side, each cut to the line's width.
+  std::vector<uint32_t> start(n + 1, 0);
+  std::string folded;
+  for (size_t b = 0; b < n; ++b) {
+    std::string_view name(list_names[b]);
+    for (char c : name.substr(0, kCandidateNameWidth)) folded += static_cast<char>(fold[static_cast<uint8_t>(c)]);
+    start[b + 1] = static_cast<uint32_t>(folded.size());
+  }
+  auto key = [&](uint32_t b) { return std::string_view(folded).substr(start[b], start[b + 1] - start[b]); };
+  at_.resize(n);
+  std::iota(at_.begin(), at_.end(), 0u);
+  // Descending text; the index breaks ties, as a stable sort keeps table order.
+  std::sort(at_.begin(), at_.end(), [&](uint32_t x, uint32_t y) {
+    std::string_view a = key(x), b = key(y);
+    if (a != b) return b < a;
+    return x < y;
+  });
+  place_.resize(n);
+  for (size_t p = 0; p < n; ++p) place_[at_[p]] = static_cast<uint32_t>(p);
+}
+
+size_t CandidateOrder::Rank(std::span<const int> similarity, float threshold, size_t wanted,
+                            std::vector<uint32_t>* best, std::vector<uint64_t>* keys) const {
+  // A key a candidate: the similarity's distance below the highest int in
+  // the high half, so that ascending keys run from the highest similarity,
+  // and the place in the low half.
+  keys->clear();
+  const size_t n = std::min(similarity.size(), place_.size());
+  for (size_t b = 0; b < n; ++b) {
+    const int s = similarity[b];
+    if (s >= threshold) {
+      const uint64_t high = static_cast<uint64_t>(int64_t{INT32_MAX} - s);
+      keys->push_back(high << 32 | place_[b]);
+    }
+  }
+  const size_t found = keys->size();
+  const size_t k = std::min(wanted, found);
+  if (k < found) std::nth_element(keys->begin(), keys->begin() + static_cast<std::ptrdiff_t>(k), keys->end());
+  std::sort(keys->begin(), keys->begin() + static_cast<std::ptrdiff_t>(k));
+  best->clear();
+  for (size_t i = 0; i < k; ++i) best->push_back(at_[static_cast<uint32_t>((*keys)[i])]);
+  return found;
+}
+
+}  // namespace vemko

@@ -1,0 +1,48 @@
+// The order of the candidate window, without the screen: higher similarity
+// first, equal similarities by the bacterium's place in the name order. The
+// place is what "sort/R" of the candidate lines gives: the first 34
+// characters of the list-form name, descending as text with small letters
+// as capitals, equal ones in table order. Places are computed once for a
+// database, so a sample's order compares integers only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vemko {
+
+// The characters of the list-form name on a candidate line.
+constexpr size_t kCandidateNameWidth = 34;
+
+// Byte to the byte it sorts as (its capital).
+using SortFold = std::array<uint8_t, 256>;
+
+class CandidateOrder {
+ public:
+  CandidateOrder() = default;
+  // The list-form names of the bacteria, in table order.
+  CandidateOrder(std::span<const std::string> list_names, const SortFold& fold);
+
+  size_t size() const { return at_.size(); }
+  // Bacterium b's place in the name order, from 0.
+  uint32_t PlaceOf(size_t b) const { return place_[b]; }
+  // The bacterium at a place.
+  uint32_t At(uint32_t place) const { return at_[place]; }
+
+  // The candidates: the bacteria whose similarity (similarity[b]) reaches
+  // the threshold. Returns their number, and puts the first `wanted` of
+  // them in the window's order into `best`; only those are sorted. `keys`
+  // is the caller's buffer, kept between calls.
+  size_t Rank(std::span<const int> similarity, float threshold, size_t wanted, std::vector<uint32_t>* best,
+              std::vector<uint64_t>* keys) const;
+
+ private:
+  std::vector<uint32_t> place_;  // by bacterium
+  std::vector<uint32_t> at_;     // by place
+};
+
+}  // namespace vemko

@@ -1,0 +1,15 @@
+#include "identify/candidate_line.h"
+
+#include "app/outside_commands.h"
+#include "console/number_format.h"
+#include "engine/candidate_order.h"
+
+namespace vemko {
+
+std::string CandidateLine(int similarity, const std::string& list_name) {
+  return FormatNumberBare(similarity) + "%" + list_name.substr(0, kCandidateNameWidth);
+}
+
+int LineSimilarity(const std::string& line) { return static_cast<int>(NumericValue(line)); }
+
+}  // namespace vemko

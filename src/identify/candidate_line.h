@@ -1,0 +1,16 @@
+// The lines of the ranking's work files "sil" and "sil1": a candidate's
+// similarity and the start of its list-form name.
+#pragma once
+
+#include <string>
+
+namespace vemko {
+
+// The similarity in digits, "%", and the first 34 characters of the
+// list-form name.
+std::string CandidateLine(int similarity, const std::string& list_name);
+
+// The similarity at the start of a candidate line.
+int LineSimilarity(const std::string& line);
+
+}  // namespace vemko
