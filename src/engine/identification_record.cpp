@@ -196,7 +196,8 @@ void WriteSimilarity(Writer& w, const RecordSources& s) {
     w.Line(head + ": no candidate");
     return;
   }
-  w.Line(Fit(head + ", " + std::to_string(s.candidates.size()) + (s.candidates.size() == 1 ? " candidate" : " candidates"),
+  const size_t count = std::max(s.candidate_count, s.candidates.size());
+  w.Line(Fit(head + ", " + std::to_string(count) + (count == 1 ? " candidate" : " candidates"),
              6 + kNameWidth) +
          "similarity   tests compared");
   const size_t shown = std::min(s.candidates.size(), kRecordCandidates);

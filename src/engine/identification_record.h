@@ -46,7 +46,8 @@ struct RecordSources {
   std::string_view sample;
   int test_count = 0;
   const Analysis* analysis = nullptr;
-  std::span<const RecordCandidate> candidates;
+  std::span<const RecordCandidate> candidates;  // the first ones at least (kRecordCandidates are shown)
+  size_t candidate_count = 0;                    // in all; at least candidates.size()
   double threshold = 0;
   std::function<std::string(int test)> test_name;
   std::function<std::string(size_t bacterium)> bacterium_name;

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/number_format.h"
 #include "engine/analysis.h"
+#include "views/analysis_record.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -84,7 +85,17 @@ class AnalysisWindow {
     con_.DrawWindow(kTop, kLeft, kWidth, kHeight, kFrameColour, 1);
     Line(1, kTitleColour, "Probabilistic identification (Willcox), beside the similarity");
     Fill();
-    con_.WaitKey();
+    // P prints the record, S saves it; the window stays. Any other key closes it.
+    for (;;) {
+      const std::string key = con_.WaitKey();
+      if (key == "p" || key == "P") {
+        ShowNote(PrintWindowRecord(app_, shown_, [this](std::string_view text) { ShowNote(text); }));
+      } else if (key == "s" || key == "S") {
+        ShowNote(SaveWindowRecord(app_, shown_));
+      } else {
+        break;
+      }
+    }
 
     con_.screen() = saved;
     con_.Locate(row, column, visible ? CursorState::kBlock : CursorState::kHidden);
@@ -99,18 +110,44 @@ class AnalysisWindow {
     con_.PrintText(Fitted(text, kTextWidth));
   }
 
+  // What P and S did, on the window's bottom border.
+  void ShowNote(std::string_view text) {
+    const int row = kTop + kHeight + 1;
+    con_.screen() = framed_;
+    con_.Locate(row, kTextColumn, CursorState::kHidden);
+    con_.SetColor(kTitleColour, 7);
+    con_.PrintText(" " + std::string(text.substr(0, kTextWidth - 2)) + " ");
+    con_.Flush();
+  }
+
   void Fill() {
-    std::vector<BacteriumEntry> bacteria = DatabaseBacteria(app_, names_);
+    Compute();
+    Draw();
+    framed_ = con_.screen();
+  }
+
+  void Compute() {
+    std::vector<BacteriumEntry>& bacteria = shown_.bacteria;
+    bacteria = DatabaseBacteria(app_, names_);
     const int test_count = std::clamp(app_.tests.test_count, 0, 61);
     // A catalogue of other than 61 tests keeps test t at place count - t:
     // the engine reads place 61 - t.
     std::string sample = app_.SampleProfile;
+    // The similarity compares the profiles as the grid lays them out.
+    for (const BacteriumEntry& b : bacteria) shown_.grid_profiles.emplace_back(b.profile);
     if (test_count != kEngineTests) {
       sample = EngineProfile(sample, test_count);
       remapped_.reserve(bacteria.size());
       for (BacteriumEntry& b : bacteria) b.profile = remapped_.emplace_back(EngineProfile(b.profile, test_count));
     }
-    Analysis a = Analyse(bacteria, sample, test_count, kMostBacteria);
+    shown_.engine_sample = sample;
+    shown_.test_count = test_count;
+    shown_.analysis = Analyse(bacteria, sample, test_count, kMostBacteria);
+  }
+
+  void Draw() {
+    const std::vector<BacteriumEntry>& bacteria = shown_.bacteria;
+    const Analysis& a = shown_.analysis;
     if (bacteria.empty()) {
       Line(3, kTextColour, "The database holds no bacteria: nothing to compare with.");
       return;
@@ -167,6 +204,8 @@ class AnalysisWindow {
   Console& con_;
   std::vector<std::string> names_;
   std::vector<std::string> remapped_;
+  ShownAnalysis shown_;
+  Screen framed_;  // the window as Fill drew it
 };
 
 }  // namespace
