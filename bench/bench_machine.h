@@ -24,8 +24,8 @@
 
 #include "app/app.h"
 #include "app/outside_commands.h"
-#include "app/tables.h"
 #include "console/console.h"
+#include "database/tables.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_session.h"
 

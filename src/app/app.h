@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/error_handler.h"
-#include "app/tables.h"
 #include "console/console.h"
+#include "database/tables.h"
 
 namespace vemko {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/line_spans.h"
 #include "app/outside_programs.h"
+#include "system/line_spans.h"
 
 namespace vemko {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/database_files.h"
 #include "app/text_file.h"
 #include "console/edit_field.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {

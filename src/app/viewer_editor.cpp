@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/command_parts.h"
-#include "app/journal.h"
+#include "app/screen_journal.h"
 #include "app/unheld_characters.h"
 #include "system/codepage.h"
 #include "system/files.h"

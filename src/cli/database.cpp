@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "app/database_files.h"
-#include "app/tables.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
+#include "database/tables.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/number_format.h"
 #include "system/sha256.h"
 
 namespace vemko::cli {
@@ -60,6 +60,7 @@ std::string DosErrorText(int code) {
     case 57: return "input/output error";
     case 7: return "file too large";
     case 67: return "too many open files";
+    case 64: return "bad file name";
     default: return "run-time error " + std::to_string(code);
   }
 }

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/slot_list.h"
 #include "engine/bacteria.h"
 #include "system/sha256.h"
 #include "engine/candidate_order.h"
+#include "system/slot_list.h"
 
 namespace vemko::cli {
 

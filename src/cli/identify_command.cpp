@@ -11,6 +11,7 @@
 #include "cli/output.h"
 #include "cli/sample_input.h"
 #include "cli/subcommands.h"
+#include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
@@ -47,7 +48,7 @@ int RunIdentify(int argc, char** argv) {
   } else if (f == "json") {
     format = Format::kJson;
   } else if (f != "text") {
-    return UsageError("identify", "unknown format '" + f + "' (text, csv or json)", kUsageText);
+    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv or json)", kUsageText);
   }
   long top = 5, jobs = ProcessorCount();
   if (opt.values.count("--top") && !ParseCount(opt.Value("--top"), 0, INT_MAX, &top))

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <map>
 
-#include "app/database_files.h"
 #include "cli/csv.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko::cli {
 namespace {
@@ -22,7 +22,7 @@ std::string Trimmed(std::string_view text) {
 
 std::string Where(const std::string& label, int line) { return label + ":" + std::to_string(line); }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return QuotedText(text); }
 
 // The response code of a cell; 0 for a value that is none of them.
 int ResponseCode(std::string_view cell) {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/loading.h"
-#include "app/tables.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
+#include "database/tables.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {

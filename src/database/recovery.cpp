@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/journal.h"
+#include "database/journal.h"
 #include "system/files.h"
 
 namespace vemko {

@@ -61,16 +61,6 @@ std::string Significant(double value) {
   return ec == std::errc() ? std::string(buffer, end) : "-";
 }
 
-// Wb where the analysis gives it.
-template <class S>
-double WbOf(const S& s) {
-  if constexpr (requires { s.Wb; }) {
-    return s.Wb;
-  } else {
-    return NAN;
-  }
-}
-
 // The grid's symbol of a result; empty for a test not done.
 std::string_view ResultSymbol(unsigned char code) {
   if (code < 100 || code > 200) return {};
@@ -172,6 +162,7 @@ void WriteWillcox(Writer& w, const RecordSources& s) {
   if (a.verdict != Verdict::kNoTests)
     verdict += " (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
   w.Field("Verdict", verdict);
+  if (LoweredByBackground(a)) w.Field("", kLoweredText);
   if (a.ranked.empty()) return;
 
   w.Blank();
@@ -183,8 +174,7 @@ void WriteWillcox(Writer& w, const RecordSources& s) {
            Right(Fixed(sc.W * 100, 2), 8));
   }
   const Score& best = a.ranked.front();
-  const double wb = WbOf(best);
-  w.Line("      The best: Wb " + (std::isfinite(wb) ? Fixed(wb * 100, 2) + " %" : std::string("-")) + ", modal " + Significant(best.modal) + ", d " +
+  w.Line("      The best: Wb " + Fixed(best.Wb * 100, 2) + " %, modal " + Significant(best.modal) + ", d " +
          (best.n > 0 ? Fixed(best.d, 3) : "-") + ", z " + (best.n > 0 ? Fixed(best.z, 2) : "-") + ", n " +
          std::to_string(best.n));
 }
@@ -213,7 +203,7 @@ void WriteNextAndRests(Writer& w, const RecordSources& s) {
   if (a.verdict == Verdict::kNoTests) return;
   w.Blank();
   if (a.next_tests.empty()) {
-    w.Line("Next tests: none left that would tell the best bacteria apart");
+    w.Line("Next tests: " + std::string(kNoNextTestText));
   } else {
     w.Line(Fit("Next tests", 6 + kNameWidth) + "  gain (bits)");
     for (const NextTest& t : a.next_tests)

@@ -23,6 +23,7 @@
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "shell/menu_bar.h"
+#include "system/codepage.h"
 #include "system/data_lock.h"
 #include "system/files.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') {
     const Subcommand* command = FindSubcommand(argv[1]);
     if (!command) {
-      std::fprintf(stderr, "vemko: unknown command '%s'\n%s", argv[1], kVemkoUsage);
+      std::fprintf(stderr, "vemko: unknown command %s\n%s", QuotedText(argv[1]).c_str(), kVemkoUsage);
       return kExitUsage;
     }
     return RunSubcommand(*command, argc - 1, argv + 1);
@@ -98,13 +99,13 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "vemko: unknown argument '%s'\n%s", argv[i], kVemkoUsage);
+      std::fprintf(stderr, "vemko: unknown argument %s\n%s", QuotedText(argv[i]).c_str(), kVemkoUsage);
       return 2;
     }
   }
   ChooseLocale();
   if (data_dir && ::chdir(data_dir) != 0) {
-    std::fprintf(stderr, "vemko: cannot use data directory %s: %s\n", data_dir, std::strerror(errno));
+    std::fprintf(stderr, "vemko: cannot use data directory %s: %s\n", ControlsAsGlyphs(data_dir).c_str(), std::strerror(errno));
     return 2;
   }
   std::error_code ec;
@@ -112,9 +113,9 @@ int main(int argc, char** argv) {
   std::string unreadable;
   if (!HoldsDatabase(".", &unreadable)) {
     if (!unreadable.empty()) {
-      std::fprintf(stderr, "vemko: cannot read the directory %s: %s\n", here.c_str(), unreadable.c_str());
+      std::fprintf(stderr, "vemko: cannot read the directory %s: %s\n", ControlsAsGlyphs(here).c_str(), unreadable.c_str());
     } else {
-      std::fputs(NoDatabaseMessage(here).c_str(), stderr);
+      std::fputs(NoDatabaseMessage(ControlsAsGlyphs(here)).c_str(), stderr);
     }
     return kExitUsage;
   }

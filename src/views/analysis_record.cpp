@@ -6,18 +6,19 @@
 #include <filesystem>
 #include <span>
 
-#include "app/database_files.h"
-#include "app/journal.h"
 #include "app/outside_commands.h"
 #include "app/protocol.h"
-#include "app/tables.h"
+#include "app/screen_journal.h"
 #include "console/console.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
+#include "database/journal.h"
+#include "database/tables.h"
 #include "engine/candidate_order.h"
 #include "engine/identification_record.h"
 #include "engine/similarity.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/number_format.h"
 #include "system/program_version.h"
 #include "system/sha256.h"
 
@@ -108,16 +109,16 @@ std::string AskAndSaveProtocol(App& app) {
   return file;
 }
 
-std::string Note(std::string text) {
+RecordNote Note(bool done, std::string text) {
   if (text.size() > kNoteWidth) text = text.substr(0, kNoteWidth - 3) + "...";
-  return text;
+  return {done, std::move(text)};
 }
 
 }  // namespace
 
 std::string RecordFileName(std::string_view protocol_file) { return ProtocolStem(protocol_file) + ".REC"; }
 
-std::string WindowRecordText(App& app, const ShownAnalysis& shown, const std::string& sample) {
+std::string WindowRecordText(App& app, const SampleAnalysis& shown, const std::string& sample) {
   const size_t count = shown.bacteria.size();
   std::vector<int> similarity(count);
   std::vector<uint16_t> tests(count);
@@ -138,7 +139,7 @@ std::string WindowRecordText(App& app, const ShownAnalysis& shown, const std::st
 
   RecordSources s;
   s.header = ScreenHeader(sample);
-  s.sample = shown.engine_sample;
+  s.sample = shown.sample;
   s.test_count = shown.test_count;
   s.analysis = &shown.analysis;
   s.candidates = shown_candidates;
@@ -149,27 +150,27 @@ std::string WindowRecordText(App& app, const ShownAnalysis& shown, const std::st
   return IdentificationRecordText(s);
 }
 
-std::string PrintWindowRecord(App& app, const ShownAnalysis& shown,
+RecordNote PrintWindowRecord(App& app, const SampleAnalysis& shown,
                               const std::function<void(std::string_view)>& note) {
   note("Printing the record ...");
-  if (!app.machine.printer.Ready()) return std::string(kNoPrinterNote);
+  if (!app.machine.printer.Ready()) return Note(false, std::string(kNoPrinterNote));
   const std::string protocol = SavedProtocol(app);
   const std::string stem = ProtocolStem(protocol);
   const std::string text = WindowRecordText(app, shown, stem);
   std::string message;
   const std::string job = protocol.empty() ? std::string("record.txt") : RecordFileName(protocol);
   if (!app.machine.printer.PrintUtf8(job, text, &message))
-    return Note("Not printed: " + OneScreenLine(message, kNoteWidth));
+    return Note(false, "Not printed: " + OneScreenLine(message, kNoteWidth));
   Journal(app, RecordEntry(stem, "printed"));
-  return Note(protocol.empty() ? std::string("Record printed (the sample is not saved)")
+  return Note(true, protocol.empty() ? std::string("Record printed (the sample is not saved)")
                                : "Record of protocol " + stem + " printed");
 }
 
-std::string SaveWindowRecord(App& app, const ShownAnalysis& shown) {
+RecordNote SaveWindowRecord(App& app, const SampleAnalysis& shown) {
   std::string protocol = SavedProtocol(app);
   const bool ask = protocol.empty();
   if (ask) protocol = AskAndSaveProtocol(app);
-  if (protocol.empty()) return "Not saved: no protocol number given";
+  if (protocol.empty()) return Note(false, "Not saved: no protocol number given");
   const std::string stem = ProtocolStem(protocol);
   const std::string file = RecordFileName(protocol);
   const std::string text = WindowRecordText(app, shown, stem);
@@ -178,9 +179,9 @@ std::string SaveWindowRecord(App& app, const ShownAnalysis& shown) {
   const bool follows = ReadTextFile(file, &before) == 0 && !before.empty();
   const std::string what = ask ? "Protocol " + stem + " saved; record " : std::string("Record ");
   if (int err = AppendFileAtomic(file, follows ? std::string(kRecordSeparator) + text : text); err != 0)
-    return Note(what + "not written to " + file + ": error " + std::to_string(err));
+    return Note(false, what + "not written to " + file + ": error " + std::to_string(err));
   Journal(app, RecordEntry(stem, "saved to " + file));
-  return Note(what + "added to " + file);
+  return Note(true, what + "added to " + file);
 }
 
 }  // namespace vemko

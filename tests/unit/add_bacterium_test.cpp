@@ -1,4 +1,4 @@
-#include "database/add_bacterium.h"
+#include "upkeep/add_bacterium.h"
 
 #include <gtest/gtest.h>
 

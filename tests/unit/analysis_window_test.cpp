@@ -135,11 +135,10 @@ TEST_F(AnalysisWindowTest, RefusedWhileEditingPercentages) {
   EXPECT_TRUE(refused);
 }
 
-// The line that P and S leave on the window's bottom border.
+// The line that P and S leave: the window's status row.
 std::string NoteOf(const Harness& h) {
-  std::string row = h.RowBytes(22);
-  size_t start = row.find("\xCD ", 2), end = row.find(" \xCD", start + 1);
-  return start == std::string::npos || end == std::string::npos ? std::string() : row.substr(start + 2, end - start - 2);
+  std::string text = h.RowBytes(2 + 17).substr(4, 70);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 size_t Count(const std::string& text, const std::string& part) {

@@ -84,7 +84,7 @@ Best by Willcox score                                    W %
    2. Shigella sonnei                                   1.17
    3. Citrobacter freundii                              0.17
    4. Salmonella enterica subsp. enterica serovar Ty    0.00
-      The best: Wb -, modal 1, d 0.057, z -0.44, n 4
+      The best: Wb 92.81 %, modal 1, d 0.057, z -0.44, n 4
 
 Similarity list (threshold 70 %), 2 candidates      similarity   tests compared
    1. Escherichia coli                                    97 %                5

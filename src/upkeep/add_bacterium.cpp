@@ -1,4 +1,4 @@
-#include "database/add_bacterium.h"
+#include "upkeep/add_bacterium.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/journal.h"
 #include "app/loading.h"
-#include "app/tables.h"
+#include "app/screen_journal.h"
 #include "app/text_file.h"
 #include "console/edit_field.h"
-#include "console/number_format.h"
 #include "database/addition_intent.h"
+#include "database/tables.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
