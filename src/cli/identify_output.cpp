@@ -44,11 +44,11 @@ std::string Json(const Database& db, const std::string& dir, const SampleItem& i
     const Score& s = a.ranked[i];
     if (i) out += ',';
     out += "{\"record\":" + std::to_string(s.record) + ",\"name\":" + JsonString(NameOf(db, s.index)) +
-           ",\"W\":" + JsonNumber(s.W) + ",\"modal\":" + JsonNumber(s.modal) + ",\"d\":" +
+           ",\"W\":" + JsonNumber(s.W) + ",\"Wb\":" + JsonNumber(s.Wb) + ",\"modal\":" + JsonNumber(s.modal) + ",\"d\":" +
            (s.n == 0 ? "null" : JsonNumber(s.d)) + ",\"z\":" + (s.n == 0 ? "null" : JsonNumber(s.z)) +
            ",\"n\":" + std::to_string(s.n) + "}";
   }
-  out += "],\"verdict\":" + JsonString(VerdictText(a.verdict)) + ",\"atypical\":" +
+  out += "],\"background\":" + JsonNumber(a.background) + ",\"verdict\":" + JsonString(VerdictText(a.verdict)) + ",\"atypical\":" +
          (a.atypical ? "true" : "false") + ",\"used_tests\":" + std::to_string(a.used_tests) + ",\"next_tests\":[";
   for (size_t i = 0; i < a.next_tests.size(); ++i) {
     if (i) out += ',';
@@ -64,17 +64,17 @@ std::string Json(const Database& db, const std::string& dir, const SampleItem& i
 
 const std::vector<std::string> kCsvColumns = {
     "id",      "similarity_record", "similarity_name", "similarity", "similarity_tests", "candidates",
-    "record",  "name",              "W",               "modal",      "d",                "z",
-    "n",       "verdict",           "atypical",        "next_tests", "rests_on",         "error",
-    "database", "hash"};
+    "record",  "name",              "W",               "Wb",         "modal",            "d",
+    "z",       "n",                 "background",      "verdict",    "atypical",         "next_tests",
+    "rests_on", "error",            "database",        "hash"};
 
 std::string Csv(const Database& db, const std::string& dir, const SampleItem& item, const Identification* r) {
   std::vector<std::string> f(kCsvColumns.size());
   f[0] = Shown(item.id);
-  f[18] = Shown(dir);
-  f[19] = db.hash;
+  f[20] = Shown(dir);
+  f[21] = db.hash;
   if (!r) {
-    f[17] = Shown(item.error);
+    f[19] = Shown(item.error);
     return CsvLine(f);
   }
   if (!r->similarity.empty()) {
@@ -91,15 +91,17 @@ std::string Csv(const Database& db, const std::string& dir, const SampleItem& it
     f[6] = std::to_string(s.record);
     f[7] = NameOf(db, s.index);
     f[8] = ShortestNumber(s.W);
-    f[9] = ShortestNumber(s.modal);
-    f[10] = s.n == 0 ? "" : ShortestNumber(s.d);
-    f[11] = s.n == 0 ? "" : ShortestNumber(s.z);
-    f[12] = std::to_string(s.n);
+    f[9] = ShortestNumber(s.Wb);
+    f[10] = ShortestNumber(s.modal);
+    f[11] = s.n == 0 ? "" : ShortestNumber(s.d);
+    f[12] = s.n == 0 ? "" : ShortestNumber(s.z);
+    f[13] = std::to_string(s.n);
   }
-  f[13] = std::string(VerdictText(a.verdict));
-  f[14] = a.atypical ? "yes" : "no";
-  for (const NextTest& t : a.next_tests) f[15] += (f[15].empty() ? "" : "; ") + TestOf(db, t.test);
-  for (int t : a.rests_on) f[16] += (f[16].empty() ? "" : "; ") + TestOf(db, t);
+  if (a.verdict != Verdict::kNoTests) f[14] = ShortestNumber(a.background);
+  f[15] = std::string(VerdictText(a.verdict));
+  f[16] = a.atypical ? "yes" : "no";
+  for (const NextTest& t : a.next_tests) f[17] += (f[17].empty() ? "" : "; ") + TestOf(db, t.test);
+  for (int t : a.rests_on) f[18] += (f[18].empty() ? "" : "; ") + TestOf(db, t);
   return CsvLine(f);
 }
 
@@ -115,24 +117,31 @@ std::string Text(const Database& db, const SampleItem& item, const Identificatio
   if (!a.ranked.empty()) {
     out += "  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " + std::to_string(db.bacteria.size()) +
            " (" + std::to_string(a.used_tests) + " tests used):\n";
-    out += "    record  W                        modal      d        z          n  name\n";
+    out += "    record  W                        Wb                       modal      d        z          n  name\n";
     for (const Score& s : a.ranked) {
-      std::string w = ShortestNumber(s.W);
+      std::string w = ShortestNumber(s.W), wb = ShortestNumber(s.Wb);
       w.resize(std::max<size_t>(w.size(), 23), ' ');
-      out += "    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + Fixed(s.modal, "%-9.4g") + "  " +
+      wb.resize(std::max<size_t>(wb.size(), 23), ' ');
+      out += "    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + wb + "  " + Fixed(s.modal, "%-9.4g") + "  " +
              (s.n == 0 ? std::string("-        ") : Fixed(s.d, "%-7.4f  ")) + " " +
              (s.n == 0 ? std::string("-        ") : Fixed(s.z, "%-8.3f ")) + Fixed(s.n, "%3.0f") + "  " +
              NameOf(db, s.index) + "\n";
     }
   }
+  if (a.verdict != Verdict::kNoTests) {
+    out += "  Background class: " + ShortestNumber(a.background) + "\n";
+  }
   out += "  Verdict: " + std::string(VerdictText(a.verdict));
   if (a.atypical) out += " (" + std::string(kAtypicalText) + ")";
   out += "\n";
+  if (LoweredByBackground(a)) out += "  " + std::string(kLoweredText) + "\n";
   if (!a.next_tests.empty()) {
     out += "  Next tests:";
     for (size_t i = 0; i < a.next_tests.size(); ++i)
       out += (i ? "; " : " ") + TestOf(db, a.next_tests[i].test) + " (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)";
     out += "\n";
+  } else if (a.verdict != Verdict::kNoTests) {
+    out += "  Next tests: " + std::string(kNoNextTestText) + "\n";
   }
   if (a.verdict != Verdict::kNoTests) {
     out += "  Rests on:";
