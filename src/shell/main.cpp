@@ -139,11 +139,13 @@ int main(int argc, char** argv) {
   std::string finished = FinishInterruptedAddition();
 
   int terminal_stderr = DivertStderr();
-  auto sink = MakeToneSink(std::getenv("VEMKO_SOUND"));
+  std::string no_sound;
+  auto sink = MakeToneSink(std::getenv("VEMKO_SOUND"), &no_sound);
   auto printer = MakePrinter();
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
-  persistent.notice = finished;
+  // One line at the start; what it finished of an earlier run comes first.
+  persistent.notice = finished.empty() ? no_sound : finished;
 
   TerminalSession session(0, 1, caps);
   TerminalDisplay display(session, caps);
