@@ -118,6 +118,17 @@ std::string ShellWord(const std::string& path) {
   return word + "'";
 }
 
+// "vemko" where that name runs this program; else its path (a build tree is
+// not on PATH).
+std::string StartCommand() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "vemko";
+  std::string on_path = FindProgram("vemko");
+  if (!on_path.empty() && fs::equivalent(on_path, self, ec)) return "vemko";
+  return ShellWord(self.string());
+}
+
 mode_t DirectoryMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -209,8 +220,8 @@ int RunInit(int argc, char** argv) {
   std::fprintf(stderr,
                "vemko: a new database is in %s, a copy of the sample database (for trying\n"
                "Vemko out; not a clinical reference). Start Vemko on it with:\n"
-               "  vemko --data %s\n",
-               ControlsAsGlyphs(where).c_str(), ShellWord(where).c_str());
+               "  %s --data %s\n",
+               ControlsAsGlyphs(where).c_str(), StartCommand().c_str(), ShellWord(where).c_str());
   return kExitOk;
 }
 

@@ -1,7 +1,10 @@
 #include "system/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
+
+#include "system/files.h"
 
 namespace vemko {
 namespace {
@@ -183,6 +186,12 @@ std::string TextFromUtf8(std::string_view utf8) {
     }
   }
   return out;
+}
+
+std::string TextForReading(std::string_view bytes) {
+  std::string text = TextToUtf8(TextPart(bytes));
+  std::erase(text, '\r');
+  return text;
 }
 
 }  // namespace vemko

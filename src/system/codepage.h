@@ -33,6 +33,10 @@ std::optional<uint8_t> ByteForCodePoint(char32_t cp);
 // its glyph. TextFromUtf8 undoes it; a character without a byte becomes '?'.
 std::string TextToUtf8(std::string_view bytes);
 std::string TextFromUtf8(std::string_view utf8);
+// A DOS text as a reader gets it outside the viewer (a pipe, another
+// viewer): UTF-8 up to the end-of-file mark, every CR dropped, so that
+// lines end in LF alone.
+std::string TextForReading(std::string_view bytes);
 
 // UTF-8 text for a terminal line (a file name in a message): control
 // characters (below 20h, and 7Fh) become the symbols the screen shows for
