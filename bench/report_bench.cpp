@@ -12,8 +12,8 @@
 
 #include "bench_machine.h"
 #include "identify/identification.h"
+#include "identify/report.h"
 #include "system/files.h"
-#include "views/report.h"
 
 namespace vemko::bench {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/database_files.h"
 #include "app/text_file.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
@@ -110,7 +110,5 @@ int NextBacteriumNumber(App& app) {
   Report(app, file.problems, damaged);
   return last + 1;
 }
-
-std::string EncyclopediaFileName(int number) { return std::to_string(number) + ".bak"; }
 
 }  // namespace vemko

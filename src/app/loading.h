@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "database/database_files.h"
 
 namespace vemko {
 
@@ -16,6 +17,5 @@ void LoadTests(App& app);
 // both ignored, letter case significant), or 0 when none does.
 int FindBacteriumNumber(App& app, std::string_view name);
 int NextBacteriumNumber(App& app);
-std::string EncyclopediaFileName(int number);
 
 }  // namespace vemko

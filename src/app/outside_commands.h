@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/line_spans.h"
 #include "app/outside_programs.h"
+#include "system/line_spans.h"
 
 namespace vemko {
 
@@ -21,6 +21,10 @@ class App;
 // Like the DOS interpreter it reports a failure in its own words on the
 // screen and passes nothing back.
 void RunCommand(App& app, std::string_view command_line);
+
+// A program's message (UTF-8, maybe several lines) as one line of screen
+// text (code page 857) of at most `limit` characters.
+std::string OneScreenLine(std::string_view utf8, size_t limit);
 
 // The line order of the sort command: whole lines compared byte by byte
 // after folding small letters to capitals (ASCII and the Turkish pairs).

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/database_files.h"
 #include "app/error_handler.h"
+#include "database/database_files.h"
 
 namespace vemko {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/database_files.h"
-#include "app/journal.h"
+#include "app/screen_journal.h"
 #include "app/text_file.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 

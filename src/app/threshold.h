@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "database/database_files.h"
 
 namespace vemko {
 
@@ -12,8 +13,6 @@ namespace vemko {
 // one that the grid's threshold dialog writes (code page 857).
 inline constexpr std::string_view kOpeningThresholdLabel = " Suscepted grp. >";
 inline constexpr std::string_view kChangedThresholdLabel = " \x9E\x81pheli gurup  >";
-
-inline constexpr double kDefaultThreshold = 80;
 
 // Reads the threshold. A missing "sinir" is created with 80; one that
 // cannot be read shows its error and stays as it is (80 is used).

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/command_parts.h"
-#include "app/journal.h"
+#include "app/screen_journal.h"
 #include "app/unheld_characters.h"
 #include "system/codepage.h"
 #include "system/files.h"
@@ -139,14 +139,6 @@ std::vector<std::string> ViewerCommand() {
 
 static bool ReadsCodePage857(const std::vector<std::string>& viewer) {
   return !viewer.empty() && std::filesystem::path(viewer[0]).filename() == "okuma";
-}
-
-// What okuma shows, for other viewers: UTF-8 up to the DOS end mark, LF
-// line ends (okuma hides every CR).
-static std::string TextForReading(std::string_view bytes) {
-  std::string text = TextToUtf8(TextPart(bytes));
-  std::erase(text, '\r');
-  return text;
 }
 
 std::vector<std::string> EditorCommand() {

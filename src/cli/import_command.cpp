@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/journal.h"
 #include "cli/data_directory.h"
 #include "cli/database.h"
 #include "cli/import_csv.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"
+#include "database/journal.h"
 #include "system/files.h"
 
 namespace vemko::cli {

@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "console/number_format.h"
+#include "system/number_format.h"
 
 namespace vemko {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "console/slot_list.h"
+#include "system/slot_list.h"
 
 namespace vemko {
 

@@ -1,8 +1,8 @@
 #include "identify/candidate_line.h"
 
 #include "app/outside_commands.h"
-#include "console/number_format.h"
 #include "engine/candidate_order.h"
+#include "system/number_format.h"
 
 namespace vemko {
 

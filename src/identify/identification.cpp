@@ -8,7 +8,9 @@
 #include "app/protocol.h"
 #include "app/threshold.h"
 #include "console/console.h"
+#include "database/database_files.h"
 #include "identify/rank.h"
+#include "identify/report.h"
 #include "system/files.h"
 #include "views/browse_list.h"
 #include "views/profile_grid.h"
@@ -57,7 +59,7 @@ class IdentificationScreen {
   void Browse(ListView& view) {
     int bound = count_;
     app_.ModeByte() = kResultMode;
-    BrowseList(app_, view, bound, &count_);
+    BrowseList(app_, view, bound, &count_, WriteIdentificationReport);
     app_.ModeByte() = 0;
   }
 

@@ -7,14 +7,14 @@
 #include <span>
 #include <vector>
 
-#include "app/database_files.h"
 #include "app/line_origins.h"
-#include "app/line_spans.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
 #include "identify/candidate_line.h"
 #include "system/files.h"
+#include "system/line_spans.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "app/outside_commands.h"
 #include "app/text_file.h"
-#include "console/number_format.h"
 #include "system/codepage.h"
+#include "system/number_format.h"
 
 extern char** environ;
 

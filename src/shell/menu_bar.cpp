@@ -3,11 +3,11 @@
 #include <string>
 
 #include "console/menu_select.h"
-#include "database/add_bacterium.h"
-#include "database/change_bacterium.h"
-#include "database/encyclopedia.h"
 #include "identify/identification.h"
 #include "shell/about.h"
+#include "upkeep/add_bacterium.h"
+#include "upkeep/change_bacterium.h"
+#include "upkeep/encyclopedia.h"
 
 namespace vemko {
 namespace {

@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "system/files.h"
 #include "views/analysis_window.h"
-#include "views/report.h"
 
 namespace vemko {
 namespace {
@@ -33,8 +32,13 @@ constexpr uint8_t kHintKeyAttr = 0x74, kHintTextAttr = 0x70;
 
 class ListBrowser {
  public:
-  ListBrowser(App& app, ListView& view, int& bound, int* candidate_count)
-      : app_(app), con_(app.con), v_(view), bound_(bound), candidate_count_(candidate_count) {}
+  ListBrowser(App& app, ListView& view, int& bound, int* candidate_count, ReportWriter write_report)
+      : app_(app),
+        con_(app.con),
+        v_(view),
+        bound_(bound),
+        candidate_count_(candidate_count),
+        write_report_(write_report) {}
 
   void Run() {
     start_index_ = v_.TopIndex;
@@ -67,10 +71,10 @@ class ListBrowser {
         return;
       } else if (keys::IsExtended(key, keys::kF1)) {
         if (!ResultMode()) continue;
-        if (HasEntries()) {
-          HandOffReport();
-        } else {
+        if (!HasEntries()) {
           con_.PlayTone(800, 1);
+        } else if (write_report_ != nullptr) {
+          HandOffReport();
         }
       } else if (keys::IsExtended(key, keys::kF3) && ResultMode()) {
         ShowAnalysisWindow(app_);
@@ -162,7 +166,7 @@ class ListBrowser {
     con_.SetColor(7, 0);
     con_.ClearScreen();
     // A report cut short is not shown as if whole.
-    if (WriteIdentificationReport(app_, bound_, v_.Current)) RunCommand(app_, "okuma sil.sil");
+    if (write_report_(app_, bound_, v_.Current)) RunCommand(app_, "okuma sil.sil");
     con_.SetScrollArea(1, 25);
     con_.RestoreScreen();
   }
@@ -190,14 +194,15 @@ class ListBrowser {
   ListView& v_;
   int& bound_;
   int* candidate_count_;
+  ReportWriter write_report_;
   int start_index_ = 1;
   std::vector<Cell> under_hint_;
 };
 
 }  // namespace
 
-void BrowseList(App& app, ListView& view, int& ListBound, int* candidate_count) {
-  ListBrowser(app, view, ListBound, candidate_count).Run();
+void BrowseList(App& app, ListView& view, int& ListBound, int* candidate_count, ReportWriter write_report) {
+  ListBrowser(app, view, ListBound, candidate_count, write_report).Run();
 }
 
 }  // namespace vemko

@@ -10,7 +10,7 @@
 #include "app/threshold.h"
 #include "console/console.h"
 #include "console/edit_field.h"
-#include "console/number_format.h"
+#include "system/number_format.h"
 #include "views/analysis_window.h"
 
 namespace vemko {

@@ -11,8 +11,8 @@
 #include "app/loading.h"
 #include "fuzz_machine.h"
 #include "identify/rank.h"
+#include "identify/report.h"
 #include "system/files.h"
-#include "views/report.h"
 
 namespace vemko::fuzz {
 

@@ -1,4 +1,4 @@
-#include "database/add_bacterium.h"
+#include "upkeep/add_bacterium.h"
 
 #include <gtest/gtest.h>
 
@@ -522,6 +522,56 @@ TEST_F(AddBacteriumTest, OnlyTheFilesTheIntentDescribesAreFinished) {
     EXPECT_EQ(ReadFile("bak.bak"), c.bak);
     EXPECT_FALSE(FileExists("3.bak"));
   }
+}
+
+// The intent is checked whole: a name or number that Add would not have
+// written (an edited intent) is refused in one line, and every file stays
+// as it was, the intent too.
+TEST_F(AddBacteriumTest, AnIntentAddWouldNotWriteIsRefusedAndTouchesNothing) {
+  auto intent_of = [](int number, const std::string& name) {
+    AdditionIntent intent;
+    intent.number = number;
+    intent.name = name;
+    intent.index = {kIndex.size(), KeptHash(kIndex), true};
+    intent.profiles = {kBak.size(), KeptHash(kBak), false};
+    return FormatIntent(intent);
+  };
+  const std::string refused = "add.vemko-intent refused, ";
+  const struct {
+    int number;
+    std::string name, notice;
+  } cases[] = {
+      {3, std::string(300, 'x'), refused + "its name has 300 characters, at most 37: nothing done"},
+      {3, std::string(38, 'x'), refused + "its name has 38 characters, at most 37: nothing done"},
+      {3, "Evil\nname", refused + "its name holds a control character: nothing done"},
+      {3, "Evil\x1b]0;OWN\x07", refused + "its name holds a control character: nothing done"},
+      {3, "Evil\x1a", refused + "its name holds a control character: nothing done"},
+      {3, " Shigella", refused + "its name has blanks at an end: nothing done"},
+      {3, "5 Shigella", refused + "its name begins with a digit 2 to 9: nothing done"},
+      {3, "Shigella\xff", refused + "its name ends with a byte above 250: nothing done"},
+      {3, "coli", refused + "its name is in index already: nothing done"},
+      {2, "Shigella sonnei", refused + "number 2 is in use already: nothing done"},
+      {1, "Shigella sonnei", refused + "number 1 is in use already: nothing done"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    WriteFile("index", kIndex);
+    WriteFile("bak.bak", kBak);
+    const std::string intent = intent_of(c.number, c.name);
+    WriteFile("add.vemko-intent", intent);
+    const std::string notice = FinishInterruptedAddition();
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_LE(notice.size(), 80u);
+    EXPECT_EQ(ReadFile("index"), kIndex);
+    EXPECT_EQ(ReadFile("bak.bak"), kBak);
+    EXPECT_EQ(ReadFile("add.vemko-intent"), intent);
+    EXPECT_FALSE(FileExists(std::to_string(c.number) + ".bak"));
+  }
+  // The same intent with a name and number Add gives is finished.
+  WriteFile("add.vemko-intent", intent_of(3, "Shigella sonnei"));
+  EXPECT_EQ(FinishInterruptedAddition(), "Finished adding Shigella sonnei (3), cut short before");
+  EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Shigella sonnei");
+  EXPECT_FALSE(FileExists("add.vemko-intent"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "identify/report.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -263,7 +264,7 @@ TEST_F(BrowseListTest, F1HandsTheReportToTheViewer) {
   h.keys.Type({Ext(keys::kDown), Ext(keys::kF1)});
   h.keys.Barrier();  // keys left pending when the viewer ends are dropped
   h.keys.Type({"\r"});
-  BrowseList(app(), view, bound);
+  BrowseList(app(), view, bound, nullptr, WriteIdentificationReport);
   EXPECT_EQ(view.Current, 2);
   EXPECT_EQ(h.app->errors.shown_count, 0);
   ASSERT_EQ(h.runner.runs.size(), 1u);
@@ -321,7 +322,7 @@ TEST_F(BrowseListTest, AReportCutShortIsNeverShown) {
   SetWriteFaults({});
   ListView view{3, 16, 1, 4, 0, 1};
   int bound = 4;
-  BrowseList(app(), view, bound);
+  BrowseList(app(), view, bound, nullptr, WriteIdentificationReport);
   const int steps = WriteStepCount();
   ASSERT_FALSE(whole.empty());
   int refused = 0;
@@ -337,7 +338,7 @@ TEST_F(BrowseListTest, AReportCutShortIsNeverShown) {
       SetWriteFaults({.fail_at = step, .fail_errno = ENOSPC, .fail_after = after});
       view = ListView{3, 16, 1, 4, 0, 1};
       bound = 4;
-      BrowseList(app(), view, bound);
+      BrowseList(app(), view, bound, nullptr, WriteIdentificationReport);
       SetWriteFaults({});
       if (h.runner.runs.empty()) {
         ++refused;
@@ -381,7 +382,7 @@ TEST_F(BrowseListTest, SecondReportReplacesTheFirst) {
   h.keys.Type({Ext(keys::kDown), Ext(keys::kDown), Ext(keys::kF1)});
   h.keys.Barrier();
   h.keys.Type({"\x1b"});
-  BrowseList(app(), view, bound);
+  BrowseList(app(), view, bound, nullptr, WriteIdentificationReport);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find("identification of 89% Entry 1\r"), std::string::npos);
   EXPECT_NE(shown[1].find("identification of 87% Entry 3\r"), std::string::npos);

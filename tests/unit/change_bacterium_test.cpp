@@ -1,4 +1,4 @@
-#include "database/change_bacterium.h"
+#include "upkeep/change_bacterium.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The readers of the database files without a screen: the records they
 // give and the problems they meet, in the order the screens report them.
-#include "app/database_files.h"
+#include "database/database_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "database/encyclopedia.h"
+#include "upkeep/encyclopedia.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

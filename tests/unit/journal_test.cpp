@@ -1,6 +1,6 @@
 // The change journal: its line format, and the lines that Add, Write and
 // the threshold leave after their change.
-#include "app/journal.h"
+#include "database/journal.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -16,12 +16,12 @@
 #include <string>
 
 #include "app/threshold.h"
-#include "database/add_bacterium.h"
-#include "database/change_bacterium.h"
 #include "database/recovery.h"
 #include "fake_platform.h"
 #include "fault_helpers.h"
 #include "system/files.h"
+#include "upkeep/add_bacterium.h"
+#include "upkeep/change_bacterium.h"
 
 namespace vemko {
 namespace {
@@ -32,9 +32,14 @@ using test::ReadFile;
 using test::WriteFile;
 
 TEST(JournalFormat, FieldsAreTabSeparatedAndStayOnOneLine) {
+  // Every field through the glyph rule: a tab, a line break or an escape
+  // sequence in a name (the import's file name) neither splits the line nor
+  // acts on the terminal that shows the journal.
   JournalEntry entry{"write", 12, "Vibrio\tcholerae", {"Indole: 5 -> 95", "two\r\nlines"}};
   EXPECT_EQ(JournalLine(entry, "2024-05-01T14:03:22+03:00", "ayse"),
-            "2024-05-01T14:03:22+03:00\tayse\twrite\t12\tVibrio cholerae\tIndole: 5 -> 95\ttwo  lines\n");
+            "2024-05-01T14:03:22+03:00\tayse\twrite\t12\tVibrio○cholerae\tIndole: 5 -> 95\ttwo♪◙lines\n");
+  EXPECT_EQ(JournalLine({"import", 0, "evil\x1b]0;OWN\x07\x1b[2J.csv", {}}, "T", "u\x1b"),
+            "T\tu←\timport\t\tevil←]0;OWN•←[2J.csv\n");
   EXPECT_EQ(JournalLine({"threshold", 0, "", {}}, "T", "u"), "T\tu\tthreshold\t\t\n");
   // Code page 857 texts become UTF-8, control bytes their glyphs.
   EXPECT_EQ(JournalText("\x9E\x81pheli\x09"), "Şüpheli○");

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/loading.h"
-#include "console/number_format.h"
 #include "fake_platform.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {

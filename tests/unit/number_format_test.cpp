@@ -4,7 +4,7 @@
 #include <clocale>
 #include <string>
 
-#include "console/number_format.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {

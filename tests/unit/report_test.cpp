@@ -1,4 +1,4 @@
-#include "views/report.h"
+#include "identify/report.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 
 #include "app/line_origins.h"
 #include "app/outside_commands.h"
-#include "database/encyclopedia.h"
 #include "fake_platform.h"
+#include "upkeep/encyclopedia.h"
 
 namespace vemko {
 namespace {

@@ -13,14 +13,14 @@
 #include "app/loading.h"
 #include "app/outside_commands.h"
 #include "app/threshold.h"
-#include "database/add_bacterium.h"
-#include "database/change_bacterium.h"
-#include "database/encyclopedia.h"
 #include "database/recovery.h"
 #include "fake_platform.h"
 #include "fault_helpers.h"
 #include "identify/identification.h"
 #include "system/files.h"
+#include "upkeep/add_bacterium.h"
+#include "upkeep/change_bacterium.h"
+#include "upkeep/encyclopedia.h"
 
 namespace vemko {
 namespace {

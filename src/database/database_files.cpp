@@ -1,8 +1,8 @@
-#include "app/database_files.h"
+#include "database/database_files.h"
 
 #include <cmath>
 
-#include "console/number_format.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
@@ -118,5 +118,7 @@ ProtocolFile ParseProtocol(const DataFileText& file, size_t length) {
   out.problems = std::move(reader.problems);
   return out;
 }
+
+std::string EncyclopediaFileName(int number) { return std::to_string(number) + ".bak"; }
 
 }  // namespace vemko

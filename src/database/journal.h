@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
+#include "database/tables.h"
 
 namespace vemko {
 
@@ -18,7 +18,7 @@ inline constexpr std::string_view kJournalFile = "journal.txt";
 
 struct JournalEntry {
   std::string action;                // "add", "write", "text", "threshold", "import"
-  int record = 0;                    // 0: the change is not one bacterium's
+  long long record = 0;              // 0: none (a bacterium's record, a protocol number)
   std::string name;                  // UTF-8
   std::vector<std::string> details;  // UTF-8, one field each
 };
@@ -31,17 +31,14 @@ std::string JournalText(std::string_view cp857);
 std::string JournalTime(std::time_t when);
 // The user's login name (getpwuid, else LOGNAME), else "uid N".
 std::string JournalUser();
-// The whole line with its LF; tabs and line breaks inside fields become
-// blanks.
+// The whole line with its LF; the control characters of its fields (tabs
+// and line breaks too) become their glyphs.
 std::string JournalLine(const JournalEntry& entry, std::string_view time, std::string_view user);
 
 // Appends the entry's line to "journal.txt" in `dir` (the data directory
 // when empty). 0, or the DOS error code.
 int AppendJournal(const JournalEntry& entry, std::string_view dir = {});
 
-// The same for the screens, after the change itself has been made: a
-// journal that cannot be written goes to the error handler.
-void Journal(App& app, const JournalEntry& entry);
 
 // The name of a record of "index" in the data directory, UTF-8; empty
 // when there is none. Reports nothing.
@@ -51,8 +48,5 @@ std::string JournalNameOf(int record);
 // (a percentage, "blank" for no value, "code N" for any other byte).
 std::vector<std::string> ProfileChanges(std::string_view before, std::string_view after,
                                         const TestCatalogue& tests);
-
-// The journal line of a Write of the change screen.
-void JournalProfileWrite(App& app, int record, std::string_view before, std::string_view after);
 
 }  // namespace vemko

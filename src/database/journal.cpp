@@ -1,4 +1,4 @@
-#include "app/journal.h"
+#include "database/journal.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -9,17 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/database_files.h"
-#include "console/number_format.h"
+#include "database/database_files.h"
 #include "system/codepage.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
 
-void AppendField(std::string& line, std::string_view field) {
-  for (char c : field) line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-}
+// Every field through the screens' glyph rule: no tab or line break can
+// split the line, and nothing in it acts on a terminal that shows it.
+void AppendField(std::string& line, std::string_view field) { line += ControlsAsGlyphs(field); }
 
 std::string ValueText(unsigned char code) {
   if (code == ' ') return "blank";
@@ -85,10 +85,6 @@ int AppendJournal(const JournalEntry& entry, std::string_view dir) {
   return static_cast<size_t>(n) == line.size() ? 0 : 61;
 }
 
-void Journal(App& app, const JournalEntry& entry) {
-  if (int err = AppendJournal(entry); err != 0) app.errors.Handle(err);
-}
-
 std::string JournalNameOf(int record) {
   DataFileText file;
   file.opened = ReadTextFile("index", &file.text) == 0;
@@ -112,10 +108,6 @@ std::vector<std::string> ProfileChanges(std::string_view before, std::string_vie
   for (size_t x = 1; x <= count; ++x) compare(count - x, JournalText(TestName(tests.entries.get(x))));
   for (size_t pos = count; pos < length; ++pos) compare(pos, "position " + std::to_string(pos + 1));
   return changes;
-}
-
-void JournalProfileWrite(App& app, int record, std::string_view before, std::string_view after) {
-  Journal(app, {"write", record, JournalNameOf(record), ProfileChanges(before, after, app.tests)});
 }
 
 }  // namespace vemko

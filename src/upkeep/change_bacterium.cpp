@@ -1,16 +1,16 @@
-#include "database/change_bacterium.h"
+#include "upkeep/change_bacterium.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/journal.h"
 #include "app/loading.h"
+#include "app/screen_journal.h"
 #include "app/text_file.h"
 #include "console/menu_select.h"
-#include "console/number_format.h"
-#include "database/encyclopedia.h"
 #include "system/files.h"
+#include "system/number_format.h"
+#include "upkeep/encyclopedia.h"
 #include "views/browse_list.h"
 #include "views/profile_grid.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/slot_list.h"
+#include "system/slot_list.h"
 
 namespace vemko {
 

@@ -1,4 +1,4 @@
-#include "app/line_spans.h"
+#include "system/line_spans.h"
 
 #include <algorithm>
 

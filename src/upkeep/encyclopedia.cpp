@@ -1,4 +1,4 @@
-#include "database/encyclopedia.h"
+#include "upkeep/encyclopedia.h"
 
 #include <string>
 #include <utility>
@@ -8,8 +8,8 @@
 #include "app/loading.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
-#include "console/number_format.h"
 #include "system/files.h"
+#include "system/number_format.h"
 #include "views/browse_list.h"
 
 namespace vemko {

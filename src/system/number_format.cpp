@@ -1,4 +1,4 @@
-#include "console/number_format.h"
+#include "system/number_format.h"
 
 #include <cctype>
 #include <charconv>

@@ -86,6 +86,11 @@ std::string TestName(std::string_view entry);
 // The threshold of "sinir" from its first line: the first number (leading
 // blanks skipped, up to the next blank, comma or tab), single precision.
 float ThresholdValue(std::string_view first_line);
+// The threshold where "sinir" is missing.
+inline constexpr double kDefaultThreshold = 80;
+
+// The encyclopedia file of bacterium `number`: "13.bak" for 13.
+std::string EncyclopediaFileName(int number);
 
 // A protocol file: its first line as the sample's profile, padded with
 // blanks or cut to `length`. An empty file gives no line (problem 62).

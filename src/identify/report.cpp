@@ -1,4 +1,4 @@
-#include "views/report.h"
+#include "identify/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include "app/outside_commands.h"
 #include "app/text_file.h"
-#include "console/number_format.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {

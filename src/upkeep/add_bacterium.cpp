@@ -1,4 +1,4 @@
-#include "database/add_bacterium.h"
+#include "upkeep/add_bacterium.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,42 +6,20 @@
 #include <string_view>
 #include <vector>
 
-#include "app/journal.h"
 #include "app/loading.h"
-#include "app/tables.h"
+#include "app/screen_journal.h"
 #include "app/text_file.h"
 #include "console/edit_field.h"
-#include "console/number_format.h"
 #include "database/addition_intent.h"
+#include "database/tables.h"
 #include "system/files.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
 
 constexpr int kWindowRow = 12, kWindowColumn = 2, kWindowWidth = 47, kWindowHeight = 1;
 constexpr double kMaxNewNumber = 1'000'000;
-
-// Lines as the text files read them: a final line break ends the last line.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
-// The whole number a number line takes from the numbers still free: a
-// fraction takes the next one up (the loaders round it), anything that is
-// no positive number takes none.
-double NumberInUse(std::string_view line) {
-  double n = NumericValue(line);
-  return n > 0 ? std::ceil(n) : 0;
-}
 
 // The number of an encyclopedia file's name ("12.bak", any case), else 0.
 double TextFileNumber(std::string_view name) {
@@ -65,12 +43,6 @@ struct OldFile {
   std::string bytes;
 };
 
-bool Refused(const std::string& name) {
-  if (name == "\x1b") return true;
-  if (name[0] >= '2' && name[0] <= '9') return true;
-  return static_cast<uint8_t>(name.back()) > 250;
-}
-
 class Addition {
  public:
   Addition(App& app, const std::string& name) : app_(app) { intent_.name = name; }
@@ -82,7 +54,7 @@ class Addition {
   bool Prepare() {
     if (!Read(index_) || !Read(profiles_)) return false;
     std::string_view index_text = TextPart(index_.bytes);
-    auto lines = Lines(index_text);
+    auto lines = RecordLines(index_text);
     double highest = 0;
     for (size_t i = 0; i < lines.size(); i += 2) {
       // A record cut short: the read past its end fails.
@@ -95,7 +67,7 @@ class Addition {
     }
     // The number must be free in every file that numbers bacteria.
     std::string_view profile_text = TextPart(profiles_.bytes);
-    auto profile_lines = Lines(profile_text);
+    auto profile_lines = RecordLines(profile_text);
     for (size_t i = 0; i < profile_lines.size(); i += 2) highest = std::max(highest, NumberInUse(profile_lines[i]));
     for (const std::string& file : DataDirectoryNames()) highest = std::max(highest, TextFileNumber(file));
     if (highest + 1 > kMaxNewNumber) {
@@ -211,7 +183,7 @@ void AddBacterium(App& app) {
   int row = 13, column = 14;
   EditField(con, name, row, column, 39);
 
-  if (name.empty() || Refused(name)) {
+  if (!AddTakesName(name)) {
     con.PlayTune("o4");
   } else {
     Addition addition(app, name);
