@@ -63,6 +63,29 @@ echo "table: a .vemko.lock linked to a file outside the folder | 1 | not followe
 e2e_tmux kill-server >/dev/null 2>&1
 rm -f "$E2E_DATA/.vemko.lock"
 
+# A file system that takes no locks (flock gives ENOLCK, as on some
+# network file systems): the start says so in one line and goes on.
+cat >"$E2E_WORK/nolock.c" <<'C'
+#include <errno.h>
+int flock(int fd, int op) { (void)fd; (void)op; errno = ENOLCK; return -1; }
+C
+if cc -shared -fPIC -o "$E2E_WORK/nolock.so" "$E2E_WORK/nolock.c" 2>/dev/null; then
+  e2e_start_vemko LD_PRELOAD="$E2E_WORK/nolock.so"
+  e2e_wait_for "eXit to DOS" || e2e_finish
+  e2e_wait_for "a second Vemko on it would not be stopped" || e2e_finish
+  e2e_check "no locks: the start says so on the bottom row" \
+    "This folder takes no locks: a second Vemko on it would not be stopped" "$(e2e_row 25 | sed 's/ *$//')"
+  e2e_keys M-e
+  e2e_wait_for " Read " || e2e_finish
+  e2e_check "no locks: the program goes on" yes "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
+  e2e_keys Escape M-x
+  e2e_check "no locks: exit status" 0 "$(e2e_wait_exit)"
+  e2e_tmux kill-server >/dev/null 2>&1
+  echo "table: a folder whose file system takes no locks (ENOLCK) | 1 | one line says a second Vemko would not be stopped; goes on"
+else
+  echo "skip: no C compiler to make a flock that fails; the folder without locks is not tried"
+fi
+
 # A read-only folder holds no lock: the program starts all the same.
 mkdir -p "$RO"
 if mount -t tmpfs -o size=4m tmpfs "$RO" 2>/dev/null; then

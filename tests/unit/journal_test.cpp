@@ -185,13 +185,45 @@ TEST_F(JournalScreens, ThresholdChangeIsJournalled) {
   EXPECT_NE(journal.find("\tthreshold\t\t\tthreshold: 65 -> 70.5\n"), std::string::npos) << journal;
 }
 
-TEST_F(JournalScreens, UnwritableJournalIsReportedAfterTheChange) {
+// A journal that cannot be written is told as the journal's, once the
+// change shows as made: after "Saved Ok!", after the tune of a Write.
+TEST_F(JournalScreens, UnwritableJournalIsToldAsTheJournalsAfterTheChangeShows) {
   std::filesystem::create_directory("journal.txt");
+  const std::string told = "journal.txt not written: Error Number 75";
+  std::vector<std::string> bottom;
+  h.keys.on_wait = [&] { bottom.push_back(h.Row(25)); };
   Add("Proteus mirabilis");
   EXPECT_NE(ReadFile("index").find(" 3 \r\n Proteus mirabilis"), std::string::npos);
   EXPECT_TRUE(test::FileExists("3.bak"));
+  auto wait_showing = [&](const std::string& text) {
+    for (size_t i = 0; i < bottom.size(); ++i)
+      if (bottom[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_GE(wait_showing("Saved Ok!"), 0);
+  EXPECT_GT(wait_showing(told), wait_showing("Saved Ok!"));
+  for (const std::string& row : bottom) {
+    if (row.find("Error Number") != std::string::npos) {
+      EXPECT_EQ(row, told);
+    }
+  }
+  EXPECT_EQ(h.Row(25), "");  // the line goes with its key
   EXPECT_EQ(h.app->errors.shown_count, 1);
-  EXPECT_EQ(h.app->errors.last_code, 75);
+
+  h.Fresh();
+  bottom.clear();
+  size_t tones_at_the_line = 0;
+  h.keys.on_wait = [&] {
+    bottom.push_back(h.Row(25));
+    if (bottom.back() == told) tones_at_the_line = h.sink.events.size();
+  };
+  const size_t tones_before = h.sink.events.size();
+  Write();
+  EXPECT_NE(ReadFile("bak.bak").find("\xC8"), std::string::npos);
+  ASSERT_GE(wait_showing(told), 0);
+  // The tune of the Write ("abc") has sounded by then: nothing after it.
+  EXPECT_GT(tones_at_the_line, tones_before);
+  EXPECT_EQ(tones_at_the_line, h.sink.events.size());
 }
 
 // An addition that a kill cut short is finished at the next start, and
