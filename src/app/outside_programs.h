@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemko {
@@ -24,6 +25,8 @@ class Printer {
   // Sends the code page 857 file, converted to UTF-8; false with the print
   // command's own words when it failed.
   virtual bool Print(const std::string& path, std::string* message) = 0;
+  // Sends a UTF-8 text as it is, as a job called `name`; false as Print.
+  virtual bool PrintUtf8(const std::string& name, std::string_view utf8, std::string* message) = 0;
 };
 
 }  // namespace vemko

@@ -11,8 +11,9 @@ namespace {
 // Two screen rows at most.
 constexpr size_t kMessageLimit = 158;
 
-// One line of screen text from a message that may run over several lines.
-std::string OneLine(const std::string& utf8) {
+}  // namespace
+
+std::string OneScreenLine(std::string_view utf8, size_t limit) {
   std::string line;
   for (char c : TextFromUtf8(utf8)) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
@@ -20,9 +21,11 @@ std::string OneLine(const std::string& utf8) {
     line += c;
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  if (line.size() > kMessageLimit) line.resize(kMessageLimit);
+  if (line.size() > limit) line.resize(limit);
   return line;
 }
+
+namespace {
 
 // The complaint goes on a line of its own, below what the caller wrote.
 void Complain(App& app, const std::string& text) {
@@ -40,7 +43,7 @@ void TypeToPrinter(App& app, const std::string& file) {
   }
   std::string message;
   if (!app.machine.printer.Print(DataPath(file), &message)) {
-    std::string text = OneLine(message);
+    std::string text = OneScreenLine(message, kMessageLimit);
     Complain(app, text.empty() ? std::string("Error writing device PRN") : text);
   }
 }

@@ -26,7 +26,7 @@ float OpenThreshold(App& app) {
   return sinir.value;
 }
 
-bool WriteThreshold(App& app, double value) {
+bool WriteThreshold(App& app, double value, int* journal) {
   const ThresholdFile old = ReadThreshold();
   TextFile file(app.errors);
   if (!file.OpenOutput("sinir")) return false;
@@ -34,7 +34,12 @@ bool WriteThreshold(App& app, double value) {
   file.WriteLine(written);
   if (!file.Close()) return false;
   std::string before = old.file.error == 0 ? FormatNumberBare(old.value) : "none";
-  Journal(app, {"threshold", 0, "", {"threshold: " + before + " -> " + std::string(TrimBlanks(written))}});
+  const int journalled = AppendJournal({"threshold", 0, "", {"threshold: " + before + " -> " + std::string(TrimBlanks(written))}});
+  if (journal) {
+    *journal = journalled;
+  } else {
+    TellJournalFailure(app, journalled);
+  }
   return true;
 }
 

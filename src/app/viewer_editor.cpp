@@ -141,14 +141,6 @@ static bool ReadsCodePage857(const std::vector<std::string>& viewer) {
   return !viewer.empty() && std::filesystem::path(viewer[0]).filename() == "okuma";
 }
 
-// What okuma shows, for other viewers: UTF-8 up to the DOS end mark, LF
-// line ends (okuma hides every CR).
-static std::string TextForReading(std::string_view bytes) {
-  std::string text = TextToUtf8(TextPart(bytes));
-  std::erase(text, '\r');
-  return text;
-}
-
 std::vector<std::string> EditorCommand() {
   // The first one set is the user's choice; a missing program is reported
   // when it is run, not replaced by another editor.

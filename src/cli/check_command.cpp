@@ -10,6 +10,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"
+#include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
@@ -21,10 +22,11 @@ constexpr char kUsageText[] =
     "  --strict     exit with status 1 when there is any finding\n"
     "  --jobs N     threads (default: the number of processors)\n"
     "The matrix's self-check: each bacterium's median strain (+ at 50% or more, - below, not\n"
-    "done where unknown) identified against all, with its rank and Willcox score and whether it\n"
-    "identifies as itself at 0.999; bacteria with identical profiles; pairs that no test known\n"
-    "for both separates by 50 points; pairs that share fewer than 5 known tests; tests that no\n"
-    "bacterium knows, and tests known for only one.\n";
+    "done where unknown) identified against all, with its rank, Willcox score W and Wb (W with\n"
+    "an average bacterium of the database beside the bacteria) and whether it identifies as\n"
+    "itself: first, with the verdict Excellent (Wb 0.999 or more); bacteria with identical\n"
+    "profiles; pairs that no test known for both separates by 50 points; pairs that share fewer\n"
+    "than 5 known tests; tests that no bacterium knows, and tests known for only one.\n";
 
 std::string Plural(size_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -45,14 +47,16 @@ std::string Summary(const Database& db, const CheckFindings& f) {
 }
 
 std::string Text(const Database& db, const std::string& dir, const CheckFindings& f) {
-  std::string out = "Database " + dir + " (" + db.hash + ")\n\nMedian strains, identified against all bacteria:\n";
-  out += "  record  known  rank  W                        name\n";
+  std::string out = "Database " + ControlsAsGlyphs(dir) + " (" + db.hash + ")\n\nMedian strains, identified against all bacteria:\n";
+  out += "  record  known  rank  W                        Wb                       name\n";
   for (const SelfCheck& s : f.self) {
     char head[40];
     std::snprintf(head, sizeof head, "  %6d  %5d  %4d  ", db.bacteria[s.bacterium].record, s.known, s.rank);
     std::string w = s.rank ? ShortestNumber(s.W) : "-";
     w.resize(std::max<size_t>(w.size(), 23), ' ');
-    out += head + w + "  " + Utf8Of(db.bacteria[s.bacterium].name);
+    std::string wb = s.rank ? ShortestNumber(s.Wb) : "-";
+    wb.resize(std::max<size_t>(wb.size(), 23), ' ');
+    out += head + w + "  " + wb + "  " + Utf8Of(db.bacteria[s.bacterium].name);
     if (s.rank == 0) {
       out += "  (no known test)";
     } else if (!s.identifies) {
@@ -95,6 +99,7 @@ std::string Json(const Database& db, const std::string& dir, const CheckFindings
     out += "{\"record\":" + std::to_string(db.bacteria[s.bacterium].record) + ",\"name\":" +
            JsonString(Utf8Of(db.bacteria[s.bacterium].name)) + ",\"known\":" + std::to_string(s.known) +
            ",\"rank\":" + (s.rank ? std::to_string(s.rank) : "null") + ",\"W\":" + (s.rank ? JsonNumber(s.W) : "null") +
+           ",\"Wb\":" + (s.rank ? JsonNumber(s.Wb) : "null") +
            ",\"identifies\":" + (s.identifies ? "true" : "false") + "}";
   }
   out += "],\"identical\":[";
@@ -137,10 +142,10 @@ int RunCheck(int argc, char** argv) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
-  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument '" + opt.arguments[0] + "'", kUsageText);
+  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
   std::string format = opt.Value("--format", "text");
   if (format != "text" && format != "json")
-    return UsageError("check", "unknown format '" + format + "' (text or json)", kUsageText);
+    return UsageError("check", "unknown format " + QuotedText(format) + " (text or json)", kUsageText);
   long jobs = ProcessorCount();
   if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
     return UsageError("check", "--jobs needs a whole number from 1 to 1024", kUsageText);

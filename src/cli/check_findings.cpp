@@ -60,8 +60,10 @@ CheckFindings CheckDatabase(const Database& db, int jobs) {
       if (a.ranked[r].index == i) {
         s.rank = static_cast<int>(r) + 1;
         s.W = a.ranked[r].W;
+        s.Wb = a.ranked[r].Wb;
       }
-    s.identifies = s.rank == 1 && s.W >= kSelfScore;
+    // The verdict's rule, as for any sample.
+    s.identifies = s.rank == 1 && a.verdict == Verdict::kExcellent;
   });
 
   // Equal profiles, by their bytes at the tests' places.

@@ -16,6 +16,7 @@ namespace vemko::cli {
 inline constexpr int kSeparatingPoints = 50;
 // Fewer known tests in common than this make a pair compete unfairly.
 inline constexpr int kFairSharedTests = 5;
+// The Excellent band of the verdict, which the median strain's Wb must reach.
 inline constexpr double kSelfScore = 0.999;
 inline constexpr size_t kListedPairs = 100'000;
 
@@ -24,7 +25,8 @@ struct SelfCheck {
   int known = 0;        // tests with a value
   int rank = 0;         // 1 = first by W; 0: no known test, nothing to rank
   double W = 0;
-  bool identifies = false;  // first, with W at least kSelfScore
+  double Wb = 0;            // W against the bacteria and the background class
+  bool identifies = false;  // first, with the verdict Excellent: Wb at least kSelfScore
 };
 
 struct PairFinding {

@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "cli/subcommands.h"
 #include "database/database_files.h"
+#include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
@@ -30,7 +31,7 @@ int RunExport(int argc, char** argv) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
-  if (!opt.arguments.empty()) return UsageError("export", "unexpected argument '" + opt.arguments[0] + "'", kUsageText);
+  if (!opt.arguments.empty()) return UsageError("export", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
   Database db;
   if (int status = OpenDatabase("export", opt.Value("--data", "."), &db); status != kOk) return status;
 

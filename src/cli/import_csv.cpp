@@ -8,6 +8,7 @@
 #include "database/addition_intent.h"
 #include "database/database_files.h"
 #include "database/tables.h"
+#include "system/codepage.h"
 #include "system/number_format.h"
 
 namespace vemko::cli {
@@ -29,11 +30,13 @@ bool SameWord(std::string_view text, std::string_view word) {
 // A name or test name in code page 857, or the reason it cannot be one.
 std::string Cp857Text(const std::string& utf8, size_t limit, std::string* out) {
   auto bytes = Cp857Of(utf8);
-  if (!bytes) return "'" + utf8 + "' has a character that code page 857 does not hold";
+  if (!bytes) return QuotedText(utf8) + " has a character that code page 857 does not hold";
   for (unsigned char c : *bytes)
-    if (c < 0x20) return "'" + utf8 + "' holds a control character";
+    if (c < 0x20) return QuotedText(utf8) + " holds a control character";
   if (bytes->size() > limit)
-    return "'" + utf8 + "' has " + std::to_string(bytes->size()) + " characters; at most " + std::to_string(limit);
+    return QuotedText(utf8) +
+           (bytes->size() > kQuotedCharacters ? "" : " has " + std::to_string(bytes->size()) + " characters") +
+           "; at most " + std::to_string(limit);
   *out = std::move(*bytes);
   return {};
 }
@@ -85,7 +88,7 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
     if (!why.empty()) {
       error(header.line, c + 1, "test name " + why);
     } else if (auto [it, fresh] = test_columns.emplace(FoldCase(bytes), c); !fresh) {
-      error(header.line, c + 1, "test '" + name + "' is given twice (also column " + std::to_string(it->second + 1) + ")");
+      error(header.line, c + 1, "test " + QuotedText(name) + " is given twice (also column " + std::to_string(it->second + 1) + ")");
     }
     tests.push_back(bytes);
   }
@@ -115,7 +118,7 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
     if (has_record) {
       std::string record = Trimmed(row.fields[0]);
       if (record != std::to_string(place))
-        error(row.line, 1, "record '" + record + "' where the records run 1, 2, 3 ... in the order of the rows (" +
+        error(row.line, 1, "record " + QuotedText(record) + " where the records run 1, 2, 3 ... in the order of the rows (" +
                                std::to_string(place) + " here)");
     }
     std::string name = Trimmed(row.fields[first_test - 1]), bytes;
@@ -124,7 +127,7 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
     } else if (std::string why = Cp857Text(name, kMaxNameLength, &bytes); !why.empty()) {
       error(row.line, first_test, "name " + why);
     } else if (auto it = name_lines.find(bytes); it != name_lines.end()) {
-      error(row.line, first_test, "the name '" + name + "' is already on line " + std::to_string(it->second));
+      error(row.line, first_test, "the name " + QuotedText(name) + " is already on line " + std::to_string(it->second));
     } else {
       name_lines[bytes] = row.line;
     }
@@ -133,7 +136,7 @@ ImportedDatabase ReadImportCsv(std::string_view data, const std::string& label) 
       std::string cell = Trimmed(row.fields[c]);
       int code = PercentCode(cell);
       if (code == 0) {
-        error(row.line, c + 1, "percentage '" + cell + "' is not a whole number from 0 to 100");
+        error(row.line, c + 1, "percentage " + QuotedText(cell) + " is not a whole number from 0 to 100");
         continue;
       }
       int t = static_cast<int>(c - first_test) + 1;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "system/codepage.h"
 #include "system/program_path.h"
 
 #ifndef VEMKO_SAMPLE_FROM_BIN
@@ -96,9 +97,36 @@ std::string ShellWord(const std::string& path) {
     return std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c >= 0x80;
   });
   if (plain) return path;
-  std::string word = "'";
-  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  const bool controls = std::any_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+  if (!controls) {
+    std::string word = "'";
+    for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+  }
+  // Control characters as escapes, so that none of them acts on the terminal.
+  std::string word = "$'";
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      word += hex;
+    } else {
+      if (c == '\'' || c == '\\') word += '\\';
+      word += static_cast<char>(c);
+    }
+  }
   return word + "'";
+}
+
+// "vemko" where that name runs this program; else its path (a build tree is
+// not on PATH).
+std::string StartCommand() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "vemko";
+  std::string on_path = FindProgram("vemko");
+  if (!on_path.empty() && fs::equivalent(on_path, self, ec)) return "vemko";
+  return ShellWord(self.string());
 }
 
 mode_t DirectoryMode() {
@@ -162,7 +190,7 @@ int RunInit(int argc, char** argv) {
     } else if (options && arg == "--") {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "vemko init: unknown option '%s'\n%s", argv[i], kInitHelp);
+      std::fprintf(stderr, "vemko init: unknown option %s\n%s", QuotedText(argv[i]).c_str(), kInitHelp);
       return kExitUsage;
     } else if (target) {
       std::fprintf(stderr, "vemko init: one directory only\n%s", kInitHelp);
@@ -179,11 +207,11 @@ int RunInit(int argc, char** argv) {
   std::string sample = FindSampleDatabase(&looked);
   if (sample.empty()) {
     std::fputs("vemko init: the sample database that comes with Vemko is not there; looked in:\n", stderr);
-    for (const auto& place : looked) std::fprintf(stderr, "  %s\n", place.c_str());
+    for (const auto& place : looked) std::fprintf(stderr, "  %s\n", ControlsAsGlyphs(place).c_str());
     return kExitUsage;
   }
   if (std::string failure = CopySampleDatabase(sample, target); !failure.empty()) {
-    std::fprintf(stderr, "vemko init: %s\n", failure.c_str());
+    std::fprintf(stderr, "vemko init: %s\n", ControlsAsGlyphs(failure).c_str());
     return kExitRefused;
   }
   std::error_code ec;
@@ -192,8 +220,8 @@ int RunInit(int argc, char** argv) {
   std::fprintf(stderr,
                "vemko: a new database is in %s, a copy of the sample database (for trying\n"
                "Vemko out; not a clinical reference). Start Vemko on it with:\n"
-               "  vemko --data %s\n",
-               where.c_str(), ShellWord(where).c_str());
+               "  %s --data %s\n",
+               ControlsAsGlyphs(where).c_str(), StartCommand().c_str(), ShellWord(where).c_str());
   return kExitOk;
 }
 

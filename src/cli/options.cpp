@@ -1,5 +1,8 @@
 #include "cli/options.h"
 
+#include "cli/output.h"
+#include "system/codepage.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +41,7 @@ Options ParseOptions(int argc, char** argv, const OptionNames& known) {
     } else if ((known.flags.count(name) || name == "--help") && !inline_value) {
       out.flags.insert(name);
     } else {
-      out.error = "unknown option '" + arg + "'";
+      out.error = "unknown option " + QuotedText(arg);
       return out;
     }
   }
@@ -56,7 +59,8 @@ bool ParseCount(const std::string& text, long min, long max, long* out) {
 }
 
 int UsageError(const std::string& command, const std::string& message, const char* usage) {
-  std::fprintf(stderr, "vemko %s: %s\n%s", command.c_str(), message.c_str(), usage);
+  TellLine("vemko " + command + ": " + message);
+  std::fputs(usage, stderr);
   return kUsage;
 }
 

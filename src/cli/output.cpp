@@ -12,11 +12,18 @@
 
 #include "cli/data_directory.h"
 #include "cli/options.h"
+#include "system/codepage.h"
 
 namespace vemko::cli {
 
 void Message(const std::string& command, const std::string& text) {
-  std::fprintf(stderr, "vemko %s: %s\n", command.c_str(), text.c_str());
+  TellLine("vemko " + command + ": " + text);
+}
+
+void TellLine(std::string_view text) {
+  // Whole, a NUL too, and nothing in it acts on the terminal.
+  const std::string line = ControlsAsGlyphs(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 int OpenDatabase(const std::string& command, const std::string& dir, Database* db) {
@@ -25,7 +32,7 @@ int OpenDatabase(const std::string& command, const std::string& dir, Database* d
     if (!error.empty()) {
       Message(command, "cannot read the directory " + dir + ": " + error);
     } else {
-      std::fputs(NoDatabaseMessage(DirectoryLabel(dir), command).c_str(), stderr);
+      std::fputs(NoDatabaseMessage(ControlsAsGlyphs(DirectoryLabel(dir)), command).c_str(), stderr);
     }
     return kUsage;
   }
@@ -51,6 +58,7 @@ void Output::Write(const std::string& text) {
 }
 
 void Output::Flush() {
+  if (!path_.empty()) return;
   std::string_view data = buffer_;
   while (!data.empty() && error_.empty()) {
     ssize_t n = ::write(1, data.data(), data.size());

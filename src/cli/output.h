@@ -9,8 +9,13 @@
 
 namespace vemko::cli {
 
-// "vemko COMMAND: TEXT" on standard error.
+// "vemko COMMAND: TEXT" on standard error, with its control characters
+// shown as glyphs (TellLine); a text from outside in it is best given as
+// QuotedText.
 void Message(const std::string& command, const std::string& text);
+// One line on standard error, whole (a NUL does not end it), its control
+// characters shown as glyphs.
+void TellLine(std::string_view text);
 
 // Loads the database of dir, telling its warnings; kOk, or kUsage (with
 // the reason told) when dir holds none or it cannot be read.
@@ -29,12 +34,14 @@ class Output {
   Output() = default;
   explicit Output(std::string path) : path_(std::move(path)) {}
   void Write(const std::string& text);
+  // To standard output, what has been written so far (a file waits for
+  // Finish).
+  void Flush();
   // False when some of it could not be written (Error says why).
   bool Finish();
   const std::string& Error() const { return error_; }
 
  private:
-  void Flush();
   std::string path_;
   std::string buffer_;
   std::string error_;

@@ -59,11 +59,15 @@ class ToneSink {
   // Plays one tone and returns when it has been heard (a sink that only
   // records or writes a file returns at once).
   virtual void Play(const ToneEvent& tone) = 0;
+  // False when the tones go nowhere (sound off, no device, a device that
+  // failed): the cues that mean "refused" are then shown instead.
+  virtual bool Audible() const { return true; }
 };
 
 class SilentSink : public ToneSink {
  public:
   void Play(const ToneEvent&) override {}
+  bool Audible() const override { return false; }
 };
 
 }  // namespace vemko

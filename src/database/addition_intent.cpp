@@ -1,6 +1,8 @@
 #include "database/addition_intent.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -79,6 +81,51 @@ std::string AdditionIntent::ProfileTail() const {
 }
 
 std::string AdditionIntent::TextFileName() const { return EncyclopediaFileName(number); }
+
+std::string NameProblem(std::string_view name) {
+  if (name.empty()) return "its name is empty";
+  if (name.size() > kMaxNewNameLength)
+    return "its name has " + std::to_string(name.size()) + " characters, at most " + std::to_string(kMaxNewNameLength);
+  if (name.front() == ' ' || name.back() == ' ') return "its name has blanks at an end";
+  if (name[0] >= '2' && name[0] <= '9') return "its name begins with a digit 2 to 9";
+  if (static_cast<uint8_t>(name.back()) > 250) return "its name ends with a byte above 250";
+  if (name.find_first_of(std::string_view("\0\b\t\n\r\x1a\x1b\x7f", 8)) != std::string_view::npos)
+    return "its name holds a control character";
+  return {};
+}
+
+std::vector<std::string_view> RecordLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+double NumberInUse(std::string_view line) {
+  double n = NumericValue(line);
+  return n > 0 ? std::ceil(n) : 0;
+}
+
+std::string IntentProblem(const AdditionIntent& intent, std::string_view index_kept, std::string_view profiles_kept) {
+  const std::string_view name = intent.name;
+  double highest = 0;
+  auto index = RecordLines(index_kept);
+  for (size_t i = 0; i < index.size(); i += 2) {
+    highest = std::max(highest, NumberInUse(index[i]));
+    if (i + 1 < index.size() && index[i + 1].find(name) != std::string_view::npos)
+      return "its name is in index already";
+  }
+  auto profiles = RecordLines(profiles_kept);
+  for (size_t i = 0; i < profiles.size(); i += 2) highest = std::max(highest, NumberInUse(profiles[i]));
+  if (intent.number <= highest) return "number " + std::to_string(intent.number) + " is in use already";
+  return {};
+}
 
 std::string FormatIntent(const AdditionIntent& intent) {
   return std::string(kHeading) + "\r\n" + "number " + std::to_string(intent.number) + "\r\n" +

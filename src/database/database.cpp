@@ -40,23 +40,9 @@ std::string DosErrorText(int code) {
     case 57: return "input/output error";
     case 7: return "file too large";
     case 67: return "too many open files";
+    case 64: return "bad file name";
     default: return "run-time error " + std::to_string(code);
   }
-}
-
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident) {
-  Sha256 h;
-  auto add = [&h](std::string_view name, std::string_view bytes) {
-    h.Update(name);
-    h.Update(std::string_view("\0", 1));
-    h.Update(std::to_string(bytes.size()));
-    h.Update(std::string_view("\0", 1));
-    h.Update(bytes);
-  };
-  add("index", index);
-  add("bak.bak", bak);
-  add("ident", ident);
-  return "sha256:" + HexDigits(h.Finish()).substr(0, 16);
 }
 
 std::string Utf8Of(std::string_view cp857) { return GlyphsUtf8(cp857); }

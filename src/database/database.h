@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/bacteria.h"
+#include "system/sha256.h"
 #include "engine/candidate_order.h"
 #include "system/slot_list.h"
 
@@ -56,10 +57,8 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
 // database must not move afterwards.
 void IndexDatabase(Database* db);
 
-// The hash of the three files: SHA-256 over each file's name, a NUL, its
-// length in decimal, a NUL and its bytes, in the order index, bak.bak,
-// ident; "sha256:" and the first 16 hex digits.
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident);
+// The hash of the three files (in system/).
+using vemko::DatabaseHash;
 
 // Where the test grid keeps test t (1-based) in a profile of a catalogue
 // of test_count tests: the tests from the last to the first.

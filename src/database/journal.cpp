@@ -17,9 +17,9 @@
 namespace vemko {
 namespace {
 
-void AppendField(std::string& line, std::string_view field) {
-  for (char c : field) line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-}
+// Every field through the screens' glyph rule: no tab or line break can
+// split the line, and nothing in it acts on a terminal that shows it.
+void AppendField(std::string& line, std::string_view field) { line += ControlsAsGlyphs(field); }
 
 std::string ValueText(unsigned char code) {
   if (code == ' ') return "blank";

@@ -18,7 +18,7 @@ inline constexpr std::string_view kJournalFile = "journal.txt";
 
 struct JournalEntry {
   std::string action;                // "add", "write", "text", "threshold", "import"
-  int record = 0;                    // 0: the change is not one bacterium's
+  long long record = 0;              // 0: none (a bacterium's record, a protocol number)
   std::string name;                  // UTF-8
   std::vector<std::string> details;  // UTF-8, one field each
 };
@@ -31,8 +31,8 @@ std::string JournalText(std::string_view cp857);
 std::string JournalTime(std::time_t when);
 // The user's login name (getpwuid, else LOGNAME), else "uid N".
 std::string JournalUser();
-// The whole line with its LF; tabs and line breaks inside fields become
-// blanks.
+// The whole line with its LF; the control characters of its fields (tabs
+// and line breaks too) become their glyphs.
 std::string JournalLine(const JournalEntry& entry, std::string_view time, std::string_view user);
 
 // Appends the entry's line to "journal.txt" in `dir` (the data directory

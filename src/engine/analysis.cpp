@@ -1,8 +1,9 @@
 // The analysis in one pass over the bacteria and a short one over those
 // near the best. Each profile's bytes go through tables of 256 entries: the
-// log terms of the used tests give the likelihood, and the bacterium's
-// weight is added to one bin per open test, by its code there; the gains
-// follow from the bins. Four bacteria go together, sharing the loads of
+// log terms of the used tests give the likelihood, the bacterium's weight
+// is added to one bin per open test, by its code there, and the bacterium
+// is counted in one bin per used test; the gains follow from the first
+// bins, the background class from the second. Four bacteria go together, sharing the loads of
 // the tables and positions.
 #include "engine/analysis.h"
 
@@ -68,8 +69,9 @@ void Likelihoods(const UsedTests& used, const unsigned char* const (&rows)[K], L
 static_assert(kEngineTests * 4.61 < 700, "likelihoods would underflow");
 
 struct Weights {
-  explicit Weights(size_t open) : bins(open * 256, 0.0) {}
-  std::vector<double> bins;  // weight by open test and code
+  Weights(size_t open, size_t used) : bins(open * 256, 0.0), counts(used * 256, 0) {}
+  std::vector<double> bins;      // weight by open test and code
+  std::vector<uint32_t> counts;  // bacteria by used test and code
   double sum = 0;
 };
 
@@ -110,6 +112,27 @@ void Pass(std::span<const BacteriumEntry> bacteria, size_t j, const UsedTests& u
     for (size_t k = 0; k < K; ++k) bin[rows[k][at]] += w[k];
     bin += 256;
   }
+  uint32_t* count = weights.counts.data();
+  for (size_t at : used.at) {
+    for (size_t k = 0; k < K; ++k) ++count[rows[k][at]];
+    count += 256;
+  }
+}
+
+// q of each used test from its counts by code.
+std::vector<double> BackgroundRates(const Weights& weights, size_t used) {
+  const engine::CodeTables& t = engine::Tables();
+  std::vector<double> q;
+  for (size_t u = 0; u < used; ++u) {
+    const uint32_t* count = weights.counts.data() + u * 256;
+    double sum = 0, known = 0;
+    for (int c = 100; c <= 200; ++c) {
+      sum += count[c] * t.fraction[c];
+      known += count[c];
+    }
+    q.push_back(engine::BackgroundQ(sum, known));
+  }
+  return q;
 }
 
 }  // namespace
@@ -142,7 +165,7 @@ Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view samp
   const UsedTests used(tests, false);
   std::vector<size_t> open_at;
   for (int t : tests.open) open_at.push_back(ProfileIndex(t));
-  Weights weights(open_at.size());
+  Weights weights(open_at.size(), used.at.size());
   std::vector<LogFixed> logs(n);
   Rows rows_of;
   size_t best = 0, j = 0;
@@ -151,6 +174,10 @@ Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view samp
   }
   for (; j < n; ++j) Pass<1>(bacteria, j, used, open_at, rows_of, weights, logs.data(), best);
   auto weight = [&](size_t i) { return Likelihood(logs[i]) / weights.sum; };
+  const double background = std::exp(engine::BackgroundLog(BackgroundRates(weights, used.at.size()), tests));
+  const double with_background = weights.sum + background;
+  auto weight_b = [&](size_t i) { return Likelihood(logs[i]) / with_background; };
+  out.background = background / with_background;
 
   // The ranking.
   std::vector<size_t> order(n);
@@ -160,10 +187,11 @@ Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view samp
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
                     before);
   for (size_t k = 0; k < shown; ++k) {
-    out.ranked.push_back(engine::Describe(bacteria[order[k]], order[k], logs[order[k]],
-                                          weight(order[k]), tests));
+    const size_t i = order[k];
+    out.ranked.push_back(engine::Describe(bacteria[i], i, logs[i], weight(i), weight_b(i), tests));
   }
-  engine::Conclude(engine::Describe(bacteria[best], best, logs[best], weight(best), tests), out);
+  engine::Conclude(engine::Describe(bacteria[best], best, logs[best], weight(best), weight_b(best), tests),
+                   out);
 
   // Gains: h(P) less the weighted entropies of the answers, which is
   // H(W) - P H(W+) - (1 - P) H(W-) with the weights summing to one.

@@ -1,7 +1,8 @@
 // Probabilistic identification of a sample against a set of bacteria:
-// likelihoods, Willcox scores, taxonomic distance, the verdict, the tests
-// worth doing next and the results the answer rests on. Pure: numbers in,
-// numbers out.
+// likelihoods, Willcox scores, the same weighed against an average
+// bacterium of the set (the background class), taxonomic distance, the
+// verdict, the tests worth doing next and the results the answer rests on.
+// Pure: numbers in, numbers out.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,12 @@ enum class Verdict { kExcellent, kVeryGood, kGood, kAcceptable, kNotIdentified, 
 // "No test result to work with".
 std::string_view VerdictText(Verdict v);
 
-// The band of a best Willcox score: 0.999, 0.99, 0.90, 0.80.
+// The band alone: "Excellent", "Very good", "Good", "Acceptable", "Not
+// identified"; empty for kNoTests.
+std::string_view BandText(Verdict v);
+
+// The band of a best score: 0.999, 0.99, 0.90, 0.80. The verdict of an
+// analysis is the band of the best's Wb.
 Verdict VerdictFor(double best_w);
 
 // Excellent to acceptable.
@@ -31,10 +37,18 @@ bool IsAtypical(double modal, double z);
 
 inline constexpr std::string_view kAtypicalText = "atypical strain";
 
+// Said where the background class lowers the verdict.
+inline constexpr std::string_view kLoweredText =
+    "Lowered: an average bacterium of this database fits nearly as well.";
+
+// Said where no test is left to suggest.
+inline constexpr std::string_view kNoNextTestText = "none left that would tell the best bacteria apart";
+
 struct Score {
   size_t index;           // into the input span
   int record;             // the bacterium's record number
   double W;               // Willcox score: L / sum of L over the input
+  double Wb;              // L / (sum of L over the input + L of the background class)
   double modal;           // L / product of max(p, 1 - p) over the used tests
   double d;               // taxonomic distance; NaN where n == 0 (shown "-")
   double z;               // standard score of d; NaN where n == 0 (shown "-")
@@ -47,19 +61,28 @@ struct NextTest {
   double gain;  // expected information, bits
 };
 
+// A test expected to tell less than this, in bits, is not suggested.
+inline constexpr double kLeastGain = 0.001;
+
 struct Analysis {
   int used_tests = 0;                // sample tests answered + or -
   std::vector<Score> ranked;         // the best top_k by W, best first
-  Verdict verdict = Verdict::kNoTests;
+  // The background class: for each used test t, q_t = (sum of p + 0.5) /
+  // (k + 1) over the k bacteria that know t (p unclamped), held within
+  // 0.01..0.99; its L is the product of q_t (+) and 1 - q_t (-), and
+  // `background` that L over the same sum as Wb's.
+  double background = 0;
+  Verdict verdict = Verdict::kNoTests;          // the band of the best's Wb
+  Verdict verdict_by_w = Verdict::kNoTests;     // the band of the best's W
   bool atypical = false;
-  std::vector<NextTest> next_tests;  // at most 3, largest gain first
+  std::vector<NextTest> next_tests;  // at most 3 of kLeastGain or more, largest first
   std::vector<int> rests_on;         // used tests whose flip puts another first; catalogue order
 };
 
 // Tests 1..test_count (at most kEngineTests) of the sample take part. Of
 // equal scores the one earlier in the input ranks first. With no used test
 // or no bacteria: kNoTests and nothing else computed. Any bytes, any
-// lengths: never NaN in W, modal or gains.
+// lengths: never NaN in W, Wb, background, modal or gains.
 Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view sample, int test_count,
                  size_t top_k);
 
@@ -67,5 +90,9 @@ Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view samp
 // and every flipped answer. Same results as Analyse within rounding.
 Analysis AnalysePlain(std::span<const BacteriumEntry> bacteria, std::string_view sample,
                       int test_count, size_t top_k);
+
+// True when the background class puts the verdict below the band that W
+// alone would give.
+inline bool LoweredByBackground(const Analysis& a) { return a.verdict != a.verdict_by_w; }
 
 }  // namespace vemko

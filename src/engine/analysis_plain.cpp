@@ -37,6 +37,24 @@ std::vector<LogFixed> Likelihoods(std::span<const BacteriumEntry> bacteria,
   return logs;
 }
 
+// q of each used test by its definition: the known bacteria's unclamped
+// fractions summed in input order.
+std::vector<double> BackgroundRates(std::span<const BacteriumEntry> bacteria,
+                                    const engine::SampleTests& tests) {
+  std::vector<double> q;
+  for (int t : tests.used) {
+    double sum = 0, known = 0;
+    for (const BacteriumEntry& b : bacteria) {
+      const unsigned char code = TestCode(b.profile, t);
+      if (!PositiveFraction(code)) continue;
+      sum += (code - 100) / 100.0;
+      ++known;
+    }
+    q.push_back(engine::BackgroundQ(sum, known));
+  }
+  return q;
+}
+
 size_t First(const std::vector<LogFixed>& logs) {
   size_t best = 0;
   for (size_t j = 1; j < logs.size(); ++j) {
@@ -73,6 +91,13 @@ Analysis AnalysePlain(std::span<const BacteriumEntry> bacteria, std::string_view
 
   const std::vector<LogFixed> logs = Likelihoods(bacteria, tests);
   const std::vector<double> w = Normalise(logs);
+  // Wb: the likelihoods and the background's over one sum, scaled by the largest.
+  const double background_log = engine::BackgroundLog(BackgroundRates(bacteria, tests), tests);
+  const double top = std::max(engine::FromFixed(*std::max_element(logs.begin(), logs.end())), background_log);
+  double sum_b = std::exp(background_log - top);
+  for (LogFixed l : logs) sum_b += std::exp(engine::FromFixed(l) - top);
+  auto wb = [&](size_t j) { return std::exp(engine::FromFixed(logs[j]) - top) / sum_b; };
+  out.background = std::exp(background_log - top) / sum_b;
   std::vector<size_t> order(bacteria.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -81,9 +106,9 @@ Analysis AnalysePlain(std::span<const BacteriumEntry> bacteria, std::string_view
   const size_t best = order[0];
   for (size_t k = 0; k < std::min(top_k, order.size()); ++k) {
     size_t j = order[k];
-    out.ranked.push_back(engine::Describe(bacteria[j], j, logs[j], w[j], tests));
+    out.ranked.push_back(engine::Describe(bacteria[j], j, logs[j], w[j], wb(j), tests));
   }
-  engine::Conclude(engine::Describe(bacteria[best], best, logs[best], w[best], tests), out);
+  engine::Conclude(engine::Describe(bacteria[best], best, logs[best], w[best], wb(best), tests), out);
 
   std::vector<NextTest> gains;
   for (int t : tests.open) {

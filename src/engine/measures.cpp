@@ -18,6 +18,18 @@ std::string_view VerdictText(Verdict v) {
   return "No test result to work with";
 }
 
+std::string_view BandText(Verdict v) {
+  switch (v) {
+    case Verdict::kExcellent: return "Excellent";
+    case Verdict::kVeryGood: return "Very good";
+    case Verdict::kGood: return "Good";
+    case Verdict::kAcceptable: return "Acceptable";
+    case Verdict::kNotIdentified: return "Not identified";
+    case Verdict::kNoTests: break;
+  }
+  return {};
+}
+
 Verdict VerdictFor(double best_w) {
   if (best_w >= 0.999) return Verdict::kExcellent;
   if (best_w >= 0.99) return Verdict::kVeryGood;
@@ -64,6 +76,7 @@ const CodeTables& Tables() {
       t.q[c] = Probability(code);
       t.entropy[c] = BinaryEntropy(t.q[c]);
       t.known[c] = PositiveFraction(code).has_value();
+      t.fraction[c] = t.known[c] ? (c - 100) / 100.0 : 0.0;
     }
     return t;
   }();
@@ -108,8 +121,8 @@ LogFixed LogLikelihood(std::string_view profile, const SampleTests& tests) {
 }
 
 Score Describe(const BacteriumEntry& bacterium, size_t index, LogFixed log_likelihood, double w,
-               const SampleTests& tests) {
-  Score s{index, bacterium.record, w, 0, 0, 0, 0, FromFixed(log_likelihood)};
+               double wb, const SampleTests& tests) {
+  Score s{index, bacterium.record, w, wb, 0, 0, 0, 0, FromFixed(log_likelihood)};
   const CodeTables& t = Tables();
   LogFixed modal = log_likelihood;
   double squares = 0, mean = 0, variance = 0;
@@ -135,6 +148,18 @@ Score Describe(const BacteriumEntry& bacterium, size_t index, LogFixed log_likel
   return s;
 }
 
+double BackgroundQ(double fraction_sum, double known) {
+  return std::clamp((fraction_sum + 0.5) / (known + 1), 0.01, 0.99);
+}
+
+double BackgroundLog(const std::vector<double>& q, const SampleTests& tests) {
+  double log = 0;
+  for (size_t u = 0; u < tests.used.size(); ++u) {
+    log += std::log(tests.answers[u] == Answer::kPositive ? q[u] : 1 - q[u]);
+  }
+  return log;
+}
+
 double BinaryEntropy(double p) {
   if (p <= 0 || p >= 1) return 0;
   return -(p * std::log2(p) + (1 - p) * std::log2(1 - p));
@@ -143,6 +168,7 @@ double BinaryEntropy(double p) {
 double CleanGain(double g) { return g > kNoGain ? g : 0; }
 
 std::vector<NextTest> BestThree(std::vector<NextTest> gains) {
+  std::erase_if(gains, [](const NextTest& t) { return !(t.gain >= kLeastGain); });
   auto better = [](const NextTest& a, const NextTest& b) {
     return a.gain != b.gain ? a.gain > b.gain : a.test < b.test;
   };
@@ -154,7 +180,8 @@ std::vector<NextTest> BestThree(std::vector<NextTest> gains) {
 }
 
 void Conclude(const Score& best, Analysis& out) {
-  out.verdict = VerdictFor(best.W);
+  out.verdict = VerdictFor(best.Wb);
+  out.verdict_by_w = VerdictFor(best.W);
   out.atypical = IsAccepted(out.verdict) && IsAtypical(best.modal, best.z);
 }
 

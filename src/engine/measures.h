@@ -41,6 +41,7 @@ struct CodeTables {
   LogFixed modal[256];                    // ModalLogTerm
   double q[256], entropy[256];            // Probability, its BinaryEntropy
   bool known[256];                        // a positive fraction
+  double fraction[256];                   // (code - 100) / 100 unclamped where known, else 0
 };
 const CodeTables& Tables();
 
@@ -74,7 +75,15 @@ inline bool RanksBefore(LogFixed a, size_t ia, LogFixed b, size_t ib) {
 
 // A score with n, d, z and modal worked out from the profile.
 Score Describe(const BacteriumEntry& bacterium, size_t index, LogFixed log_likelihood, double w,
-               const SampleTests& tests);
+               double wb, const SampleTests& tests);
+
+// The background class's q for a test from the sum of the known bacteria's
+// unclamped fractions and their number.
+double BackgroundQ(double fraction_sum, double known);
+
+// The natural log of the background class's likelihood, from q of each
+// used test (beside tests.used).
+double BackgroundLog(const std::vector<double>& q, const SampleTests& tests);
 
 // Binary entropy in bits.
 double BinaryEntropy(double p);
@@ -83,10 +92,10 @@ double BinaryEntropy(double p);
 inline constexpr double kNoGain = 1e-12;
 double CleanGain(double g);
 
-// The three largest gains, ties in catalogue order.
+// The three largest gains of kLeastGain or more, ties in catalogue order.
 std::vector<NextTest> BestThree(std::vector<NextTest> gains);
 
-// Verdict and warning from the best bacterium.
+// Verdicts (by Wb and by W) and warning from the best bacterium.
 void Conclude(const Score& best, Analysis& out);
 
 }  // namespace vemko::engine

@@ -19,7 +19,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: okuma FILE\n"
-    "  Shows a text file in code page 857 with CR LF lines.\n"
+    "  Shows a text file in code page 857 with CR LF lines; where standard input\n"
+    "  or output is not a terminal, writes it in UTF-8 with LF line ends.\n"
     "  Keys: Up, Down, PgUp, PgDn, Home, End, Left, Right; / and a text, then\n"
     "  Enter, to search (n the next match, N the one before); Esc or q to leave.\n";
 
@@ -106,13 +107,13 @@ int main(int argc, char** argv) {
   std::string message = ReadFile(path, &bytes);
   bool failed = !message.empty();
 
-  // Not on a terminal: the text as UTF-8, like cat.
+  // Not on a terminal: the text as the screen would show it, like cat.
   if (!::isatty(0) || !::isatty(1)) {
     if (failed) {
       std::fprintf(stderr, "okuma: %s\n", ControlsAsGlyphs(message).c_str());
       return 1;
     }
-    return WriteOut(TextToUtf8(bytes)) ? 0 : 1;
+    return WriteOut(TextForReading(bytes)) ? 0 : 1;
   }
 
   TerminalCaps caps = TerminalCapsFromEnvironment();

@@ -7,11 +7,11 @@
 
 namespace vemko {
 
-std::unique_ptr<ToneSink> MakeToneSink(const char* setting) {
+std::unique_ptr<ToneSink> MakeToneSink(const char* setting, std::string* notice) {
   std::string_view s = setting ? setting : "";
   std::unique_ptr<ToneSink> sink;
   if (s.empty()) {
-    sink = OpenAlsaSink();
+    sink = OpenAlsaSink(notice);
   } else if (s.starts_with("wav:")) {
     sink = WavSink::Create(std::string(s.substr(4)));
   }

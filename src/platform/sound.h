@@ -8,7 +8,8 @@
 namespace vemko {
 
 // The sink named by VEMKO_SOUND: "off", "wav:PATH", or unset for the sound
-// card when its device opens (silence otherwise).
-std::unique_ptr<ToneSink> MakeToneSink(const char* setting);
+// card when its device opens (silence otherwise). Where the sound card's
+// library is missing, *notice says so.
+std::unique_ptr<ToneSink> MakeToneSink(const char* setting, std::string* notice = nullptr);
 
 }  // namespace vemko

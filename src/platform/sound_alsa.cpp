@@ -3,6 +3,7 @@
 #ifdef VEMKO_HAVE_ALSA
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -10,14 +11,57 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/sound_synth.h"
 
 namespace vemko {
 namespace {
+
+// The functions of the ALSA library that the sink uses, found at run time:
+// the program then starts, silent, where the library is not installed.
+struct Alsa {
+  decltype(&snd_lib_error_set_handler) lib_error_set_handler;
+  decltype(&snd_pcm_open) pcm_open;
+  decltype(&snd_pcm_nonblock) pcm_nonblock;
+  decltype(&snd_pcm_set_params) pcm_set_params;
+  decltype(&snd_pcm_state) pcm_state;
+  decltype(&snd_pcm_prepare) pcm_prepare;
+  decltype(&snd_pcm_writei) pcm_writei;
+  decltype(&snd_pcm_recover) pcm_recover;
+  decltype(&snd_pcm_drain) pcm_drain;
+  decltype(&snd_pcm_drop) pcm_drop;
+  decltype(&snd_pcm_close) pcm_close;
+};
+
+// The library stays loaded for the life of the process: a device thread
+// stuck in it may outlive the sink.
+bool LoadAlsa(const char* library, Alsa* alsa) {
+  void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return false;
+  bool all = true;
+  auto find = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+    if (!function) all = false;
+  };
+  find(alsa->lib_error_set_handler, "snd_lib_error_set_handler");
+  find(alsa->pcm_open, "snd_pcm_open");
+  find(alsa->pcm_nonblock, "snd_pcm_nonblock");
+  find(alsa->pcm_set_params, "snd_pcm_set_params");
+  find(alsa->pcm_state, "snd_pcm_state");
+  find(alsa->pcm_prepare, "snd_pcm_prepare");
+  find(alsa->pcm_writei, "snd_pcm_writei");
+  find(alsa->pcm_recover, "snd_pcm_recover");
+  find(alsa->pcm_drain, "snd_pcm_drain");
+  find(alsa->pcm_drop, "snd_pcm_drop");
+  find(alsa->pcm_close, "snd_pcm_close");
+  if (!all) ::dlclose(handle);
+  return all;
+}
 
 // The terminal shows the screen: ALSA must not write to it.
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
@@ -32,19 +76,19 @@ constexpr std::chrono::milliseconds kGrace{500};
 
 // Writes one tone and waits until it has been played. False when the
 // device failed for good.
-bool PlayOnDevice(snd_pcm_t* pcm, ToneSynth& synth) {
+bool PlayOnDevice(const Alsa& alsa, snd_pcm_t* pcm, ToneSynth& synth) {
   // After the last drain the device waits in the set-up state.
-  if (snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED && snd_pcm_prepare(pcm) < 0) return false;
+  if (alsa.pcm_state(pcm) != SND_PCM_STATE_PREPARED && alsa.pcm_prepare(pcm) < 0) return false;
   std::vector<int16_t> block(1024);
   int failures = 0;
   while (size_t n = synth.Fill(block.data(), block.size())) {
     const int16_t* p = block.data();
     while (n > 0) {
-      snd_pcm_sframes_t written = snd_pcm_writei(pcm, p, n);
+      snd_pcm_sframes_t written = alsa.pcm_writei(pcm, p, n);
       if (written < 0) {
         // An underrun or a suspend: start over and write the rest.
         if (++failures > kMaxRecoveries ||
-            snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0) {
+            alsa.pcm_recover(pcm, static_cast<int>(written), 1) < 0) {
           return false;
         }
         continue;
@@ -53,13 +97,14 @@ bool PlayOnDevice(snd_pcm_t* pcm, ToneSynth& synth) {
       n -= static_cast<size_t>(written);
     }
   }
-  if (snd_pcm_drain(pcm) < 0) snd_pcm_drop(pcm);
+  if (alsa.pcm_drain(pcm) < 0) alsa.pcm_drop(pcm);
   return true;
 }
 
 // What the program and the device's thread share. The thread owns a share
 // of it too, so a thread stuck in the device may outlive the sink.
 struct Device {
+  Alsa alsa;
   snd_pcm_t* pcm = nullptr;
   std::mutex mutex;
   std::condition_variable changed;
@@ -79,14 +124,14 @@ void Serve(std::shared_ptr<Device> d) {
     if (!d->tone) break;
     std::unique_ptr<ToneSynth> tone = std::move(d->tone);
     lock.unlock();
-    bool ok = PlayOnDevice(d->pcm, *tone);
+    bool ok = PlayOnDevice(d->alsa, d->pcm, *tone);
     lock.lock();
     if (!ok) d->broken = true;
     d->busy = false;
     d->changed.notify_all();
   }
   lock.unlock();
-  snd_pcm_close(d->pcm);
+  d->alsa.pcm_close(d->pcm);
   lock.lock();
   d->closed = true;
   d->changed.notify_all();
@@ -98,7 +143,8 @@ void Serve(std::shared_ptr<Device> d) {
 // tones are dropped; once it has played that one, tones sound again.
 class AlsaSink : public ToneSink {
  public:
-  explicit AlsaSink(snd_pcm_t* pcm) : device_(std::make_shared<Device>()) {
+  AlsaSink(const Alsa& alsa, snd_pcm_t* pcm) : device_(std::make_shared<Device>()) {
+    device_->alsa = alsa;
     device_->pcm = pcm;
     // Signals are for the program's own thread; only a fault in the
     // device's thread is its own.
@@ -132,6 +178,11 @@ class AlsaSink : public ToneSink {
   AlsaSink(const AlsaSink&) = delete;
   AlsaSink& operator=(const AlsaSink&) = delete;
 
+  bool Audible() const override {
+    std::lock_guard lock(device_->mutex);
+    return !device_->broken;
+  }
+
   void Play(const ToneEvent& tone) override {
     auto synth = std::make_unique<ToneSynth>(tone);
     if (synth->total() == 0) return;
@@ -152,23 +203,28 @@ class AlsaSink : public ToneSink {
 
 }  // namespace
 
-std::unique_ptr<ToneSink> OpenAlsaSink() {
-  snd_lib_error_set_handler(QuietAlsaErrors);
-  snd_pcm_t* pcm = nullptr;
-  // Opened without waiting, so a busy device cannot hold up the start.
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+std::unique_ptr<ToneSink> OpenAlsaSink(std::string* notice, const char* library) {
+  Alsa alsa;
+  if (!LoadAlsa(library, &alsa)) {
+    if (notice) *notice = std::string("No sound: the ALSA library ") + library + " is not installed";
     return nullptr;
   }
-  if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         kSoundRate, 1, kLatencyMicroseconds) < 0) {
-    snd_pcm_close(pcm);
+  alsa.lib_error_set_handler(QuietAlsaErrors);
+  snd_pcm_t* pcm = nullptr;
+  // Opened without waiting, so a busy device cannot hold up the start.
+  if (alsa.pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    return nullptr;
+  }
+  if (alsa.pcm_nonblock(pcm, 0) < 0 ||
+      alsa.pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                          kSoundRate, 1, kLatencyMicroseconds) < 0) {
+    alsa.pcm_close(pcm);
     return nullptr;
   }
   try {
-    return std::make_unique<AlsaSink>(pcm);
+    return std::make_unique<AlsaSink>(alsa, pcm);
   } catch (const std::system_error&) {  // no thread to play on
-    snd_pcm_close(pcm);
+    alsa.pcm_close(pcm);
     return nullptr;
   }
 }
@@ -178,7 +234,7 @@ std::unique_ptr<ToneSink> OpenAlsaSink() {
 #else
 
 namespace vemko {
-std::unique_ptr<ToneSink> OpenAlsaSink() { return nullptr; }
+std::unique_ptr<ToneSink> OpenAlsaSink(std::string*, const char*) { return nullptr; }
 }  // namespace vemko
 
 #endif

@@ -5,13 +5,19 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/devices.h"
 
 namespace vemko {
 
-// nullptr when ALSA is not built in or its default device does not open.
-// ALSA's own error messages are silenced, so nothing reaches the terminal.
-std::unique_ptr<ToneSink> OpenAlsaSink();
+// The ALSA library, loaded when the sound card is wanted.
+inline constexpr char kAlsaLibrary[] = "libasound.so.2";
+
+// nullptr when ALSA is not built in, its library cannot be loaded (then
+// *notice, when given, says so in one line) or its default device does not
+// open. ALSA's own error messages are silenced, so nothing reaches the
+// terminal.
+std::unique_ptr<ToneSink> OpenAlsaSink(std::string* notice = nullptr, const char* library = kAlsaLibrary);
 
 }  // namespace vemko

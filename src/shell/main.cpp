@@ -10,7 +10,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app.h"
 #include "cli/commands.h"
@@ -23,6 +26,7 @@
 #include "platform/sound.h"
 #include "platform/terminal.h"
 #include "shell/menu_bar.h"
+#include "system/codepage.h"
 #include "system/data_lock.h"
 #include "system/files.h"
 
@@ -60,6 +64,21 @@ int DivertStderr() {
   return saved;
 }
 
+// Where the command stands when only options come before it (an option
+// "--NAME" without "=" takes the next argument as its value, but for the
+// flags); 0 without one.
+size_t CommandPosition(const std::vector<char*>& args) {
+  size_t i = 1;
+  while (i < args.size()) {
+    std::string_view arg = args[i];
+    if (arg.rfind("--", 0) != 0 || arg == "--") break;
+    const bool flag = arg.find('=') != std::string_view::npos || arg == "--help" || arg == "--version" ||
+                      arg == "--strict";
+    i += flag ? 1 : 2;
+  }
+  return i > 1 && i < args.size() && vemko::FindSubcommand(args[i]) ? i : 0;
+}
+
 void RestoreStderr(int saved) {
   if (saved < 0) return;
   ::dup2(saved, 2);
@@ -70,10 +89,23 @@ void RestoreStderr(int saved) {
 
 int main(int argc, char** argv) {
   using namespace vemko;
+  // "vemko help COMMAND" is "vemko COMMAND --help".
+  std::vector<char*> args(argv, argv + argc);
+  static char help_flag[] = "--help";
+  if (argc > 1 && std::strcmp(argv[1], "help") == 0) {
+    args.erase(args.begin() + 1);
+    args.push_back(help_flag);
+  }
+  // Options before a command are its own: "vemko --data DIR identify ...".
+  const size_t at = CommandPosition(args);
+  if (at > 1) std::rotate(args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(at), args.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   if (argc > 1 && argv[1][0] != '-') {
     const Subcommand* command = FindSubcommand(argv[1]);
     if (!command) {
-      std::fprintf(stderr, "vemko: unknown command '%s'\n%s", argv[1], kVemkoUsage);
+      std::fprintf(stderr, "vemko: unknown command %s\n%s", QuotedText(argv[1]).c_str(), kVemkoUsage);
       return kExitUsage;
     }
     return RunSubcommand(*command, argc - 1, argv + 1);
@@ -98,13 +130,13 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "vemko: unknown argument '%s'\n%s", argv[i], kVemkoUsage);
+      std::fprintf(stderr, "vemko: unknown argument %s\n%s", QuotedText(argv[i]).c_str(), kVemkoUsage);
       return 2;
     }
   }
   ChooseLocale();
   if (data_dir && ::chdir(data_dir) != 0) {
-    std::fprintf(stderr, "vemko: cannot use data directory %s: %s\n", data_dir, std::strerror(errno));
+    std::fprintf(stderr, "vemko: cannot use data directory %s: %s\n", ControlsAsGlyphs(data_dir).c_str(), std::strerror(errno));
     return 2;
   }
   std::error_code ec;
@@ -112,9 +144,9 @@ int main(int argc, char** argv) {
   std::string unreadable;
   if (!HoldsDatabase(".", &unreadable)) {
     if (!unreadable.empty()) {
-      std::fprintf(stderr, "vemko: cannot read the directory %s: %s\n", here.c_str(), unreadable.c_str());
+      std::fprintf(stderr, "vemko: cannot read the directory %s: %s\n", ControlsAsGlyphs(here).c_str(), unreadable.c_str());
     } else {
-      std::fputs(NoDatabaseMessage(here).c_str(), stderr);
+      std::fputs(NoDatabaseMessage(ControlsAsGlyphs(here)).c_str(), stderr);
     }
     return kExitUsage;
   }
@@ -128,7 +160,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (int holder = LockDataDirectory(); holder != 0) {
+  bool unguarded = false;
+  if (int holder = LockDataDirectory(&unguarded); holder != 0) {
     std::fprintf(stderr, "vemko: the data directory is in use by another Vemko (%s)\n",
                  holder > 0 ? ("process " + std::to_string(holder)).c_str() : "its process is not known");
     return 2;
@@ -138,11 +171,14 @@ int main(int argc, char** argv) {
   std::string finished = FinishInterruptedAddition();
 
   int terminal_stderr = DivertStderr();
-  auto sink = MakeToneSink(std::getenv("VEMKO_SOUND"));
+  std::string no_sound;
+  auto sink = MakeToneSink(std::getenv("VEMKO_SOUND"), &no_sound);
   auto printer = MakePrinter();
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
-  persistent.notice = finished;
+  // One line at the start; what it finished of an earlier run comes first,
+  // then a folder that the lock cannot guard.
+  persistent.notice = !finished.empty() ? finished : unguarded ? std::string(kUnguardedNotice) : no_sound;
 
   TerminalSession session(0, 1, caps);
   TerminalDisplay display(session, caps);

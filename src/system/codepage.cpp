@@ -1,7 +1,10 @@
 #include "system/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
+
+#include "system/files.h"
 
 namespace vemko {
 namespace {
@@ -47,15 +50,39 @@ void AppendGlyphUtf8(std::string& out, uint8_t byte) { AppendUtf8(out, kGlyphs[b
 
 std::string ControlsAsGlyphs(std::string_view utf8) {
   std::string out;
-  for (char c : utf8) {
-    auto b = static_cast<uint8_t>(c);
-    if (b < 0x20 || b == 0x7F) {
-      AppendGlyphUtf8(out, b);
-    } else {
-      out += c;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    char32_t cp = 0;
+    int n = DecodeUtf8(utf8, &cp);
+    if (n <= 0) {
+      AppendGlyphUtf8(out, static_cast<uint8_t>(utf8[0]));
+      utf8.remove_prefix(1);
+      continue;
     }
+    if (cp == 0) {
+      AppendUtf8(out, 0x2400);
+    } else if (cp < 0x20 || cp == 0x7F) {
+      AppendGlyphUtf8(out, static_cast<uint8_t>(cp));
+    } else if (cp >= 0x80 && cp < 0xA0) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      out.append(utf8.substr(0, static_cast<size_t>(n)));
+    }
+    utf8.remove_prefix(static_cast<size_t>(n));
   }
   return out;
+}
+
+std::string QuotedText(std::string_view utf8) {
+  size_t characters = 0, head = 0;
+  for (size_t at = 0; at < utf8.size(); ++characters) {
+    char32_t cp = 0;
+    int n = DecodeUtf8(utf8.substr(at), &cp);
+    at += n > 0 ? static_cast<size_t>(n) : 1;
+    if (characters < kQuotedCharacters) head = at;
+  }
+  if (characters <= kQuotedCharacters) return "'" + ControlsAsGlyphs(utf8) + "'";
+  return "'" + ControlsAsGlyphs(utf8.substr(0, head)) + "\xe2\x80\xa6' (" + std::to_string(characters) + " characters)";
 }
 
 std::optional<uint8_t> ByteForCodePoint(char32_t cp) {
@@ -159,6 +186,12 @@ std::string TextFromUtf8(std::string_view utf8) {
     }
   }
   return out;
+}
+
+std::string TextForReading(std::string_view bytes) {
+  std::string text = TextToUtf8(TextPart(bytes));
+  std::erase(text, '\r');
+  return text;
 }
 
 }  // namespace vemko

@@ -33,11 +33,23 @@ std::optional<uint8_t> ByteForCodePoint(char32_t cp);
 // its glyph. TextFromUtf8 undoes it; a character without a byte becomes '?'.
 std::string TextToUtf8(std::string_view bytes);
 std::string TextFromUtf8(std::string_view utf8);
+// A DOS text as a reader gets it outside the viewer (a pipe, another
+// viewer): UTF-8 up to the end-of-file mark, every CR dropped, so that
+// lines end in LF alone.
+std::string TextForReading(std::string_view bytes);
 
 // UTF-8 text for a terminal line (a file name in a message): control
 // characters (below 20h, and 7Fh) become the symbols the screen shows for
-// them, so that none of them acts on the terminal; the rest is kept.
+// them (NUL the symbol for NUL), so that none of them acts on the terminal;
+// a C1 control (U+0080 to U+009F) becomes U+FFFD, a byte that is no UTF-8
+// its glyph; the rest is kept.
 std::string ControlsAsGlyphs(std::string_view utf8);
+
+// A text from outside (a file name, a CSV cell) quoted for a message:
+// 'TEXT' with its controls shown as above; of a text longer than
+// kQuotedCharacters only that many characters, then "…' (N characters)".
+inline constexpr size_t kQuotedCharacters = 60;
+std::string QuotedText(std::string_view utf8);
 
 // Decodes one UTF-8 character at the start of s. Returns the number of
 // bytes used (0 when s is a valid but incomplete prefix, -1 when invalid).

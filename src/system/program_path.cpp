@@ -16,9 +16,9 @@ bool IsExecutableFile(const std::string& path) {
 
 }  // namespace
 
-bool ProgramExists(const std::string& command) {
-  if (command.empty()) return false;
-  if (command.find('/') != std::string::npos) return IsExecutableFile(command);
+std::string FindProgram(const std::string& command) {
+  if (command.empty()) return {};
+  if (command.find('/') != std::string::npos) return IsExecutableFile(command) ? command : std::string();
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
   size_t start = 0;
@@ -26,11 +26,14 @@ bool ProgramExists(const std::string& command) {
     size_t end = dirs.find(':', start);
     std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
     // An empty entry is the current directory.
-    if (IsExecutableFile((dir.empty() ? std::string(".") : dir) + "/" + command)) return true;
-    if (end == std::string::npos) return false;
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + command;
+    if (IsExecutableFile(candidate)) return candidate;
+    if (end == std::string::npos) return {};
     start = end + 1;
   }
 }
+
+bool ProgramExists(const std::string& command) { return !FindProgram(command).empty(); }
 
 std::string ProgramDirectory() {
   std::error_code ec;

@@ -8,6 +8,8 @@ namespace vemko {
 // Whether `command` names a program that can be run: a path with a slash
 // that is executable, or a name found on PATH.
 bool ProgramExists(const std::string& command);
+// The file that execvp would run for `command`: empty when there is none.
+std::string FindProgram(const std::string& command);
 
 // The directory that holds the running program (empty when unknown).
 std::string ProgramDirectory();

@@ -11,7 +11,6 @@
 #include "app/text_file.h"
 #include "console/edit_field.h"
 #include "database/addition_intent.h"
-#include "database/database_files.h"
 #include "database/tables.h"
 #include "system/files.h"
 #include "system/number_format.h"
@@ -21,11 +20,6 @@ namespace {
 
 constexpr int kWindowRow = 12, kWindowColumn = 2, kWindowWidth = 47, kWindowHeight = 1;
 constexpr double kMaxNewNumber = 1'000'000;
-
-// The whole number a number line takes from the numbers still free: a
-// fraction takes the next one up (the loaders round it), anything that is
-// no positive number takes none.
-double NumberInUse(double n) { return n > 0 ? std::ceil(n) : 0; }
 
 // The number of an encyclopedia file's name ("12.bak", any case), else 0.
 double TextFileNumber(std::string_view name) {
@@ -49,12 +43,6 @@ struct OldFile {
   std::string bytes;
 };
 
-bool Refused(const std::string& name) {
-  if (name == "\x1b") return true;
-  if (name[0] >= '2' && name[0] <= '9') return true;
-  return static_cast<uint8_t>(name.back()) > 250;
-}
-
 class Addition {
  public:
   Addition(App& app, const std::string& name) : app_(app) { intent_.name = name; }
@@ -66,23 +54,21 @@ class Addition {
   bool Prepare() {
     if (!Read(index_) || !Read(profiles_)) return false;
     std::string_view index_text = TextPart(index_.bytes);
-    const RecordFile index = ParseIndex({true, std::string(index_text)});
+    auto lines = RecordLines(index_text);
     double highest = 0;
-    for (const NumberedRecord& r : index.records) {
-      if (r.text.find(intent_.name) != std::string::npos) Duplicate();
-      highest = std::max(highest, NumberInUse(r.number));
+    for (size_t i = 0; i < lines.size(); i += 2) {
+      // A record cut short: the read past its end fails.
+      if (i + 1 >= lines.size()) {
+        app_.errors.Handle(62);
+        return false;
+      }
+      if (lines[i + 1].find(intent_.name) != std::string_view::npos) Duplicate();
+      highest = std::max(highest, NumberInUse(lines[i]));
     }
-    // A record cut short: the read past its end fails.
-    if (!index_text.empty() && !index.problems.empty()) {
-      app_.errors.Handle(62);
-      return false;
-    }
-    // The number must be free in every file that numbers bacteria, a
-    // number line without its profile line included.
+    // The number must be free in every file that numbers bacteria.
     std::string_view profile_text = TextPart(profiles_.bytes);
-    const RecordFile profiles = ParseIndex({true, std::string(profile_text)});
-    for (const NumberedRecord& r : profiles.records) highest = std::max(highest, NumberInUse(r.number));
-    if (profiles.number_lines > profiles.records.size()) highest = std::max(highest, NumberInUse(profiles.last_number));
+    auto profile_lines = RecordLines(profile_text);
+    for (size_t i = 0; i < profile_lines.size(); i += 2) highest = std::max(highest, NumberInUse(profile_lines[i]));
     for (const std::string& file : DataDirectoryNames()) highest = std::max(highest, TextFileNumber(file));
     if (highest + 1 > kMaxNewNumber) {
       app_.errors.Handle(9);
@@ -197,12 +183,12 @@ void AddBacterium(App& app) {
   int row = 13, column = 14;
   EditField(con, name, row, column, 39);
 
-  if (name.empty() || Refused(name)) {
+  if (!AddTakesName(name)) {
     con.PlayTune("o4");
   } else {
     Addition addition(app, name);
     if (addition.Prepare() && addition.Write()) {
-      Journal(app, {"add", addition.number(), JournalText(name), {}});
+      const int journal = AppendJournal({"add", addition.number(), JournalText(name), {}});
       con.PlayTune("o1");
       con.Locate(25, 5);
       con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");
@@ -210,6 +196,7 @@ void AddBacterium(App& app) {
       con.WaitKey();
       con.Locate(25, 5);
       con.PrintText(std::string(49, ' '));
+      TellJournalFailure(app, journal);
     } else {
       con.PlayTune("o4");
     }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "database/database_files.h"
 #include "engine/analysis.h"
+#include "views/analysis_record.h"
 #include "system/number_format.h"
 
 namespace vemko {
@@ -20,6 +21,9 @@ constexpr int kFrameColour = 1, kTextColour = 0, kTitleColour = 4, kHeadColour =
 constexpr int kMostBacteria = 7;
 constexpr int kNameWidth = 34;
 constexpr int kTestNameWidth = 19;
+// Text rows: the bacteria 3-9, Wb 10, the verdict 11 and the background's
+// line 12, the next tests 13-16, a status 17, what the answer rests on 18-19.
+constexpr int kWbRow = 10, kVerdictRow = 11, kLoweredRow = 12, kStatusRow = 17;
 
 // A number with `decimals` places, the same in every locale.
 std::string Fixed(double value, int decimals) {
@@ -83,7 +87,23 @@ class AnalysisWindow {
     con_.DrawWindow(kTop, kLeft, kWidth, kHeight, kFrameColour, 1);
     Line(1, kTitleColour, "Probabilistic identification (Willcox), beside the similarity");
     Fill();
-    con_.WaitKey();
+    KeyRow();
+    // P prints the record, S saves it; the window stays. Any other key closes it.
+    for (;;) {
+      const std::string key = con_.WaitKey();
+      RecordNote note;
+      if (key == "p" || key == "P") {
+        note = PrintWindowRecord(app_, sample_, [this](std::string_view text) {
+          Status(kTextColour, text);
+          con_.Flush();
+        });
+      } else if (key == "s" || key == "S") {
+        note = SaveWindowRecord(app_, sample_);
+      } else {
+        break;
+      }
+      Status(note.done ? 2 : 4, note.text);
+    }
 
     con_.screen() = saved;
     con_.Locate(row, column, visible ? CursorState::kBlock : CursorState::kHidden);
@@ -98,18 +118,29 @@ class AnalysisWindow {
     con_.PrintText(Fitted(text, kTextWidth));
   }
 
-  void Fill() {
-    std::vector<BacteriumEntry> bacteria = DatabaseBacteria(app_, names_);
-    const int test_count = std::clamp(app_.tests.test_count, 0, 61);
-    // A catalogue of other than 61 tests keeps test t at place count - t:
-    // the engine reads place 61 - t.
-    std::string sample = app_.SampleProfile;
-    if (test_count != kEngineTests) {
-      sample = EngineProfile(sample, test_count);
-      remapped_.reserve(bacteria.size());
-      for (BacteriumEntry& b : bacteria) b.profile = remapped_.emplace_back(EngineProfile(b.profile, test_count));
+  // The keys, on the frame's bottom row: each key in the title's colour,
+  // its meaning in the frame's.
+  void KeyRow() {
+    static constexpr struct {
+      std::string_view text;
+      bool key;
+    } kPieces[] = {{" P", true}, {" print  ", false}, {"S", true}, {" save  ", false},
+                   {"any other key", true}, {" back ", false}};
+    con_.Locate(kTop + kHeight + 1, kTextColumn, CursorState::kHidden);
+    for (const auto& piece : kPieces) {
+      con_.SetColor(piece.key ? kTitleColour : kFrameColour, 7);
+      con_.PrintText(piece.text);
     }
-    Analysis a = Analyse(bacteria, sample, test_count, kMostBacteria);
+  }
+
+  // What a key of the window did (printed, saved, or why not), on the row
+  // between the next tests and the rests-on lines.
+  void Status(int colour, std::string_view text) { Line(kStatusRow, colour, text); }
+
+  void Fill() {
+    sample_ = AnalyseSample(app_, kMostBacteria);
+    const std::vector<BacteriumEntry>& bacteria = sample_.bacteria;
+    const Analysis& a = sample_.analysis;
     if (bacteria.empty()) {
       Line(3, kTextColour, "The database holds no bacteria: nothing to compare with.");
       return;
@@ -132,13 +163,18 @@ class AnalysisWindow {
                          RightAligned(std::to_string(s.n), 3);
       Line(r, kTextColour, text);
     }
+    // Wb of the best, under the W column.
+    const Score& best = a.ranked.front();
+    Line(kWbRow, kHeadColour,
+         Fitted("    Wb, with an average bacterium:", 4 + kNameWidth) + " " + RightAligned(Fixed(best.Wb * 100, 2), 7));
     std::string verdict(VerdictText(a.verdict));
     if (a.atypical) verdict += ", " + std::string(kAtypicalText);
     verdict += "  (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
-    Line(11, IsAccepted(a.verdict) ? 2 : 4, verdict);
+    Line(kVerdictRow, IsAccepted(a.verdict) ? 2 : 4, verdict);
+    if (LoweredByBackground(a)) Line(kLoweredRow, 4, kLoweredText);
 
     if (a.next_tests.empty()) {
-      Line(13, kHeadColour, "Next tests: none left that would separate these bacteria.");
+      Line(13, kHeadColour, "Next tests: " + std::string(kNoNextTestText) + ".");
     } else {
       std::string head = Fitted("Next tests", kTestNameWidth) + "    gain";
       size_t shown = std::min<size_t>(3, a.ranked.size());
@@ -164,8 +200,7 @@ class AnalysisWindow {
 
   App& app_;
   Console& con_;
-  std::vector<std::string> names_;
-  std::vector<std::string> remapped_;
+  SampleAnalysis sample_;
 };
 
 }  // namespace
@@ -183,6 +218,26 @@ std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>&
     bacteria.push_back({index[k].record, names[k], app.table.profiles.get(static_cast<size_t>(held))});
   }
   return bacteria;
+}
+
+SampleAnalysis AnalyseSample(App& app, size_t top_k) {
+  SampleAnalysis out;
+  out.bacteria = DatabaseBacteria(app, out.names);
+  const int test_count = std::clamp(app.tests.test_count, 0, 61);
+  // A catalogue of other than 61 tests keeps test t at place count - t:
+  // the engine reads place 61 - t.
+  std::string sample = app.SampleProfile;
+  out.grid_profiles.reserve(out.bacteria.size());
+  for (const BacteriumEntry& b : out.bacteria) out.grid_profiles.emplace_back(b.profile);
+  if (test_count != kEngineTests) {
+    sample = EngineProfile(sample, test_count);
+    out.remapped.reserve(out.bacteria.size());
+    for (BacteriumEntry& b : out.bacteria) b.profile = out.remapped.emplace_back(EngineProfile(b.profile, test_count));
+  }
+  out.analysis = Analyse(out.bacteria, sample, test_count, top_k);
+  out.sample = std::move(sample);
+  out.test_count = test_count;
+  return out;
 }
 
 void ShowAnalysisWindow(App& app) { AnalysisWindow(app).Show(); }

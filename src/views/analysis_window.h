@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "engine/analysis.h"
 #include "engine/bacteria.h"
 
 namespace vemko {
@@ -15,6 +16,24 @@ namespace vemko {
 // each with its profile from the table; the texts live in `names`. No file
 // is read.
 std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names);
+
+// The analysis of app.SampleProfile with the bacteria it was made from.
+// The entries view the texts held here: it moves, it is not copied.
+struct SampleAnalysis {
+  SampleAnalysis() = default;
+  SampleAnalysis(SampleAnalysis&&) = default;
+  SampleAnalysis& operator=(SampleAnalysis&&) = default;
+  SampleAnalysis(const SampleAnalysis&) = delete;
+  SampleAnalysis& operator=(const SampleAnalysis&) = delete;
+
+  std::vector<std::string> names, remapped;
+  std::vector<BacteriumEntry> bacteria;
+  Analysis analysis;
+  std::string sample;                      // as the engine reads it
+  int test_count = 0;                      // of the catalogue, at most kEngineTests
+  std::vector<std::string> grid_profiles;  // each bacterium's, laid out as the grid keeps the sample
+};
+SampleAnalysis AnalyseSample(App& app, size_t top_k);
 
 // Shows the analysis of app.SampleProfile and waits for a key; the screen
 // comes back cell for cell.

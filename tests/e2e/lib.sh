@@ -267,8 +267,13 @@ e2e_finish() {
 }
 
 e2e_sound_card_to() {
-  if ! ldd "$VEMKO_BIN" 2>/dev/null | grep -q libasound; then
+  # The library is loaded at run time: vemko names it, and it must be here.
+  if ! grep -qa 'libasound\.so\.2' "$VEMKO_BIN"; then
     echo "skip: vemko was built without ALSA (scripts/deps.sh installs libasound2-dev)"
+    exit 0
+  fi
+  if ! /sbin/ldconfig -p 2>/dev/null | grep -q 'libasound\.so\.2 '; then
+    echo "skip: the ALSA library libasound.so.2 is not installed (scripts/deps.sh test installs it)"
     exit 0
   fi
   # Only our configuration may decide what the default device is.

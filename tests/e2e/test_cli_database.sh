@@ -15,17 +15,17 @@ json() { python3 -c "import json, sys; d = json.load(sys.stdin); print($1)"; }
 "$VEMKO_BIN" check --data "$D" >check.txt 2>check.err
 e2e_check "check: exit status" 0 "$?"
 e2e_check "check: nothing on standard error" "" "$(cat check.err)"
-e2e_check "check: summary" "Summary: 65 bacteria, 61 tests; 56 not identifying as themselves at 0.999, 1 group of identical profiles, 366 pairs not separated by 50 points, 1552 pairs sharing fewer than 5 known tests, 0 tests that no bacterium knows, 0 tests known for only one" \
+e2e_check "check: summary" "Summary: 65 bacteria, 61 tests; 57 not identifying as themselves at 0.999, 1 group of identical profiles, 366 pairs not separated by 50 points, 1552 pairs sharing fewer than 5 known tests, 0 tests that no bacterium knows, 0 tests known for only one" \
   "$(tail -1 check.txt)"
 e2e_check "check: the identical Salmonella profiles" "  38 Salmonella choleraesuis = 40 Salmonella I = 41 Salmonella II = 43 Salmonella IV = 44 Salmonella paratyphi A" \
   "$(grep -A1 '^Identical profiles' check.txt | tail -1)"
 "$VEMKO_BIN" check --data "$D" --strict >/dev/null
 e2e_check "check --strict: findings give 1" 1 "$?"
 "$VEMKO_BIN" check --data "$D" --format json >check.json
-e2e_check "check json: the same counts" "65 56 1 366 1552" \
+e2e_check "check json: the same counts" "65 57 1 366 1552" \
   "$(json 'len(d["bacteria"]), d["summary"]["not_identifying"], len(d["identical"]), d["not_separated_count"], d["few_shared_count"]' <check.json)"
-e2e_check "check json: every median strain ranked, W in 0..1" True \
-  "$(json 'all(b["rank"] >= 1 and 0 < b["W"] <= 1 and b["identifies"] == (b["rank"] == 1 and b["W"] >= 0.999) for b in d["bacteria"])' <check.json)"
+e2e_check "check json: every median strain ranked, W in 0..1, identified by the verdict's rule" True \
+  "$(json 'all(b["rank"] >= 1 and 0 < b["Wb"] <= b["W"] <= 1 and b["identifies"] == (b["rank"] == 1 and b["Wb"] >= 0.999) for b in d["bacteria"])' <check.json)"
 
 # --- a small matrix with every finding, imported first ---
 cat >small.csv <<'CSV'
@@ -48,7 +48,9 @@ e2e_check "small: few shared tests" 11 "$(json 'd["few_shared_count"]' <small.js
 e2e_check "small: tests" "['T7'] [('T6', 'Zeta')]" \
   "$(json 'd["unknown_tests"], [(s["test"], s["bacterium"]["name"]) for s in d["single_tests"]]' <small.json)"
 e2e_check "small: Delta ranks after Gamma" "1 2" "$(json 'd["bacteria"][2]["rank"], d["bacteria"][3]["rank"]' <small.json)"
-printf 'name,T1,T2,T3,T4,T5\nHigh,95,95,95,95,95\nLow,5,5,5,5,5\n' >clean.csv
+# Twelve tests: against an average bacterium at 50% each, 95% on five
+# tests would reach Wb .96 only.
+printf 'name,T1,T2,T3,T4,T5,T6,T7,T8,T9,T10,T11,T12\nHigh%s\nLow%s\n' "$(printf ',95%.0s' {1..12})" "$(printf ',5%.0s' {1..12})" >clean.csv
 "$VEMKO_BIN" import --data clean clean.csv 2>/dev/null
 "$VEMKO_BIN" check --data clean --strict >clean.txt
 e2e_check "clean matrix: --strict passes" "0" "$?"
@@ -68,6 +70,32 @@ done
 e2e_check "import: journal line" "import		sample.csv	65 bacteria	61 tests" "$(cut -f3- copy/journal.txt)"
 "$VEMKO_BIN" export --data "$D" --output out.csv
 e2e_check "export --output: the same CSV" same "$(cmp -s out.csv sample.csv && echo same || echo differs)"
+
+# --- a database copied from DOS: its files in capitals ---
+# A threshold of its own, so that "SINIR" is seen to be read too.
+cp -r "$D" lower
+printf ' 70 \r\n' >lower/sinir
+cp -r lower upper
+for f in index bak.bak ident sinir; do mv "upper/$f" "upper/$(tr a-z A-Z <<<"$f")"; done
+printf 'id,Indole,Citrate,Urease\ns,+,-,+\n' >one.csv
+"$VEMKO_BIN" identify --data lower --format json one.csv >lower.json 2>lower.err
+"$VEMKO_BIN" identify --data upper --format json one.csv >upper.json 2>upper.err
+e2e_check "INDEX, BAK.BAK, IDENT: identify gives the same, the hash too" "0 same" \
+  "$? $(python3 - <<'PY'
+import json
+a, b = json.load(open("lower.json")), json.load(open("upper.json"))
+a["database"].pop("dir"); b["database"].pop("dir")
+print("same" if a == b and a["threshold"] == 70 and open("upper.err").read() == "" else "differs")
+PY
+)"
+"$VEMKO_BIN" check --data upper >upper-check.txt 2>&1
+status=$?
+# The first line names the folder, then the hash.
+e2e_check "INDEX, BAK.BAK, IDENT: check gives the same, the hash too" "0 same" \
+  "$status $(diff <(sed '1s|^Database [^ ]* |Database |' check.txt) <(sed '1s|^Database [^ ]* |Database |' upper-check.txt) >/dev/null && echo same || echo differs)"
+"$VEMKO_BIN" export --data upper >upper.csv 2>&1
+e2e_check "INDEX, BAK.BAK, IDENT: export gives the same" "0 same" "$? $(cmp -s upper.csv sample.csv && echo same || echo differs)"
+rm -rf upper lower
 
 # --- refused imports leave nothing ---
 before="$(ls -A | grep -v '\.err$')"

@@ -58,8 +58,9 @@ listing="$(dpkg-deb -c "$deb")"
 contents="$(awk '{print $NF}' <<<"$listing")"
 for path in ./usr/bin/vemko ./usr/libexec/vemko/okuma ./usr/share/vemko/sample/index \
             ./usr/share/vemko/sample/bak.bak ./usr/share/vemko/sample/ident \
-            ./usr/share/vemko/sample/kilavuz.dat ./usr/share/man/man1/vemko.1.gz ./usr/share/man/man1/okuma.1.gz \
-            ./usr/share/doc/vemko/README.md ./usr/share/doc/vemko/RELIABILITY.md; do
+            ./usr/share/vemko/sample/kilavuz.dat ./usr/share/man/man1/vemko.1.gz \
+            ./usr/share/doc/vemko/README.md ./usr/share/doc/vemko/RELIABILITY.md \
+            ./usr/share/doc/vemko/copyright ./usr/share/doc/vemko/changelog.gz; do
   e2e_check "package holds $path" yes "$(yes_no grep -qx -- "$path" <<<"$contents")"
 done
 e2e_check "no README in the sample" no "$(yes_no grep -q 'sample/README' <<<"$contents")"
@@ -121,7 +122,8 @@ e2e_wait_gone "Acinetobacter"
 e2e_keys M-x
 e2e_check "installed vemko: exit status" 0 "$(e2e_wait_exit)"
 
-for page in vemko okuma; do
+# okuma, not a command on the PATH, is described in vemko(1).
+for page in vemko; do
   e2e_check "man -l $page.1.gz" yes \
     "$(yes_no grep -q "^NAME" <<<"$(MANWIDTH=80 man -l "$ROOT/usr/share/man/man1/$page.1.gz" 2>/dev/null)")"
 done

@@ -79,8 +79,31 @@ TEST(Analysis, ThreeBacteriaWorkedByHand) {
     EXPECT_EQ(s.n, want[k].n);
     EXPECT_NEAR(s.log_likelihood, std::log(want[k].L), 1e-10);
   }
-  EXPECT_EQ(a.verdict, Verdict::kGood);
+  // The background class, over the bacteria that know each test (p
+  // unclamped): q1 = (.9 + .2 + .5 + .5) / 4, q2 = (0 + .5 + .7 + .5) / 4,
+  // q3 = (1 + .4 + .5) / 3 (B unknown), q6 = (.99 + .01 + .5) / 3 (C
+  // unknown); L_B = q1 (1 - q2) q3 q6 = .0955937..., near a tenth of the sum.
+  const double sum = 0.8732691 + 0.03 + 0.0005, background = 0.09559375;
+  EXPECT_NEAR(a.background, background / (sum + background), 1e-7);
+  EXPECT_NEAR(a.background, 0.09565469638980476, 1e-10);
+  EXPECT_NEAR(a.ranked[0].Wb, 0.8738258581455174, 1e-10);
+  EXPECT_NEAR(a.ranked[1].Wb, 0.030019126686568344, 1e-10);
+  // W .966 alone is Good; Wb .874 makes it Acceptable.
+  EXPECT_EQ(a.verdict_by_w, Verdict::kGood);
+  EXPECT_EQ(a.verdict, Verdict::kAcceptable);
+  EXPECT_TRUE(LoweredByBackground(a));
   EXPECT_FALSE(a.atypical);
+  {
+    SCOPED_TRACE("test 5 + as well: A .8, B and C unknown there, q5 = (.8 + .5) / 2");
+    std::string with_5 = m.sample;
+    with_5[ProfileIndex(5)] = kPlus;
+    Analysis c = m.Fast(with_5);
+    EXPECT_NEAR(c.ranked[0].W, 0.9786374258179359, 1e-10);
+    EXPECT_NEAR(c.ranked[0].Wb, 0.900276010198399, 1e-10);
+    EXPECT_NEAR(c.background, 0.08007195877885331, 1e-10);
+    EXPECT_EQ(c.verdict, Verdict::kGood);
+    EXPECT_FALSE(LoweredByBackground(c));
+  }
   // Test 4 was done (variable): only test 5 is open and known to some
   // bacterium.
   ASSERT_EQ(a.next_tests.size(), 1u);
@@ -179,19 +202,77 @@ TEST(Analysis, AtypicalStrain) {
     Matrix m;
     m.Add(1, profile);
     if (c.twin) m.Add(2, profile);
+    // Twenty bacteria negative on every test keep the average bacterium
+    // far from the sample, so that the verdict is accepted.
+    for (int i = 0; i < 20; ++i) m.Add(10 + i, std::string(kEngineTests, kMinus));
     Analysis a = m.Fast(sample);
-    EXPECT_EQ(a.verdict, c.twin ? Verdict::kNotIdentified : Verdict::kExcellent);
+    EXPECT_EQ(IsAccepted(a.verdict), !c.twin) << VerdictText(a.verdict);
     EXPECT_EQ(a.atypical, c.atypical) << "modal " << a.ranked[0].modal << " z " << a.ranked[0].z;
+  }
+}
+
+// The bounds themselves: z of exactly 3 and modal of exactly .01 are typical.
+TEST(Analysis, AtypicalBounds) {
+  const double nan = std::nan("");
+  struct Case {
+    double modal, z;
+    bool atypical;
+  } cases[] = {
+      {0.5, 3.0, false},  {0.5, std::nextafter(3.0, 4.0), true}, {0.5, -5.0, false},
+      {0.01, 0.0, false}, {std::nextafter(0.01, 0.0), 0.0, true}, {0.5, nan, false},
+      {0.001, nan, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsAtypical(c.modal, c.z), c.atypical) << c.modal << " " << c.z;
+}
+
+// Open tests that tell exactly as much are suggested in catalogue order,
+// by both ways of computing the gains.
+TEST(Analysis, EqualGainsGoInCatalogueOrder) {
+  struct Case {
+    const char* what;
+    int best;                     // a test that tells more than the tied ones; 0: none
+    std::vector<int> next_tests;  // what is suggested
+  };
+  const Case cases[] = {
+      {"ties after the best", 30, {30, 3, 4}},
+      {"ties at the top", 0, {3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Test 1 answered, known alike to both; tests 3 to 20 the same column.
+    std::string a = Profile({{1, 150}}), b = Profile({{1, 150}});
+    for (int t = 3; t <= 20; ++t) {
+      a[ProfileIndex(t)] = static_cast<char>(190);
+      b[ProfileIndex(t)] = static_cast<char>(110);
+    }
+    if (c.best) {
+      a[ProfileIndex(c.best)] = static_cast<char>(199);
+      b[ProfileIndex(c.best)] = static_cast<char>(101);
+    }
+    Matrix m;
+    m.Add(1, a);
+    m.Add(2, b);
+    const std::string sample = Profile({{1, 200}});
+    for (const Analysis& result : {m.Fast(sample), AnalysePlain(m.entries, sample, kEngineTests, 10)}) {
+      std::vector<int> tests;
+      for (const NextTest& t : result.next_tests) tests.push_back(t.test);
+      EXPECT_EQ(tests, c.next_tests);
+      ASSERT_EQ(result.next_tests.size(), 3u);
+      if (!c.best) EXPECT_EQ(result.next_tests[0].gain, result.next_tests[2].gain);
+    }
   }
 }
 
 void ExpectFinite(const Analysis& a) {
   for (const Score& s : a.ranked) {
-    EXPECT_TRUE(std::isfinite(s.W) && std::isfinite(s.modal) && std::isfinite(s.log_likelihood));
+    EXPECT_TRUE(std::isfinite(s.W) && std::isfinite(s.Wb) && std::isfinite(s.modal) &&
+                std::isfinite(s.log_likelihood));
+    EXPECT_LE(s.Wb, s.W);
     EXPECT_EQ(std::isnan(s.d), s.n == 0);
     EXPECT_EQ(std::isnan(s.z), s.n == 0);
   }
-  for (const NextTest& t : a.next_tests) EXPECT_TRUE(std::isfinite(t.gain) && t.gain >= 0);
+  for (const NextTest& t : a.next_tests) EXPECT_TRUE(std::isfinite(t.gain) && t.gain >= kLeastGain);
+  EXPECT_TRUE(std::isfinite(a.background) && a.background >= 0 && a.background <= 1);
 }
 
 TEST(Analysis, BadInputs) {
@@ -242,11 +323,13 @@ TEST(Analysis, BadInputs) {
     ExpectFinite(a);
     ASSERT_EQ(a.ranked.size(), 1u);
     EXPECT_EQ(a.ranked[0].W, 1.0);
-    EXPECT_EQ(a.verdict, Verdict::kExcellent);
+    // Alone it is its own average only in part: L .8 * .8 * .1 against
+    // L_B .65 * .65 * .3.
+    EXPECT_EQ(a.verdict_by_w, Verdict::kExcellent);
+    EXPECT_NEAR(a.ranked[0].Wb, 0.064 / (0.064 + 0.12675), 1e-12);
+    EXPECT_EQ(a.verdict, Verdict::kNotIdentified);
     EXPECT_TRUE(a.rests_on.empty());
-    ASSERT_EQ(a.next_tests.size(), 1u);  // nothing to tell apart
-    EXPECT_EQ(a.next_tests[0].test, 4);
-    EXPECT_EQ(a.next_tests[0].gain, 0.0);
+    EXPECT_TRUE(a.next_tests.empty());  // nothing to tell apart
   }
   {
     SCOPED_TRACE("no bacterium knows the used tests; equal scores");
@@ -258,6 +341,7 @@ TEST(Analysis, BadInputs) {
     for (size_t k = 0; k < 3; ++k) {
       EXPECT_EQ(a.ranked[k].index, k);
       EXPECT_DOUBLE_EQ(a.ranked[k].W, 0.2);
+      EXPECT_NEAR(a.ranked[k].Wb, 1.0 / 6, 1e-12);  // q .5 for a test nobody knows
       EXPECT_EQ(a.ranked[k].n, 0);
     }
     EXPECT_EQ(a.verdict, Verdict::kNotIdentified);
@@ -282,7 +366,7 @@ TEST(Analysis, BadInputs) {
     EXPECT_EQ(hand.Fast(hand.sample, 100).ranked.size(), 3u);
     Analysis a = hand.Fast(hand.sample, 0);
     EXPECT_TRUE(a.ranked.empty());
-    EXPECT_EQ(a.verdict, Verdict::kGood);
+    EXPECT_EQ(a.verdict, Verdict::kAcceptable);
   }
 }
 
@@ -321,14 +405,16 @@ bool Close(double a, double b) {
 void ExpectSame(const Analysis& fast, const Analysis& plain) {
   EXPECT_EQ(fast.used_tests, plain.used_tests);
   EXPECT_EQ(fast.verdict, plain.verdict);
+  EXPECT_EQ(fast.verdict_by_w, plain.verdict_by_w);
   EXPECT_EQ(fast.atypical, plain.atypical);
+  EXPECT_TRUE(Close(fast.background, plain.background)) << fast.background << " " << plain.background;
   ASSERT_EQ(fast.ranked.size(), plain.ranked.size());
   for (size_t k = 0; k < fast.ranked.size(); ++k) {
     const Score &f = fast.ranked[k], &p = plain.ranked[k];
     EXPECT_EQ(f.index, p.index) << k;
     EXPECT_EQ(f.record, p.record);
     EXPECT_EQ(f.n, p.n);
-    EXPECT_TRUE(Close(f.W, p.W) && Close(f.modal, p.modal) && Close(f.d, p.d) && Close(f.z, p.z) &&
+    EXPECT_TRUE(Close(f.W, p.W) && Close(f.Wb, p.Wb) && Close(f.modal, p.modal) && Close(f.d, p.d) && Close(f.z, p.z) &&
                 Close(f.log_likelihood, p.log_likelihood))
         << k;
   }

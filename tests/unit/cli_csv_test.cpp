@@ -118,7 +118,7 @@ TEST(ImportCsv, Refusals) {
       {many_tests + "\n", {"m.csv:1: column 63: 62 tests; a database holds at most 61"}},
       {"name,Indole\n" + name38 + ",5\n", {"m.csv:2: column 1: name '" + name38 + "' has 38 characters; at most 37"}},
       {"name,Indole\nVibrio ☃,5\n", {"m.csv:2: column 1: name 'Vibrio ☃' has a character that code page 857 does not hold"}},
-      {"name,Indole\n\"Vib\trio\",5\n", {"m.csv:2: column 1: name 'Vib\trio' holds a control character"}},
+      {"name,Indole\n\"Vib\trio\",5\n", {"m.csv:2: column 1: name 'Vib○rio' holds a control character"}},
       {"name,Indole\n,5\n", {"m.csv:2: column 1: a bacterium needs a name"}},
       {"name,Indole\nA,5\nB,5\n A ,5\n", {"m.csv:4: column 1: the name 'A' is already on line 2"}},
       {"name,Indole,Citrate\nA,101,5.5\nB,-1,x\n",

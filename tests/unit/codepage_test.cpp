@@ -72,8 +72,30 @@ TEST(CodePage, ControlsBecomeTheirGlyphsForTheTerminal) {
       {"x\ry\nz\t", "x\xe2\x99\xaay\xe2\x97\x99z\xe2\x97\x8b"},
       {"\x07\x7f", "\xe2\x80\xa2\xe2\x8c\x82"},  // bell, DEL
       {"\xc5\x9f" "ahin", "\xc5\x9f" "ahin"},          // UTF-8 kept
+      {std::string("a\0b", 3), "a\xe2\x90\x80" "b"},    // NUL as its symbol, not an end
+      {"\xc2\x9b" "2J", "\xef\xbf\xbd" "2J"},          // C1 CSI
+      {"\x9b" "2J\xff", "\xc2\xa2" "2J\xc2\xa0"},      // no UTF-8: each byte its glyph
+      {"\xe2\x80", "\xce\x93\xc3\x87"},                // cut short
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(ControlsAsGlyphs(in), out) << in;
+}
+
+// A text from outside in a message: quoted, its controls shown, and a long
+// one cut to 60 characters with its length told.
+TEST(CodePage, QuotedTextShowsAtMostSixtyCharacters) {
+  const std::string sixty(60, 'x'), ellipsis = "\xe2\x80\xa6";
+  const std::pair<std::string, std::string> cases[] = {
+      {"Indole", "'Indole'"},
+      {"", "''"},
+      {"\x1b]0;PWNED\x07", "'\xe2\x86\x90]0;PWNED\xe2\x80\xa2'"},
+      {sixty, "'" + sixty + "'"},
+      {sixty + "y", "'" + sixty + ellipsis + "' (61 characters)"},
+      {std::string(100, '\x1b'), "'" + [] { std::string s; for (int i = 0; i < 60; ++i) s += "\xe2\x86\x90"; return s; }() +
+                                     ellipsis + "' (100 characters)"},
+      {std::string(59, 'x') + "\xc5\x9f\xc5\x9f", "'" + std::string(59, 'x') + "\xc5\x9f" + ellipsis + "' (61 characters)"},
+      {std::string("a\0b", 3) + std::string(70, 'c'), "'a\xe2\x90\x80" "b" + std::string(57, 'c') + ellipsis + "' (73 characters)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(QuotedText(in), out) << in;
 }
 
 TEST(CodePage, DecodeTellsCompleteIncompleteAndInvalid) {

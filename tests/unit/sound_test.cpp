@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "fake_platform.h"
 #include "platform/sound.h"
+#include "platform/sound_alsa.h"
 #include "platform/sound_synth.h"
 #include "platform/sound_wav.h"
 
@@ -228,6 +229,8 @@ TEST(SoundSink, SettingChoosesTheSink) {
     auto sink = MakeToneSink(c.setting.c_str());
     ASSERT_TRUE(sink);
     EXPECT_EQ(dynamic_cast<SilentSink*>(sink.get()) != nullptr, c.wav_file == nullptr);
+    // Only a sink that takes the tones somewhere counts as sound.
+    EXPECT_EQ(sink->Audible(), c.wav_file != nullptr);
     sink->Play({800, kTick, 0});
     if (c.wav_file) {
       EXPECT_EQ(ReadWav(c.wav_file).size(), SampleCount(kTick));
@@ -279,6 +282,13 @@ TEST(SoundAlsa, DefaultDeviceGetsTheCues) {
   ExpectHeard(Listen(samples), want);
 }
 
+TEST(SoundAlsa, MissingLibraryMeansSilenceAndOneNotice) {
+  std::string notice;
+  EXPECT_EQ(OpenAlsaSink(&notice, "libasound-not-installed.so.2"), nullptr);
+  EXPECT_EQ(notice, "No sound: the ALSA library libasound-not-installed.so.2 is not installed");
+  EXPECT_LE(notice.size(), 80u);
+}
+
 TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
   GTEST_FLAG_SET(death_test_style, "fast");
   TempDataDir dir;
@@ -286,10 +296,11 @@ TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
   EXPECT_EXIT(
       {
         UseHome(dir.path());
-        auto sink = MakeToneSink("");
-        bool silent = dynamic_cast<SilentSink*>(sink.get()) != nullptr;
+        std::string notice;
+        auto sink = MakeToneSink("", &notice);
+        bool silent = dynamic_cast<SilentSink*>(sink.get()) != nullptr && !sink->Audible();
         sink->Play({800, kTick, 0});
-        std::_Exit(silent ? 0 : 3);
+        std::_Exit(silent && notice.empty() ? 0 : 3);
       },
       testing::ExitedWithCode(0), "^$");
 }

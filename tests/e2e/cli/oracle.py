@@ -1,7 +1,7 @@
 """An oracle for `vemko identify`, computed from the data files alone: the
 similarity ranking as the screen lists it and the Willcox analysis of the
-measures (likelihoods, W, modal fraction, d, z, n, verdict, next tests,
-rests on).
+measures (likelihoods, W, Wb and the background class, modal fraction, d,
+z, n, verdict, next tests, rests on).
 
     oracle.py check DATA RESULTS.jsonl SAMPLES.json   compare results with the oracle
     oracle.py samples DATA OUTDIR                     write samples (protocols and CSV)
@@ -88,6 +88,18 @@ def analyse(sample, bacteria, count):
                 b = i
         return b
     logs, W = weights(used)
+    # The background class: per used test the mean of the known unclamped
+    # fractions with one half added as a pseudo-bacterium, held to .01-.99.
+    lb = []
+    for t, r in used:
+        known = [(code(b[3], t) - 100) / 100 for b in bacteria if 100 <= code(b[3], t) <= 200]
+        q = min(max((math.fsum(known) + 0.5) / (len(known) + 1), 0.01), 0.99)
+        lb.append(math.log(q if r else 1 - q))
+    lb = math.fsum(lb)
+    top = max(max(logs), lb)
+    zb = math.fsum(math.exp(l - top) for l in logs) + math.exp(lb - top)
+    Wb = [math.exp(l - top) / zb for l in logs]
+    background = math.exp(lb - top) / zb
     scores = []
     for i, (record, name, line, p) in enumerate(bacteria):
         modal = logs[i] - math.fsum(math.log(max(fraction(code(p, t)) or 0.5, 1 - (fraction(code(p, t)) or 0.5)))
@@ -101,7 +113,7 @@ def analyse(sample, bacteria, count):
             s = math.sqrt(sum(q * (1 - q) * (1 - 2 * q) ** 2 for q, r in known)) / n
             d = math.sqrt(sq / n)
             z = (sq / n - m) / s if s > 0 else 0.0
-        scores.append({"index": i, "record": record, "W": W[i], "modal": math.exp(modal), "d": d, "z": z, "n": n})
+        scores.append({"index": i, "record": record, "W": W[i], "Wb": Wb[i], "modal": math.exp(modal), "d": d, "z": z, "n": n})
     order = sorted(range(len(bacteria)), key=lambda i: (-round(logs[i], 9), i))
     def h(ws):
         return -math.fsum(w * math.log2(w) for w in ws if w > 0)
@@ -125,7 +137,8 @@ def analyse(sample, bacteria, count):
         flipped[k] = (t, 1 - r)
         if best(weights(flipped)[0]) != first:
             rests.append(t)
-    return {"scores": scores, "order": order, "gains": gains, "rests_on": rests, "used": len(used)}
+    return {"scores": scores, "order": order, "gains": gains, "rests_on": rests, "used": len(used),
+            "background": background}
 
 
 def verdict(w):
@@ -178,9 +191,15 @@ def check(data, results_path, samples_path):
                 fail(sid, f"n of {g['record']}: {g['n']} where {w['n']}")
         if abs(math.fsum(s["W"] for s in a["scores"]) - 1) > 1e-12:
             fail(sid, "the oracle's W do not sum to 1")
-        if r["verdict"] != verdict(top[0]["W"]):
-            fail(sid, f"verdict {r['verdict']!r} for W {top[0]['W']}")
-        gains = a["gains"]
+        if r["verdict"] != verdict(top[0]["Wb"]):
+            fail(sid, f"verdict {r['verdict']!r} for Wb {top[0]['Wb']}")
+        for g, w in zip(r["willcox"], top):
+            if not close(g["Wb"], w["Wb"], 1e-9, 1e-15):
+                fail(sid, f"Wb of {g['record']}: {g['Wb']!r} where {w['Wb']!r}")
+        if not close(r["background"], a["background"], 1e-9, 1e-15):
+            fail(sid, f"background {r['background']!r} where {a['background']!r}")
+        # Gains below a thousandth of a bit are never suggested.
+        gains = {t: g for t, g in a["gains"].items() if g >= 0.001}
         ranked = sorted(gains.values(), reverse=True)
         for n in r["next_tests"]:
             t = tests.index(n["test"]) + 1
