@@ -1,4 +1,5 @@
-// vemko identify [--data DIR] [--format text|csv|json] [--top K] [--jobs N] INPUT...
+// vemko identify [--data DIR] [--format text|csv|json|record] [--top K] [--jobs N] INPUT...
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,18 +12,21 @@
 #include "cli/output.h"
 #include "cli/sample_input.h"
 #include "cli/subcommands.h"
+#include "engine/identification_record.h"
 #include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
 
 constexpr char kUsageText[] =
-    "usage: vemko identify [--data DIR] [--format text|csv|json] [--top K] [--jobs N] INPUT...\n"
+    "usage: vemko identify [--data DIR] [--format text|csv|json|record] [--top K] [--jobs N] INPUT...\n"
     "  INPUT        a protocol file (N.HST), a CSV file of samples, or - for CSV on standard input.\n"
     "               CSV: a header 'id' and test names as in \"ident\" (letter case and blanks\n"
     "               ignored), then one sample a row: +, -, * or v, empty for a test not done.\n"
     "  --data DIR   the database (default: the current directory)\n"
-    "  --format F   text (default), csv (a row a sample) or json (JSON Lines: an object a sample)\n"
+    "  --format F   text (default), csv (a row a sample), json (JSON Lines: an object a sample)\n"
+    "               or record (the identification record of each sample, as F3's P prints it,\n"
+    "               with \"lab.txt\" of DIR on top; a form feed between two, one a page on lp)\n"
     "  --top K      how many bacteria to list by Willcox score (default 5)\n"
     "  --jobs N     threads (default: the number of processors); the output keeps the input order\n"
     "For each sample: the candidates of the similarity ranking at or above the threshold of\n"
@@ -47,8 +51,10 @@ int RunIdentify(int argc, char** argv) {
     format = Format::kCsv;
   } else if (f == "json") {
     format = Format::kJson;
+  } else if (f == "record") {
+    format = Format::kRecord;
   } else if (f != "text") {
-    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv or json)", kUsageText);
+    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv, json or record)", kUsageText);
   }
   long top = 5, jobs = ProcessorCount();
   if (opt.values.count("--top") && !ParseCount(opt.Value("--top"), 0, INT_MAX, &top))
@@ -62,8 +68,12 @@ int RunIdentify(int argc, char** argv) {
   if (int status = OpenDatabase("identify", dir, &db); status != kOk) return status;
   const std::string label = DirectoryLabel(dir);
 
+  // A record gives the best five by W whatever --top says.
+  const size_t top_k = format == Format::kRecord ? std::max<size_t>(kRecordBest, static_cast<size_t>(top))
+                                                 : static_cast<size_t>(top);
   Output out;
   out.Write(ResultsHeader(format, db, label));
+  bool records = false;
   int status = kOk;
   for (const std::string& input : opt.arguments) {
     std::vector<SampleItem> items;
@@ -80,9 +90,14 @@ int RunIdentify(int argc, char** argv) {
       }
     for (size_t start = 0; start < items.size(); start += kBlock) {
       std::span<const SampleItem> block(items.data() + start, std::min(kBlock, items.size() - start));
-      for (const std::string& result : IdentifyBatch(db, block, format, label, static_cast<size_t>(top),
-                                                     static_cast<int>(jobs)))
+      for (const std::string& result : IdentifyBatch(db, block, format, label, top_k, static_cast<int>(jobs))) {
+        if (format == Format::kRecord) {
+          if (result.empty()) continue;  // a refused row, told on standard error
+          if (records) out.Write(std::string(kRecordSeparator));
+          records = true;
+        }
         out.Write(result);
+      }
     }
   }
   if (!out.Finish()) {

@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "cli/csv.h"
 #include "cli/json.h"
+#include "database/journal.h"
+#include "engine/identification_record.h"
+#include "system/files.h"
+#include "system/program_version.h"
 #include "system/codepage.h"
 
 namespace vemko::cli {
@@ -153,6 +158,37 @@ std::string Text(const Database& db, const SampleItem& item, const Identificatio
   return out + "\n";
 }
 
+// The sample's record, as the analysis window makes it: the lab's lines of
+// "lab.txt" in the database folder, now, the user.
+std::string Record(const Database& db, const std::string& dir, const SampleItem& item, const Identification* r) {
+  if (!r) return {};
+  static const std::string user = JournalUser();
+  RecordSources s;
+  std::string lab;
+  if (ReadWholeFile(DataFilePath(db.dir, "lab.txt"), &lab) == 0) s.header.lab = LabLines(lab);
+  s.header.when = JournalTime(std::time(nullptr));
+  s.header.operator_name = user;
+  s.header.sample = item.id;
+  s.header.version = std::string(ProgramVersion());
+  s.header.database_dir = dir;
+  s.header.database_hash = db.hash;
+  const std::string sample = EngineProfile(item.sample, db.test_count());
+  s.sample = sample;
+  s.test_count = std::min(db.test_count(), kEngineTests);
+  s.analysis = &r->analysis;
+  std::vector<RecordCandidate> candidates;
+  for (const SimilarityHit& h : r->similarity) {
+    if (candidates.size() == kRecordCandidates) break;
+    candidates.push_back({h.bacterium, h.similarity, h.tests});
+  }
+  s.candidates = candidates;
+  s.candidate_count = r->candidates;
+  s.threshold = db.threshold;
+  s.test_name = [&db](int t) { return TestOf(db, t); };
+  s.bacterium_name = [&db](size_t b) { return NameOf(db, b); };
+  return IdentificationRecordText(s);
+}
+
 }  // namespace
 
 std::string ResultsHeader(Format format, const Database& db, const std::string& dir) {
@@ -161,7 +197,8 @@ std::string ResultsHeader(Format format, const Database& db, const std::string& 
       return "Database " + Shown(dir) + " (" + db.hash + "), " + std::to_string(db.bacteria.size()) + " bacteria, " +
              std::to_string(db.test_count()) + " tests\n\n";
     case Format::kCsv: return CsvLine(kCsvColumns);
-    case Format::kJson: return {};
+    case Format::kJson:
+    case Format::kRecord: return {};
   }
   return {};
 }
@@ -172,6 +209,7 @@ std::string FormatResult(Format format, const Database& db, const std::string& d
     case Format::kText: return Text(db, item, result);
     case Format::kCsv: return Csv(db, dir, item, result);
     case Format::kJson: return Json(db, dir, item, result);
+    case Format::kRecord: return Record(db, dir, item, result);
   }
   return {};
 }

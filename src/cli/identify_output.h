@@ -1,6 +1,7 @@
-// The results of `vemko identify` in its three formats: text (a block a
-// sample), CSV (a row a sample, the best candidate), JSON Lines (an object
-// a sample). Each names the database: its folder and content hash.
+// The results of `vemko identify` in its formats: text (a block a sample),
+// CSV (a row a sample, the best candidate), JSON Lines (an object a sample),
+// and the identification record (a page a sample, as the analysis window
+// prints it). Each names the database: its folder and content hash.
 #pragma once
 
 #include <string>
@@ -11,13 +12,15 @@
 
 namespace vemko::cli {
 
-enum class Format { kText, kCsv, kJson };
+enum class Format { kText, kCsv, kJson, kRecord };
 
 // What comes before the first result: the text's database line, the CSV's
 // header; nothing for JSON.
 std::string ResultsHeader(Format format, const Database& db, const std::string& dir_label);
 
-// One sample's result; `result` is null for a refused row.
+// One sample's result; `result` is null for a refused row. A refused row
+// has no record (its message goes to standard error); the records of a run
+// are kept apart by kRecordSeparator, which the caller writes.
 std::string FormatResult(Format format, const Database& db, const std::string& dir_label,
                          const SampleItem& item, const Identification* result);
 
