@@ -58,6 +58,7 @@ void Output::Write(const std::string& text) {
 }
 
 void Output::Flush() {
+  if (!path_.empty()) return;
   std::string_view data = buffer_;
   while (!data.empty() && error_.empty()) {
     ssize_t n = ::write(1, data.data(), data.size());
