@@ -12,8 +12,6 @@
 namespace vemko {
 namespace {
 
-// No data file comes near this; a bigger "file" is refused, not loaded.
-constexpr off_t kMaxFileBytes = 64 << 20;
 // Links followed to their target, as the kernel follows them.
 constexpr int kMaxLinks = 40;
 
@@ -173,7 +171,7 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
     ::close(fd);
     return 75;
   }
-  if (st.st_size > kMaxFileBytes) {
+  if (st.st_size > static_cast<off_t>(kMaxFileBytes)) {
     ::close(fd);
     return 7;
   }
@@ -190,7 +188,7 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
     }
     if (n == 0) break;
     contents->append(buf, static_cast<size_t>(n));
-    if (contents->size() > static_cast<size_t>(kMaxFileBytes)) {
+    if (contents->size() > kMaxFileBytes) {
       ::close(fd);
       contents->clear();
       return 7;
@@ -198,6 +196,27 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
   }
   ::close(fd);
   return 0;
+}
+
+int ReadWholeStream(int fd, std::string* contents) {
+  contents->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      contents->clear();
+      return DosErrorFromErrno(err);
+    }
+    if (n == 0) return 0;
+    if (contents->size() + static_cast<size_t>(n) > kMaxFileBytes) {
+      contents->clear();
+      contents->shrink_to_fit();
+      return 7;
+    }
+    contents->append(buf, static_cast<size_t>(n));
+  }
 }
 
 std::string_view TextPart(std::string_view bytes) { return bytes.substr(0, bytes.find(kDosEndOfFile)); }

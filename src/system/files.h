@@ -17,6 +17,11 @@ int DosErrorFromErrno(int err);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
+// No data file comes near this; a bigger "file" is refused (7), not loaded.
+inline constexpr size_t kMaxFileBytes = 64 << 20;
+// All of a pipe or terminal (standard input) under the same rule as a
+// file: more than kMaxFileBytes is refused (7) as soon as it is read.
+int ReadWholeStream(int fd, std::string* contents);
 // A text file as DOS read it: up to its first end-of-file mark (1Ah,
 // Ctrl+Z), the mark and all after it left out.
 inline constexpr char kDosEndOfFile = '\x1A';
