@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One Vemko at a time per data folder: a second one on the same folder
 # says which process holds it and does not start (status 2); the lock goes
-# with the first one however it ends, kill -9 too; a read-only folder,
-# which cannot hold a lock, is still usable.
+# with the first one however it ends, kill -9 too; a lock file that is a
+# link is not followed; a read-only folder, which cannot hold a lock, is
+# still usable.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 mounted=no
@@ -42,6 +43,25 @@ e2e_check "after kill -9 of the holder, a new start takes the folder" yes \
 e2e_keys M-x
 e2e_check "exit status" 0 "$(e2e_wait_exit)"
 e2e_tmux kill-server >/dev/null 2>&1
+
+# A ".vemko.lock" that is a symbolic link is not followed: the file it
+# points at, outside the folder, keeps its bytes (the start may go on
+# without a lock, or refuse; it never writes its PID there).
+printf 'precious\n' >"$E2E_WORK/outside"
+rm -f "$E2E_DATA/.vemko.lock"
+ln -s ../outside "$E2E_DATA/.vemko.lock"
+e2e_start_vemko
+started_or_ended() { e2e_screen | grep -qF "eXit to DOS" || [ -s "$E2E_WORK/status" ]; }
+e2e_wait_true "the start on a linked lock file" started_or_ended
+if [ ! -s "$E2E_WORK/status" ]; then
+  e2e_keys M-x
+  e2e_wait_exit >/dev/null
+fi
+e2e_check "a linked lock file: the file it points at is untouched" "precious" "$(cat "$E2E_WORK/outside")"
+e2e_check "a linked lock file stays a link" yes "$([ -L "$E2E_DATA/.vemko.lock" ] && echo yes || echo no)"
+echo "table: a .vemko.lock linked to a file outside the folder | 1 | not followed; that file keeps its bytes"
+e2e_tmux kill-server >/dev/null 2>&1
+rm -f "$E2E_DATA/.vemko.lock"
 
 # A file system that takes no locks (flock gives ENOLCK, as on some
 # network file systems): the start says so in one line and goes on.

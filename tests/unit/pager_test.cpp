@@ -225,6 +225,27 @@ TEST(Pager, SearchPutsTheMatchAtTheTopAndHighlightsIt) {
   EXPECT_NE(h.Row(25).find("Pattern not found"), std::string::npos);
 }
 
+// Matches on lines next to each other: n and N each go one line, the
+// line just below or just above included.
+TEST(Pager, SearchStepsToTheNeighbouringLines) {
+  auto lines = Numbered(60);
+  for (int i : {20, 21, 22}) lines[static_cast<size_t>(i - 1)] += " needle";
+  Harness h;
+  Pager pager(h.console, "f", Text(lines));
+  pager.HandleKey("/");
+  Type(pager, "needle\r");
+  EXPECT_EQ(pager.top(), 19);
+  const std::pair<const char*, long> steps[] = {{"n", 20}, {"n", 21}, {"n", 21}, {"N", 20}, {"N", 19}, {"N", 19}};
+  for (auto [key, top] : steps) {
+    pager.HandleKey(key);
+    EXPECT_EQ(pager.top(), top) << key;
+  }
+  const ViewText text = Text(lines);
+  EXPECT_EQ(text.Find(FoldText("needle"), 21, false), 21) << "from a matching line, backward: that line";
+  EXPECT_EQ(text.Find(FoldText("needle"), 22, false), 21) << "the line just above";
+  EXPECT_EQ(text.Find(FoldText("needle"), 18, false), -1);
+}
+
 TEST(Pager, PromptKeys) {
   struct Case {
     const char* what;
