@@ -1,4 +1,4 @@
-// vemko identify [--data DIR] [--format text|csv|json] [--top K|all] [--jobs N] INPUT...
+// vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -14,19 +14,22 @@
 #include "cli/output.h"
 #include "cli/sample_input.h"
 #include "cli/subcommands.h"
+#include "engine/identification_record.h"
 #include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
 
 constexpr char kUsageText[] =
-    "usage: vemko identify [--data DIR] [--format text|csv|json] [--top K|all] [--jobs N] INPUT...\n"
+    "usage: vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...\n"
     "  INPUT        a protocol file (N.HST), a CSV file of samples (also a named pipe), or - for\n"
     "               CSV on standard input. CSV: a header 'id' and test names as in \"ident\"\n"
     "               (letter case and blanks ignored), separated by commas, semicolons or tabs,\n"
     "               then one sample a row: +, -, * or v, empty for a test not done.\n"
     "  --data DIR   the database (default: the current directory)\n"
-    "  --format F   text (default), csv (a row a sample) or json (JSON Lines: an object a sample)\n"
+    "  --format F   text (default), csv (a row a sample), json (JSON Lines: an object a sample)\n"
+    "               or record: the identification record of each sample as F3's P prints it\n"
+    "               (\"lab.txt\" of DIR on top, the best 5 of each list), a form feed between two\n"
     "  --top K      how many of each list to give, the similarity candidates and the bacteria\n"
     "               by Willcox score (default 5; all: the whole lists; 0: none, the verdict stays)\n"
     "  --jobs N     threads (default: the number of processors); the output keeps the input order\n"
@@ -96,8 +99,10 @@ int RunIdentify(int argc, char** argv) {
     format = Format::kCsv;
   } else if (f == "json") {
     format = Format::kJson;
+  } else if (f == "record") {
+    format = Format::kRecord;
   } else if (f != "text") {
-    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv or json)", kUsageText);
+    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv, json or record)", kUsageText);
   }
   long top = 5, jobs = ProcessorCount();
   const bool all = opt.Value("--top") == "all";
@@ -106,7 +111,8 @@ int RunIdentify(int argc, char** argv) {
   if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
     return UsageError("identify", "--jobs needs a whole number from 1 to 1024", kUsageText);
   if (opt.arguments.empty()) return UsageError("identify", "no INPUT given", kUsageText);
-  const size_t top_k = all ? SIZE_MAX : static_cast<size_t>(top);
+  // A record gives the best five of each list whatever --top says.
+  const size_t top_k = format == Format::kRecord ? kRecordBest : all ? SIZE_MAX : static_cast<size_t>(top);
 
   Database db;
   const std::string dir = opt.Value("--data", ".");
@@ -117,6 +123,7 @@ int RunIdentify(int argc, char** argv) {
   out.Write(writer.Header());
   int status = kOk;
   IdSet ids;
+  bool records = false;
   bool told_empty = false, told_repeat = false;
   // The whole lists are long: fewer samples a block then.
   const size_t block_rows = all ? 4 * static_cast<size_t>(jobs) : SIZE_MAX;
@@ -140,8 +147,14 @@ int RunIdentify(int argc, char** argv) {
           told_repeat = true;
         }
       }
-      for (const std::string& result : IdentifyBatch(db, writer, items, top_k, static_cast<int>(jobs)))
+      for (const std::string& result : IdentifyBatch(db, writer, items, top_k, static_cast<int>(jobs))) {
+        if (format == Format::kRecord) {
+          if (result.empty()) continue;  // a refused row, told on standard error
+          if (records) out.Write(std::string(kRecordSeparator));
+          records = true;
+        }
         out.Write(result);
+      }
       // Out as soon as it is ready: a pipe that stays open sees its rows' results.
       out.Flush();
     }
