@@ -377,8 +377,13 @@ int StagedFolder::Begin(const std::string& place) {
   const std::string base = place_.substr(place_.rfind('/') == std::string::npos ? 0 : place_.rfind('/') + 1);
   const std::string folder = FolderOf(place_);
   std::string name = (folder == "." ? "" : folder + "/") + "." + base + ".vemko-new-XXXXXX";
-  if (!StepBegins(WriteStep::kMakeFolder, name) || !StepEnds(::mkdtemp(name.data()) != nullptr))
-    return DosErrorFromErrno(errno);
+  if (!StepBegins(WriteStep::kMakeFolder, name)) return DosErrorFromErrno(errno);
+  const bool made = ::mkdtemp(name.data()) != nullptr;
+  if (!StepEnds(made)) {
+    int err = errno;
+    if (made && StepBegins(WriteStep::kRemove, name)) StepEnds(::rmdir(name.c_str()) == 0);
+    return DosErrorFromErrno(err);
+  }
   path_ = name;
   return 0;
 }
