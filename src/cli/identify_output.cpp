@@ -7,10 +7,7 @@
 #include "cli/csv.h"
 #include "cli/json.h"
 #include "system/codepage.h"
-
-#ifndef VEMKO_VERSION
-#define VEMKO_VERSION "unknown"
-#endif
+#include "system/program_version.h"
 
 namespace vemko::cli {
 namespace {
@@ -63,8 +60,6 @@ char ResultOf(uint8_t code) {
 }
 
 }  // namespace
-
-std::string_view ProgramVersion() { return VEMKO_VERSION; }
 
 void ResultWriter::Texts::Add(std::string_view text) {
   bytes += text;

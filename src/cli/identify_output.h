@@ -22,9 +22,6 @@ enum class Format { kText, kCsv, kJson };
 // What every JSON line names as its format.
 inline constexpr char kIdentifyFormat[] = "vemko-identify/1";
 
-// The program's version, as --version gives it.
-std::string_view ProgramVersion();
-
 class ResultWriter {
  public:
   ResultWriter(Format format, const Database& db, std::string dir_label);
