@@ -18,6 +18,18 @@ std::string_view VerdictText(Verdict v) {
   return "No test result to work with";
 }
 
+std::string_view BandText(Verdict v) {
+  switch (v) {
+    case Verdict::kExcellent: return "Excellent";
+    case Verdict::kVeryGood: return "Very good";
+    case Verdict::kGood: return "Good";
+    case Verdict::kAcceptable: return "Acceptable";
+    case Verdict::kNotIdentified: return "Not identified";
+    case Verdict::kNoTests: break;
+  }
+  return {};
+}
+
 Verdict VerdictFor(double best_w) {
   if (best_w >= 0.999) return Verdict::kExcellent;
   if (best_w >= 0.99) return Verdict::kVeryGood;

@@ -59,7 +59,8 @@ bool PercentageRefused(const std::string& answer) {
 
 class ProfileGrid {
  public:
-  ProfileGrid(App& app, ListView& view) : app_(app), con_(app.con), v_(view) {}
+  ProfileGrid(App& app, ListView& view, const std::function<void()>& when_cleared)
+      : app_(app), con_(app.con), v_(view), when_cleared_(when_cleared) {}
 
   void Run() {
     // A message on row 25 would scroll the grid's frame away with its line
@@ -141,6 +142,9 @@ class ProfileGrid {
         con_.PlayTune("b");
         char code = key == "+" ? kPositive : key == "-" ? kNegative : key == "*" ? kVariable : ' ';
         Store(v_.Current, code);
+        if (code == ' ' && when_cleared_ && app_.SampleProfile.find_first_not_of(' ') == std::string::npos) {
+          when_cleared_();
+        }
       } else if (key == "\r") {
         if (!PercentageMode(app_)) return true;
         PercentageDialog();
@@ -257,12 +261,15 @@ class ProfileGrid {
   App& app_;
   Console& con_;
   ListView& v_;
+  const std::function<void()>& when_cleared_;
   int saved_row_ = 1, saved_column_ = 1;
 };
 
 }  // namespace
 
-void EditProfileGrid(App& app, ListView& view) { ProfileGrid(app, view).Run(); }
+void EditProfileGrid(App& app, ListView& view, const std::function<void()>& when_cleared) {
+  ProfileGrid(app, view, when_cleared).Run();
+}
 
 void DrawTestLine(App& app, const std::string& entry) {
   Console& con = app.con;
