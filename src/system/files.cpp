@@ -12,8 +12,7 @@
 namespace vemko {
 namespace {
 
-// No data file comes near this; a bigger "file" is refused, not loaded.
-constexpr off_t kMaxFileBytes = 64 << 20;
+constexpr off_t kMaxFileBytes = static_cast<off_t>(kMaxDataFileBytes);
 // Links followed to their target, as the kernel follows them.
 constexpr int kMaxLinks = 40;
 

@@ -3,6 +3,7 @@
 // the DOS run-time error codes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ namespace vemko {
 
 // The DOS run-time error for an errno value (ENOENT 53, EACCES 70, ...).
 int DosErrorFromErrno(int err);
+
+// The largest file the database's formats allow: 1,000,000 records (the
+// highest record number) of a number line and a line of up to 255
+// characters (what a DOS line input holds), each ended by CR LF. A bigger
+// "file" is refused (7), not loaded.
+inline constexpr uint64_t kMaxDataFileBytes = uint64_t{1'000'000} * ((9 + 2) + (255 + 2));
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
