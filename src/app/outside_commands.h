@@ -22,10 +22,6 @@ class App;
 // screen and passes nothing back.
 void RunCommand(App& app, std::string_view command_line);
 
-// A program's message (UTF-8, maybe several lines) as one line of screen
-// text (code page 857) of at most `limit` characters.
-std::string OneScreenLine(std::string_view utf8, size_t limit);
-
 // The line order of the sort command: whole lines compared byte by byte
 // after folding small letters to capitals (ASCII and the Turkish pairs).
 bool SortLess(std::string_view a, std::string_view b);

@@ -17,6 +17,9 @@ class ProcessRunner {
   virtual int Run(const std::vector<std::string>& argv, std::string* message) = 0;
 };
 
+// What a screen says when no printer is ready: what to set.
+inline constexpr std::string_view kNoPrinterText = "No printer ready: set VEMKO_PRINT or lpadmin -d QUEUE";
+
 class Printer {
  public:
   virtual ~Printer() = default;

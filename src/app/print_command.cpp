@@ -11,22 +11,6 @@ namespace {
 // Two screen rows at most.
 constexpr size_t kMessageLimit = 158;
 
-}  // namespace
-
-std::string OneScreenLine(std::string_view utf8, size_t limit) {
-  std::string line;
-  for (char c : TextFromUtf8(utf8)) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
-    line += c;
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  if (line.size() > limit) line.resize(limit);
-  return line;
-}
-
-namespace {
-
 // The complaint goes on a line of its own, below what the caller wrote.
 void Complain(App& app, const std::string& text) {
   if (app.con.CurrentColumn() != 1) app.con.PrintText("", true);

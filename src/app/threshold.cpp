@@ -29,7 +29,7 @@ float OpenThreshold(App& app) {
   return ThresholdValue(line);
 }
 
-bool WriteThreshold(App& app, double value) {
+bool WriteThreshold(App& app, double value, int* journal) {
   std::string old;
   const bool had_file = ReadTextFile("sinir", &old) == 0;
   TextFile file(app.errors);
@@ -38,7 +38,12 @@ bool WriteThreshold(App& app, double value) {
   file.WriteLine(written);
   if (!file.Close()) return false;
   std::string before = had_file ? FormatNumberBare(ThresholdValue(old.substr(0, old.find_first_of("\r\n")))) : "none";
-  Journal(app, {"threshold", 0, "", {"threshold: " + before + " -> " + std::string(TrimBlanks(written))}});
+  const int journalled = AppendJournal({"threshold", 0, "", {"threshold: " + before + " -> " + std::string(TrimBlanks(written))}});
+  if (journal) {
+    *journal = journalled;
+  } else {
+    TellJournalFailure(app, journalled);
+  }
   return true;
 }
 

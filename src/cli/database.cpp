@@ -55,7 +55,9 @@ std::string DosErrorText(int code) {
   switch (code) {
     case 53: return "file not found";
     case 70: return "permission denied";
-    case 75: return "not a file that can be read";
+    case 75: return "not a plain file (a folder, or a file in use)";
+    case 61: return "disk full";
+    case 58: return "file already exists";
     case 76: return "path not found";
     case 57: return "input/output error";
     case 7: return "file too large";

@@ -1,4 +1,4 @@
-// vemko identify [--data DIR] [--format text|csv|json] [--top K|all] [--jobs N] INPUT...
+// vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -14,26 +14,39 @@
 #include "cli/output.h"
 #include "cli/sample_input.h"
 #include "cli/subcommands.h"
+#include "engine/identification_record.h"
 #include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
 
 constexpr char kUsageText[] =
-    "usage: vemko identify [--data DIR] [--format text|csv|json] [--top K|all] [--jobs N] INPUT...\n"
+    "usage: vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...\n"
     "  INPUT        a protocol file (N.HST), a CSV file of samples (also a named pipe), or - for\n"
     "               CSV on standard input. CSV: a header 'id' and test names as in \"ident\"\n"
     "               (letter case and blanks ignored), separated by commas, semicolons or tabs,\n"
     "               then one sample a row: +, -, * or v, empty for a test not done.\n"
     "  --data DIR   the database (default: the current directory)\n"
-    "  --format F   text (default), csv (a row a sample) or json (JSON Lines: an object a sample)\n"
+    "  --format F   text (default), csv (a row a sample), json (JSON Lines: an object a sample)\n"
+    "               or record: the identification record of each sample as F3's P prints it\n"
+    "               (\"lab.txt\" of DIR on top, the best 5 of each list), a form feed between two\n"
     "  --top K      how many of each list to give, the similarity candidates and the bacteria\n"
     "               by Willcox score (default 5; all: the whole lists; 0: none, the verdict stays)\n"
     "  --jobs N     threads (default: the number of processors); the output keeps the input order\n"
     "For each sample: the candidates of the similarity ranking at or above the threshold of\n"
     "\"sinir\", best first, as the candidate window lists them; the best bacteria by Willcox\n"
     "score; the verdict; the next tests; the results the answer rests on; and the results\n"
-    "identified. The input is read and identified a block at a time, and each block's results\n"
+    "identified. The figures:\n"
+    "  W        Willcox score: the likelihood of the results over the sum for all bacteria\n"
+    "  Wb       W with an average bacterium of the database in the sum; the verdict's bands\n"
+    "           (Excellent 0.999, Very good 0.99, Good 0.90, Acceptable 0.80) apply to the best's\n"
+    "  modal    modal fraction: the likelihood over the most typical strain's; below 0.01 atypical\n"
+    "  d        taxonomic distance: root mean square of result (1 or 0) less fraction positive\n"
+    "  z        standard score of d among the bacterium's own strains; above 3 atypical\n"
+    "  n        the tests used for which the bacterium has a percentage\n"
+    "  gain     a next test's expected information in bits; below 0.001 it is not suggested\n"
+    "  background  the average bacterium's share of Wb's sum\n"
+    "The input is read and identified a block at a time, and each block's results\n"
     "are written as soon as they are ready. Bad rows, and inputs that cannot be read or whose\n"
     "header is refused, give a result with the error (exit status 1). The formats are\n"
     "described in identify-output.md with the documentation.\n";
@@ -86,8 +99,10 @@ int RunIdentify(int argc, char** argv) {
     format = Format::kCsv;
   } else if (f == "json") {
     format = Format::kJson;
+  } else if (f == "record") {
+    format = Format::kRecord;
   } else if (f != "text") {
-    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv or json)", kUsageText);
+    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv, json or record)", kUsageText);
   }
   long top = 5, jobs = ProcessorCount();
   const bool all = opt.Value("--top") == "all";
@@ -96,7 +111,8 @@ int RunIdentify(int argc, char** argv) {
   if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
     return UsageError("identify", "--jobs needs a whole number from 1 to 1024", kUsageText);
   if (opt.arguments.empty()) return UsageError("identify", "no INPUT given", kUsageText);
-  const size_t top_k = all ? SIZE_MAX : static_cast<size_t>(top);
+  // A record gives the best five of each list whatever --top says.
+  const size_t top_k = format == Format::kRecord ? kRecordBest : all ? SIZE_MAX : static_cast<size_t>(top);
 
   Database db;
   const std::string dir = opt.Value("--data", ".");
@@ -107,6 +123,7 @@ int RunIdentify(int argc, char** argv) {
   out.Write(writer.Header());
   int status = kOk;
   IdSet ids;
+  bool records = false;
   bool told_empty = false, told_repeat = false;
   // The whole lists are long: fewer samples a block then.
   const size_t block_rows = all ? 4 * static_cast<size_t>(jobs) : SIZE_MAX;
@@ -130,8 +147,14 @@ int RunIdentify(int argc, char** argv) {
           told_repeat = true;
         }
       }
-      for (const std::string& result : IdentifyBatch(db, writer, items, top_k, static_cast<int>(jobs)))
+      for (const std::string& result : IdentifyBatch(db, writer, items, top_k, static_cast<int>(jobs))) {
+        if (format == Format::kRecord) {
+          if (result.empty()) continue;  // a refused row, told on standard error
+          if (records) out.Write(std::string(kRecordSeparator));
+          records = true;
+        }
         out.Write(result);
+      }
       // Out as soon as it is ready: a pipe that stays open sees its rows' results.
       out.Flush();
     }

@@ -3,10 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "cli/csv.h"
 #include "cli/json.h"
+#include "database/journal.h"
 #include "system/codepage.h"
+#include "system/files.h"
 #include "system/program_version.h"
 
 namespace vemko::cli {
@@ -78,12 +81,22 @@ ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_la
     switch (format) {
       case Format::kJson: return JsonString(utf8);
       case Format::kCsv:
-      case Format::kText: return utf8;
+      case Format::kText:
+      case Format::kRecord: return utf8;
     }
     return utf8;
   };
   for (const Bacterium& b : db.bacteria) names_.Add(format == Format::kCsv ? CsvField(Utf8Of(b.name)) : encode(b.name));
   for (int t = 1; t <= db.test_count(); ++t) tests_.Add(encode(db.TestName(t)));
+  if (format == Format::kRecord) {
+    std::string lab;
+    if (ReadWholeFile(DataFilePath(db.dir, "lab.txt"), &lab) == 0) record_.lab = LabLines(lab);
+    record_.when = JournalTime(std::time(nullptr));
+    record_.operator_name = JournalUser();
+    record_.version = std::string(ProgramVersion());
+    record_.database_dir = dir_;
+    record_.database_hash = db.hash;
+  }
 }
 
 template <typename Each>
@@ -107,7 +120,8 @@ std::string ResultWriter::Header() const {
       for (const char* c : kCsvColumns) (out.empty() ? out : out += ',') += c;
       return out + "\n";
     }
-    case Format::kJson: return {};
+    case Format::kJson:
+    case Format::kRecord: return {};
   }
   return {};
 }
@@ -117,7 +131,30 @@ void ResultWriter::Append(std::string* out, const SampleItem& item, const Identi
     case Format::kText: return Text(out, item, result);
     case Format::kCsv: return Csv(out, item, result);
     case Format::kJson: return Json(out, item, result);
+    case Format::kRecord: return Record(out, item, result);
   }
+}
+
+void ResultWriter::Record(std::string* out, const SampleItem& item, const Identification* r) const {
+  if (!r) return;
+  RecordSources s;
+  s.header = record_;
+  s.header.sample = item.id;
+  const std::string sample = EngineProfile(item.sample, db_.test_count());
+  s.sample = sample;
+  s.test_count = std::min(db_.test_count(), kEngineTests);
+  s.analysis = &r->analysis;
+  std::vector<RecordCandidate> candidates;
+  for (const SimilarityHit& h : r->similarity) {
+    if (candidates.size() == kRecordCandidates) break;
+    candidates.push_back({h.bacterium, h.similarity, h.tests});
+  }
+  s.candidates = candidates;
+  s.candidate_count = r->candidates;
+  s.threshold = db_.threshold;
+  s.test_name = [this](int t) { return std::string(tests_[static_cast<size_t>(t - 1)]); };
+  s.bacterium_name = [this](size_t b) { return std::string(names_[b]); };
+  out->append(IdentificationRecordText(s));
 }
 
 void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r) const {

@@ -1,6 +1,7 @@
 // The results of `vemko identify` in its formats: text (a block a sample),
 // CSV (a row a sample: the first of each list) and JSON Lines (an object a
-// sample), as docs/identify-output.md describes them. Each names the
+// sample), as docs/identify-output.md describes them; and the
+// identification record (a page a sample, as the analysis window prints it). Each names the
 // database (its folder and content hash) and echoes the results identified.
 // The names of the bacteria and the tests are encoded for the format once,
 // when the writer is made.
@@ -14,10 +15,11 @@
 #include "cli/database.h"
 #include "cli/identification.h"
 #include "cli/sample_input.h"
+#include "engine/identification_record.h"
 
 namespace vemko::cli {
 
-enum class Format { kText, kCsv, kJson };
+enum class Format { kText, kCsv, kJson, kRecord };
 
 // What every JSON line names as its format.
 inline constexpr char kIdentifyFormat[] = "vemko-identify/1";
@@ -30,7 +32,8 @@ class ResultWriter {
   // header; nothing for JSON.
   std::string Header() const;
   // One sample's result, appended to out; `result` is null for a refused
-  // row or input.
+  // row or input. A refused row has no record (its message goes to
+  // standard error); the caller puts kRecordSeparator between two records.
   void Append(std::string* out, const SampleItem& item, const Identification* result) const;
 
  private:
@@ -44,6 +47,7 @@ class ResultWriter {
   void Json(std::string* out, const SampleItem& item, const Identification* r) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
   void Text(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Record(std::string* out, const SampleItem& item, const Identification* r) const;
   // The sample's results: test name and +, - or v, in catalogue order.
   template <typename Each>
   void Results(std::string_view sample, Each each) const;
@@ -56,6 +60,7 @@ class ResultWriter {
   std::string threshold_;      // shortest form
   Texts names_;                // of the bacteria, for the format
   Texts tests_;                // of the tests, for the format
+  RecordHeader record_;        // the lab, when, who: the same for every record of a run
 };
 
 // One sample's result in a writer of its own (for tests; a run makes one

@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (int holder = LockDataDirectory(); holder != 0) {
+  bool unguarded = false;
+  if (int holder = LockDataDirectory(&unguarded); holder != 0) {
     std::fprintf(stderr, "vemko: the data directory is in use by another Vemko (%s)\n",
                  holder > 0 ? ("process " + std::to_string(holder)).c_str() : "its process is not known");
     return 2;
@@ -175,8 +176,9 @@ int main(int argc, char** argv) {
   auto printer = MakePrinter();
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
-  // One line at the start; what it finished of an earlier run comes first.
-  persistent.notice = finished.empty() ? no_sound : finished;
+  // One line at the start; what it finished of an earlier run comes first,
+  // then a folder that the lock cannot guard.
+  persistent.notice = !finished.empty() ? finished : unguarded ? std::string(kUnguardedNotice) : no_sound;
 
   TerminalSession session(0, 1, caps);
   TerminalDisplay display(session, caps);

@@ -16,14 +16,16 @@ namespace vemko {
 // The DOS run-time error for an errno value (ENOENT 53, EACCES 70, ...).
 int DosErrorFromErrno(int err);
 
+// Each returns 0 or a DOS error code.
+int ReadWholeFile(std::string_view name, std::string* contents);
 // The largest file the database's formats allow: 1,000,000 records (the
 // highest record number) of a number line and a line of up to 255
 // characters (what a DOS line input holds), each ended by CR LF. A bigger
 // "file" is refused (7), not loaded.
-inline constexpr uint64_t kMaxDataFileBytes = uint64_t{1'000'000} * ((9 + 2) + (255 + 2));
-
-// Each returns 0 or a DOS error code.
-int ReadWholeFile(std::string_view name, std::string* contents);
+inline constexpr size_t kMaxFileBytes = size_t{1'000'000} * ((9 + 2) + (255 + 2));
+// All of a pipe or terminal (standard input) under the same rule as a
+// file: more than kMaxFileBytes is refused (7) as soon as it is read.
+int ReadWholeStream(int fd, std::string* contents);
 // A text file as DOS read it: up to its first end-of-file mark (1Ah,
 // Ctrl+Z), the mark and all after it left out.
 inline constexpr char kDosEndOfFile = '\x1A';
@@ -42,6 +44,14 @@ size_t HiddenTailAt(std::string_view bytes);
 // The writers take plain names of the data directory only: a name with "/"
 // or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
+// The same for a file that the user names outside the data directory
+// (`export --output`): a pipe, terminal or other device (/dev/stdout,
+// /dev/null) is written to directly, never replaced; a symbolic link is
+// written through, its final target replaced atomically; an existing
+// regular file keeps its mode, and its owner and group as far as the
+// system lets; a read-only one is refused (70). The new bytes go to
+// PATH.vemko-new first.
+int WriteOutputFile(const std::string& path, std::string_view contents);
 // The same for a file that must not exist yet: refused (58) when it does,
 // also when it comes into being meanwhile.
 int WriteNewFile(std::string_view name, std::string_view contents);

@@ -188,7 +188,7 @@ void AddBacterium(App& app) {
   } else {
     Addition addition(app, name);
     if (addition.Prepare() && addition.Write()) {
-      Journal(app, {"add", addition.number(), JournalText(name), {}});
+      const int journal = AppendJournal({"add", addition.number(), JournalText(name), {}});
       con.PlayTune("o1");
       con.Locate(25, 5);
       con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");
@@ -196,6 +196,7 @@ void AddBacterium(App& app) {
       con.WaitKey();
       con.Locate(25, 5);
       con.PrintText(std::string(49, ' '));
+      TellJournalFailure(app, journal);
     } else {
       con.PlayTune("o4");
     }

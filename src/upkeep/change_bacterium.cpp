@@ -177,8 +177,9 @@ class ChangeScreen {
       app_.errors.Handle(err);
       RestartProgram();
     }
-    JournalProfileWrite(app_, bacterium_, app_.table.profiles.get(bacterium_), app_.SampleProfile);
+    const int journal = JournalProfileWrite(app_, bacterium_, app_.table.profiles.get(bacterium_), app_.SampleProfile);
     con_.PlayTune("abc");
+    TellJournalFailure(app_, journal);
     RestartProgram();
   }
 

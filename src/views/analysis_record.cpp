@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <span>
 
-#include "app/outside_commands.h"
+#include "app/outside_programs.h"
 #include "app/protocol.h"
 #include "app/screen_journal.h"
 #include "console/console.h"
@@ -153,7 +153,7 @@ std::string WindowRecordText(App& app, const SampleAnalysis& shown, const std::s
 RecordNote PrintWindowRecord(App& app, const SampleAnalysis& shown,
                               const std::function<void(std::string_view)>& note) {
   note("Printing the record ...");
-  if (!app.machine.printer.Ready()) return Note(false, std::string(kNoPrinterNote));
+  if (!app.machine.printer.Ready()) return Note(false, std::string(kNoPrinterText));
   const std::string protocol = SavedProtocol(app);
   const std::string stem = ProtocolStem(protocol);
   const std::string text = WindowRecordText(app, shown, stem);

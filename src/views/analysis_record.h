@@ -24,9 +24,6 @@ struct RecordNote {
 // (empty: not saved).
 std::string WindowRecordText(App& app, const SampleAnalysis& shown, const std::string& sample);
 
-// What the window says when no printer is ready.
-inline constexpr std::string_view kNoPrinterNote = "No printer: set a default CUPS queue (lpadmin -d) or VEMKO_PRINT";
-
 // P: prints the record. `note` shows a line before the printer is asked,
 // since that can take a while.
 RecordNote PrintWindowRecord(App& app, const SampleAnalysis& shown, const std::function<void(std::string_view)>& note);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/protocol.h"
+#include "app/screen_journal.h"
 #include "app/text_file.h"
 #include "app/threshold.h"
 #include "console/console.h"
@@ -233,8 +234,10 @@ class ProfileGrid {
     EditField(con_, answer, row, column, 5);
     double value = NumericValue(answer);
     // A threshold that could not be written is not shown as the one in use.
-    if (value > 0 && value < 100 && WriteThreshold(app_, value)) {
+    int journal = 0;
+    if (value > 0 && value < 100 && WriteThreshold(app_, value, &journal)) {
       WriteThresholdTitle(app_, kChangedThresholdLabel, value);
+      TellJournalFailure(app_, journal);
     } else {
       con_.PlayTone(1000, 1);
     }

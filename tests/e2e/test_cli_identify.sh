@@ -45,8 +45,6 @@ print(" ".join([r[0] for r in list(csv.reader(open("samples.csv")))[1:]] + ["1.H
 run --format json --top all --jobs 1 samples.csv ./*.HST >one.jsonl
 run --format json --top all --jobs 4 samples.csv ./*.HST >four.jsonl
 e2e_check "json: one job gives the bytes of four" same "$(cmp -s one.jsonl four.jsonl && cmp -s one.jsonl out.jsonl && echo same || echo differs)"
-run --format json --top all - <samples.csv >stdin.jsonl
-e2e_check "json: CSV on standard input" same "$(head -n "$(wc -l <stdin.jsonl)" out.jsonl | cmp -s - stdin.jsonl && echo same || echo differs)"
 e2e_check "json: --top 2 bounds both lists" "2 2" "$(run --format json --top 2 1.HST | python3 -c 'import json,sys; r = json.load(sys.stdin); print(len(r["willcox"]), len(r["similarity"]))')"
 run --format json samples.csv >five.jsonl
 e2e_check "json: by default the first 5 of each list" ok "$(python3 - <<'PY'
@@ -58,6 +56,47 @@ bad = [r["id"] for r in five if r["similarity"] != whole[r["id"]]["similarity"][
 print("ok" if five and not bad else f"differ: {bad[:5]}")
 PY
 )"
+# Several threads, asked for, whatever the machine has: the samples many
+# times over, so that each thread gets runs of them.
+python3 - <<'PY'
+import csv
+rows = list(csv.reader(open("samples.csv", encoding="utf-8")))
+with open("many.csv", "w", encoding="utf-8", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(rows[0])
+    for k in range(20):
+        for r in rows[1:]:
+            w.writerow([f"{r[0]}-{k}"] + r[1:])
+PY
+run --format json --jobs 1 many.csv >many1.jsonl
+run --format json --jobs 4 many.csv >many4.jsonl
+e2e_check "json: four jobs give the bytes of one, in the input order" "same $(($(wc -l <many.csv) - 1))" \
+  "$(cmp -s many1.jsonl many4.jsonl && echo same || echo differs) $(wc -l <many4.jsonl)"
+run --format json samples.csv >file.jsonl
+run --format json - <samples.csv >stdin.jsonl
+status=$?
+e2e_check "json: CSV on standard input: status, samples, the bytes of the file" \
+  "0 $(($(wc -l <samples.csv) - 1)) same" \
+  "$status $(wc -l <stdin.jsonl) $(cmp -s file.jsonl stdin.jsonl && echo same || echo differs)"
+run --format json --top 0 1.HST >top0.json
+status=$?
+e2e_check "json: --top 0: status, neither list, the verdict kept" "0 0 0 $(run --format json 1.HST | python3 -c 'import json,sys; print(json.load(sys.stdin)["verdict"])')" \
+  "$status $(python3 -c 'import json; r = json.load(open("top0.json")); print(len(r["willcox"]), len(r["similarity"]), r["verdict"])')"
+
+# Ids are any text: JSON strings escape quotes, backslashes and control
+# characters, and read back as the same text.
+python3 - <<'PY'
+ids = ['quote"d', 'back\\slash', 'tab\there', 'esc\x1b]0;title\x07', 'nul\x01del\x7f', 'line\nbreak', 'ünï ş']
+with open("ids.csv", "w", encoding="utf-8", newline="") as f:
+    f.write("id,Indole\n")
+    for i in ids:
+        f.write('"' + i.replace('"', '""') + '",+\n')
+with open("ids.want", "w", encoding="utf-8") as f:
+    f.write(repr(ids))
+PY
+run --format json ids.csv >ids.jsonl
+e2e_check "json: ids escaped and read back" "$(cat ids.want)" \
+  "$(python3 -c 'import json; print(repr([json.loads(l)["id"] for l in open("ids.jsonl", encoding="utf-8")]))' 2>&1)"
 
 # --- CSV: a row a sample, the first of each list as in JSON ---
 run --format csv samples.csv ./*.HST >out.csv
@@ -80,6 +119,9 @@ for r, j in zip(rows, js):
     if r["results"] != "; ".join(f"{t} {v}" for t, v in j["results"].items()): bad.append(r["id"])
     if int(r["candidates"]) != len(j["similarity"]) or r["verdict"] != j["verdict"]: bad.append(r["id"])
     if r["hash"] != j["database"]["hash"] or r["format"] != j["format"] or r["version"] != j["version"]: bad.append(r["id"])
+    # Test names hold commas ("Dulcitol, acid"): the lists are parted by "; ".
+    if r["next_tests"] != "; ".join(t["test"] for t in j["next_tests"]): bad.append(r["id"])
+    if r["rests_on"] != "; ".join(j["rests_on"]): bad.append(r["id"])
 print("ok" if len(rows) == len(js) and not bad else f"differ: {bad[:5]} rows {len(rows)}")
 PY
 )"

@@ -446,13 +446,14 @@ TEST_F(AddBacteriumTest, AStopAfterAnyStepIsFinishedAtTheNextStart) {
     bool stopped = test::KilledAtStep(step, [&] { Run(); });
     bool intent = FileExists("add.vemko-intent");
     RemoveUnfinishedWrites();
+    // Only the intent's removal left: nothing to tell; else the one line.
+    const bool all_written = FileExists("3.bak") && ReadFile("index") == after_index &&
+                             ReadFile("bak.bak") == after_bak &&
+                             ReadFile("3.bak") == EncyclopediaText("Shigella sonnei");
     std::string notice = FinishInterruptedAddition();
     if (intent) {
       ++finished;
-      // Only the intent's removal was left: nothing to tell.
-      if (notice != "") {
-        EXPECT_EQ(notice, "Finished adding Shigella sonnei (3), cut short before");
-      }
+      EXPECT_EQ(notice, all_written ? "" : "Finished adding Shigella sonnei (3), cut short before");
       EXPECT_EQ(ReadFile("index"), after_index);
       EXPECT_EQ(ReadFile("bak.bak"), after_bak);
       EXPECT_EQ(ReadFile("3.bak"), EncyclopediaText("Shigella sonnei"));
@@ -483,6 +484,44 @@ TEST_F(AddBacteriumTest, AnIntentThatNoLongerFitsTouchesNothing) {
   EXPECT_EQ(ReadFile("bak.bak"), kBak);
   EXPECT_FALSE(FileExists("3.bak"));
   EXPECT_FALSE(FileExists("add.vemko-intent"));
+}
+
+// The intent knows its files by their kept bytes too, not their length
+// alone, and by the order of the writes: "index" is written before
+// "bak.bak", so a "bak.bak" that has its record beside an "index" without
+// one is not the addition's doing.
+TEST_F(AddBacteriumTest, OnlyTheFilesTheIntentDescribesAreFinished) {
+  const std::string edited = " 1 \r\n Escherichia COLI\r\n 2 \r\n Vibrio cholerae";  // same length
+  const std::string index_tail = "\r\n 3 \r\n Shigella sonnei";
+  const std::string bak_tail = " 3 \r\n" + kBlankProfile + "\r\n";
+  struct Case {
+    const char* what;
+    std::string index, bak;
+  };
+  const Case cases[] = {
+      {"index edited, same length, before its record", edited, kBak},
+      {"index edited, same length, with its record", edited + index_tail, kBak},
+      {"bak.bak edited, same length", kIndex + index_tail, std::string(kBak).replace(6, 1, "X")},
+      {"index before, bak.bak after", kIndex, kBak + bak_tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("index", kIndex);
+    WriteFile("bak.bak", kBak);
+    std::filesystem::remove("3.bak");
+    h.Fresh();
+    TypeName("Shigella sonnei");
+    test::KilledAtStep(8, [&] { Run(); });  // the intent whole, "index" not yet written
+    ASSERT_TRUE(FileExists("add.vemko-intent"));
+    ASSERT_EQ(ReadFile("index"), kIndex);
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.bak);
+    EXPECT_EQ(FinishInterruptedAddition(),
+              "Adding Shigella sonnei (3) was cut short; index or bak.bak changed since: nothing done");
+    EXPECT_EQ(ReadFile("index"), c.index);
+    EXPECT_EQ(ReadFile("bak.bak"), c.bak);
+    EXPECT_FALSE(FileExists("3.bak"));
+  }
 }
 
 // The intent is checked whole: a name or number that Add would not have

@@ -171,7 +171,7 @@ TEST_F(AnalysisWindowTest, PrintsTheRecord) {
   Responses(5);
   h.keys.Type({Ext(keys::kF3), "P"});
   Run();
-  EXPECT_EQ(NoteOf(h), kNoPrinterNote);
+  EXPECT_EQ(NoteOf(h), kNoPrinterText);
   EXPECT_EQ(h.printer.printed_texts.size(), 1u);
   EXPECT_EQ(Count(test::ReadFile("journal.txt"), "\trecord\t"), 1u);
 }
