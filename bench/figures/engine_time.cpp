@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/sample_input.h"
 #include "engine/analysis.h"
 #include "system/files.h"

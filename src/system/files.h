@@ -23,9 +23,13 @@ int ReadWholeFile(std::string_view name, std::string* contents);
 // characters (what a DOS line input holds), each ended by CR LF. A bigger
 // "file" is refused (7), not loaded.
 inline constexpr size_t kMaxFileBytes = size_t{1'000'000} * ((9 + 2) + (255 + 2));
+// The same for a file of the folder `dir` (the data directory when empty),
+// refused above max_bytes.
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents,
+                  size_t max_bytes = kMaxFileBytes);
 // All of a pipe or terminal (standard input) under the same rule as a
-// file: more than kMaxFileBytes is refused (7) as soon as it is read.
-int ReadWholeStream(int fd, std::string* contents);
+// file: more than max_bytes is refused (7) as soon as it is read.
+int ReadWholeStream(int fd, std::string* contents, size_t max_bytes = kMaxFileBytes);
 // A text file as DOS read it: up to its first end-of-file mark (1Ah,
 // Ctrl+Z), the mark and all after it left out.
 inline constexpr char kDosEndOfFile = '\x1A';

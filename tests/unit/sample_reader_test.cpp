@@ -119,7 +119,7 @@ TEST(SampleReader, AnInputThatCannotBeReadIsOneRecord) {
   } cases[] = {
       {"no-such.csv", "cannot read no-such.csv: file not found"},
       {"no-such.HST", "cannot read no-such.HST: file not found"},
-      {folder, "cannot read " + folder + ": not a file that can be read"},
+      {folder, "cannot read " + folder + ": " + DosErrorText(75)},
   };
   for (const auto& c : cases) {
     SampleReader reader(SampleDatabase(), c.input);
