@@ -51,20 +51,6 @@ std::string DataFilePath(const std::string& dir, std::string_view name) {
   return found;
 }
 
-std::string DosErrorText(int code) {
-  switch (code) {
-    case 53: return "file not found";
-    case 70: return "permission denied";
-    case 75: return "not a file that can be read";
-    case 76: return "path not found";
-    case 57: return "input/output error";
-    case 7: return "file too large";
-    case 67: return "too many open files";
-    case 64: return "bad file name";
-    default: return "run-time error " + std::to_string(code);
-  }
-}
-
 std::string Utf8Of(std::string_view cp857) { return GlyphsUtf8(cp857); }
 
 void IndexDatabase(Database* db) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/bacteria.h"
+#include "system/files.h"
 #include "system/sha256.h"
 #include "engine/candidate_order.h"
 #include "system/slot_list.h"
@@ -47,8 +48,8 @@ struct Database {
 // first), else the name as given.
 std::string DataFilePath(const std::string& dir, std::string_view name);
 
-// A DOS run-time error in words.
-std::string DosErrorText(int code);
+// A DOS run-time error in words (in system/).
+using vemko::DosErrorText;
 
 // Reads "index", "bak.bak", "ident" and "sinir" of dir. False, with the
 // reason, when one of the first three cannot be read; damaged records are

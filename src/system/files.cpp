@@ -305,4 +305,21 @@ std::vector<std::string> DataDirectoryNames() {
   return names;
 }
 
+std::string DosErrorText(int code) {
+  switch (code) {
+    case 53: return "file not found";
+    case 70: return "permission denied";
+    case 75: return "not a file that can be read";
+    case 76: return "path not found";
+    case 57: return "input/output error";
+    case 7: return "file too large";
+    case 67: return "too many open files";
+    case 64: return "bad file name";
+    case 61: return "disk full";
+    case 58: return "file already exists";
+    case 54: return "more after an end-of-file mark";
+    default: return "run-time error " + std::to_string(code);
+  }
+}
+
 }  // namespace vemko

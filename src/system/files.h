@@ -14,6 +14,8 @@ namespace vemko {
 
 // The DOS run-time error for an errno value (ENOENT 53, EACCES 70, ...).
 int DosErrorFromErrno(int err);
+// A DOS run-time error in words.
+std::string DosErrorText(int code);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);

@@ -179,7 +179,7 @@ RecordNote SaveWindowRecord(App& app, const SampleAnalysis& shown) {
   const bool follows = ReadTextFile(file, &before) == 0 && !before.empty();
   const std::string what = ask ? "Protocol " + stem + " saved; record " : std::string("Record ");
   if (int err = AppendFileAtomic(file, follows ? std::string(kRecordSeparator) + text : text); err != 0)
-    return Note(false, what + "not written to " + file + ": error " + std::to_string(err));
+    return Note(false, what + "not written to " + file + ": " + DosErrorText(err));
   Journal(app, RecordEntry(stem, "saved to " + file));
   return Note(true, what + "added to " + file);
 }
