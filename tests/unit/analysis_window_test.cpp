@@ -83,6 +83,26 @@ TEST_F(AnalysisWindowTest, GridShowsTheAnalysis) {
   EXPECT_EQ(h.Row(25).substr(0, 12), "  + Positive");
 }
 
+// Two bacteria, one of them at 99% on tests 1-5: W alone says Excellent,
+// but an average bacterium (50% on each) fits the five + results at
+// .5^5 against .99^5, so Wb is .968: Good. No other test is known to
+// either, so none is left to suggest.
+TEST_F(AnalysisWindowTest, VerdictLoweredByTheBackgroundAndNoTestLeft) {
+  test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n");
+  test::WriteFile("bak.bak", " 1 \r\n" + Profile(static_cast<char>(199)) + "\r\n 2 \r\n" +
+                                 Profile(static_cast<char>(101)) + "\r\n");
+  Responses(5);
+  h.keys.Type({Ext(keys::kF3)});
+  Run();
+  EXPECT_EQ(Text(3), " 1. Escherichia coli                    100.00  0.010  -0.22   5");
+  EXPECT_EQ(Text(10), "    Wb, with an average bacterium:       96.82");
+  EXPECT_EQ(Text(11), "Good identification  (5 tests used)");
+  EXPECT_EQ(Text(12), "Lowered: an average bacterium of this database fits nearly as well.");
+  EXPECT_EQ(Text(13), "Next tests: none left that would tell the best bacteria apart.");
+  // The keys on the frame's bottom row.
+  EXPECT_EQ(h.RowBytes(22).substr(2, 40), "\xC8\xCD P print  S save  any other key back \xCD");
+}
+
 // Any key closes the window and puts every cell back.
 TEST_F(AnalysisWindowTest, AnyKeyRestoresTheScreen) {
   Harness plain;
@@ -250,9 +270,9 @@ TEST_F(AnalysisWindowTest, RecordsFileThatCannotBeWritten) {
     std::string note;
   } cases[] = {
       {"a folder in its place", [] { std::filesystem::create_directory("9.REC"); },
-       "Record not written to 9.REC: not a file that can be read"},
+       "9.REC not written: not a plain file (a folder, or a file in use)"},
       {"bytes after an end-of-file mark", [&] { test::WriteFile("9.REC", hidden); },
-       "Record not written to 9.REC: more after an end-of-file mark"},
+       "9.REC not written: more after an end-of-file mark"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all("9.REC");
