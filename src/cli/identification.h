@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "engine/analysis.h"
 
 namespace vemko::cli {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identify_batch.h"
 #include "cli/options.h"
 #include "cli/output.h"

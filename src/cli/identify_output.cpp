@@ -90,7 +90,7 @@ ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_la
   for (int t = 1; t <= db.test_count(); ++t) tests_.Add(encode(db.TestName(t)));
   if (format == Format::kRecord) {
     std::string lab;
-    if (ReadWholeFile(DataFilePath(db.dir, "lab.txt"), &lab) == 0) record_.lab = LabLines(lab);
+    if (ReadWholeFile(db.dir, "lab.txt", &lab) == 0) record_.lab = LabLines(lab);
     record_.when = JournalTime(std::time(nullptr));
     record_.operator_name = JournalUser();
     record_.version = std::string(ProgramVersion());

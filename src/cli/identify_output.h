@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identification.h"
 #include "cli/sample_input.h"
 #include "engine/identification_record.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/data_directory.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/import_csv.h"
 #include "cli/options.h"
 #include "cli/output.h"

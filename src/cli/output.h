@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/database.h"
+#include "database/database.h"
 
 namespace vemko::cli {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/csv.h"
-#include "cli/database.h"
+#include "database/database.h"
 
 namespace vemko::cli {
 

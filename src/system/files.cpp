@@ -181,10 +181,12 @@ int DosErrorFromErrno(int err) {
   }
 }
 
-int ReadWholeFile(std::string_view name, std::string* contents) {
+int ReadWholeFile(std::string_view name, std::string* contents) { return ReadWholeFile({}, name, contents); }
+
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents) {
   contents->clear();
-  if (name.find('\0') != std::string_view::npos) return 64;
-  std::string path = DataPath(name);
+  if (name.find('\0') != std::string_view::npos || dir.find('\0') != std::string_view::npos) return 64;
+  std::string path = DataPath(dir, name);
   NoteRead(path);
   // Non-blocking, so that a pipe put in a file's place cannot hang the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -17,6 +17,8 @@ int DosErrorFromErrno(int err);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
+// The same for a file of the folder `dir` (the data directory when empty).
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents);
 // No data file comes near this; a bigger "file" is refused (7), not loaded.
 inline constexpr size_t kMaxFileBytes = 64 << 20;
 // All of a pipe or terminal (standard input) under the same rule as a

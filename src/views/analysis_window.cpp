@@ -8,7 +8,6 @@
 #include "database/database_files.h"
 #include "engine/analysis.h"
 #include "views/analysis_record.h"
-#include "system/files.h"
 #include "system/number_format.h"
 
 namespace vemko {
@@ -207,21 +206,16 @@ class AnalysisWindow {
 }  // namespace
 
 std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names) {
-  DataFileText file;
-  file.opened = ReadTextFile("index", &file.text) == 0;
+  const std::vector<IndexedName>& index = app.table.index;
   names.clear();
-  std::vector<int> records;
-  for (NumberedRecord& r : ParseIndex(file).records) {
-    records.push_back(RecordSubscript(r.number));
-    names.push_back(std::move(r.text));
-  }
+  for (const IndexedName& b : index) names.push_back(b.line);
   // Each name with the profile of its record; a name without one, with
   // the profile at its place, as the ranking pairs them.
   std::vector<BacteriumEntry> bacteria;
-  bacteria.reserve(records.size());
-  for (size_t k = 0; k < records.size(); ++k) {
-    const int held = ProfileNumber(records[k], k + 1);
-    bacteria.push_back({records[k], names[k], app.table.profiles.get(static_cast<size_t>(held))});
+  bacteria.reserve(index.size());
+  for (size_t k = 0; k < index.size(); ++k) {
+    const int held = ProfileNumber(index[k].record, k + 1);
+    bacteria.push_back({index[k].record, names[k], app.table.profiles.get(static_cast<size_t>(held))});
   }
   return bacteria;
 }

@@ -12,9 +12,9 @@
 
 namespace vemko {
 
-// The bacteria of "index" in its order, each with its profile from the
-// table; the texts live in `names`. Damaged files read as far as they go,
-// in silence: the screen that loaded them has reported them already.
+// The bacteria of "index" in its order, as the names were last loaded,
+// each with its profile from the table; the texts live in `names`. No file
+// is read.
 std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names);
 
 // The analysis of app.SampleProfile with the bacteria it was made from.

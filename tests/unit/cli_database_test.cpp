@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/loading.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identification.h"
 #include "cli/subcommands.h"
 #include "fake_platform.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identify_output.h"
 #include "cli/sample_input.h"
 #include "cli_sample_database.h"

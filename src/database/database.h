@@ -1,6 +1,7 @@
-// A database read for the command-line tools: the same readers as the
-// screens', the same slots (names by their place in "index", profiles by
-// their number in "bak.bak"), and a hash that names its content.
+// The database in memory, as the tools and the screens read it: the
+// bacteria (names by their place in "index", each with the profile of its
+// record in "bak.bak"), the test catalogue of "ident", the threshold of
+// "sinir", and a hash that names its content.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@
 #include "engine/candidate_order.h"
 #include "system/slot_list.h"
 
-namespace vemko::cli {
+namespace vemko {
 
 struct Bacterium {
   int record = 0;              // the number on its "index" line
@@ -43,10 +44,6 @@ struct Database {
   std::string TestName(int t) const;
 };
 
-// A file of the folder whatever its letter case (the exact spelling
-// first), else the name as given.
-std::string DataFilePath(const std::string& dir, std::string_view name);
-
 // A DOS run-time error in words.
 std::string DosErrorText(int code);
 
@@ -70,9 +67,7 @@ inline size_t TestIndex(int t, int test_count) { return static_cast<size_t>(test
 // catalogue.
 inline size_t SampleLength(int test_count) { return test_count > 61 ? static_cast<size_t>(test_count) : 61; }
 
-using vemko::EngineProfile;
-
 // A database text (code page 857) in UTF-8, every byte its glyph.
 std::string Utf8Of(std::string_view cp857);
 
-}  // namespace vemko::cli
+}  // namespace vemko
