@@ -59,11 +59,8 @@ std::string SavedProtocol(App& app) {
 // The hash of the three files as `vemko identify` gives it; "-" when one
 // cannot be read.
 std::string FolderHash() {
-  std::string raw[3];
-  const char* names[3] = {"index", "bak.bak", "ident"};
-  for (int i = 0; i < 3; ++i)
-    if (ReadWholeFile(names[i], &raw[i]) != 0) return "-";
-  return DatabaseHash(raw[0], raw[1], raw[2]);
+  std::string hash = ReadDatabaseHash();
+  return hash.empty() ? "-" : hash;
 }
 
 RecordHeader ScreenHeader(const std::string& sample) {
@@ -81,9 +78,8 @@ RecordHeader ScreenHeader(const std::string& sample) {
 }
 
 float FolderThreshold() {
-  std::string text;
-  if (ReadTextFile("sinir", &text) != 0) return static_cast<float>(80);
-  return ThresholdValue(text.substr(0, text.find_first_of("\r\n")));
+  const ThresholdFile sinir = ReadThreshold();
+  return sinir.file.error != 0 ? static_cast<float>(kDefaultThreshold) : sinir.value;
 }
 
 // Row 25 asks for the number, as the grid's save does: Esc (or 0) gives
