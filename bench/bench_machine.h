@@ -77,6 +77,7 @@ class NoPrinter : public Printer {
  public:
   bool Ready() override { return false; }
   bool Print(const std::string&, std::string*) override { return false; }
+  bool PrintUtf8(const std::string&, std::string_view, std::string*) override { return false; }
 };
 
 // A fresh temporary directory that is the current directory while it lives.

@@ -90,9 +90,10 @@ void BM_IdentifyBatch(benchmark::State& state) {
   const Batch& b = TheBatch();
   const int jobs = static_cast<int>(state.range(0));
   double seconds = 0;
+  const ResultWriter writer(Format::kJson, b.db, "/data");
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    auto out = IdentifyBatch(b.db, b.items, Format::kJson, "/data", 5, jobs);
+    auto out = IdentifyBatch(b.db, writer, b.items, 5, jobs);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(out.data());
   }

@@ -50,6 +50,9 @@ class App {
   BacteriumTable table;
   TestCatalogue tests;
   TestProfile SampleProfile;
+  // The protocol file that SampleProfile was last loaded from or saved to
+  // ("127.HST"); empty when none. It may since have been changed.
+  std::string SampleProtocol;
   int BarPosition = 0;
   int EncyclopediaMode = 0;
 };

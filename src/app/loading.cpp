@@ -48,13 +48,20 @@ std::string FitTo(std::string text, size_t width) {
   return text;
 }
 
+// A file that could not be read is told first, then what its parse met.
+void ReportRead(App& app, const DatabaseFile& file) {
+  if (file.error != 0) app.errors.Handle(file.error);
+}
+
 }  // namespace
 
 // The readers of database_files.h parse; a read that cannot succeed (file
 // missing, record cut short) is reported after the records are stored.
 
 void LoadProfiles(App& app) {
-  RecordFile file = ParseProfiles(ReadDataFileText(app.errors, "bak.bak"));
+  IndexFile read = ReadProfiles();
+  ReportRead(app, read.file);
+  RecordFile& file = read.parsed;
   for (NumberedRecord& r : file.records) app.table.profiles[RecordSubscript(r.number)] = std::move(r.text);
   DamagedRecords damaged(app, "bak.bak");
   Report(app, file.problems, damaged);
@@ -65,9 +72,14 @@ void LoadNames(App& app, NameForm form) {
   // names: a list shorter than them shows blank rows below its last name.
   app.table.names.clear();
   app.table.name_records.clear();
-  RecordFile file = ParseIndex(ReadDataFileText(app.errors, "index"));
+  app.table.index.clear();
+  IndexFile read = ReadIndex();
+  ReportRead(app, read.file);
+  RecordFile& file = read.parsed;
   int k = 1;
+  app.table.index.reserve(file.records.size());
   for (NumberedRecord& r : file.records) {
+    app.table.index.push_back({RecordSubscript(r.number), r.text});
     app.table.names[k] = form == NameForm::kList ? FitTo(std::move(r.text), kListWidth) : std::move(r.text);
     app.table.SetRecord(k, RecordSubscript(r.number));
     ++k;
@@ -77,7 +89,9 @@ void LoadNames(App& app, NameForm form) {
 }
 
 void LoadTests(App& app) {
-  TestFile file = ParseTests(ReadDataFileText(app.errors, "ident"));
+  CatalogueFile read = ReadCatalogue();
+  ReportRead(app, read.file);
+  TestFile& file = read.parsed;
   int t = 1;
   for (std::string& line : file.lines) app.tests.entries[t++] = CatalogueEntry(std::move(line));
   app.tests.test_count = t - 1;
@@ -86,7 +100,9 @@ void LoadTests(App& app) {
 
 int FindBacteriumNumber(App& app, std::string_view name) {
   std::string_view wanted = TrimBlanks(name);
-  RecordFile file = ParseIndex(ReadDataFileText(app.errors, "index"));
+  IndexFile read = ReadIndex();
+  ReportRead(app, read.file);
+  const RecordFile& file = read.parsed;
   // The scan stops at the first equal name; a failed read can only come
   // after the last record.
   for (const NumberedRecord& r : file.records)
@@ -96,7 +112,9 @@ int FindBacteriumNumber(App& app, std::string_view name) {
 }
 
 int NextBacteriumNumber(App& app) {
-  RecordFile file = ParseIndex(ReadDataFileText(app.errors, "index"));
+  IndexFile read = ReadIndex();
+  ReportRead(app, read.file);
+  const RecordFile& file = read.parsed;
   DamagedRecords damaged(app, "index");
   int last = 0;
   for (const NumberedRecord& r : file.records) {

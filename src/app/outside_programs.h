@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemko {
@@ -16,6 +17,9 @@ class ProcessRunner {
   virtual int Run(const std::vector<std::string>& argv, std::string* message) = 0;
 };
 
+// What a screen says when no printer is ready: what to set.
+inline constexpr std::string_view kNoPrinterText = "No printer ready: set VEMKO_PRINT or lpadmin -d QUEUE";
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -24,6 +28,8 @@ class Printer {
   // Sends the code page 857 file, converted to UTF-8; false with the print
   // command's own words when it failed.
   virtual bool Print(const std::string& path, std::string* message) = 0;
+  // Sends a UTF-8 text as it is, as a job called `name`; false as Print.
+  virtual bool PrintUtf8(const std::string& name, std::string_view utf8, std::string* message) = 0;
 };
 
 }  // namespace vemko

@@ -11,19 +11,6 @@ namespace {
 // Two screen rows at most.
 constexpr size_t kMessageLimit = 158;
 
-// One line of screen text from a message that may run over several lines.
-std::string OneLine(const std::string& utf8) {
-  std::string line;
-  for (char c : TextFromUtf8(utf8)) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
-    line += c;
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  if (line.size() > kMessageLimit) line.resize(kMessageLimit);
-  return line;
-}
-
 // The complaint goes on a line of its own, below what the caller wrote.
 void Complain(App& app, const std::string& text) {
   if (app.con.CurrentColumn() != 1) app.con.PrintText("", true);
@@ -40,7 +27,7 @@ void TypeToPrinter(App& app, const std::string& file) {
   }
   std::string message;
   if (!app.machine.printer.Print(DataPath(file), &message)) {
-    std::string text = OneLine(message);
+    std::string text = OneScreenLine(message, kMessageLimit);
     Complain(app, text.empty() ? std::string("Error writing device PRN") : text);
   }
 }

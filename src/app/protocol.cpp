@@ -8,6 +8,7 @@
 #include "app/text_file.h"
 #include "console/edit_field.h"
 #include "database/database_files.h"
+#include "system/files.h"
 #include "system/number_format.h"
 
 namespace vemko {
@@ -101,14 +102,30 @@ bool LoadProtocolFile(App& app, const std::string& file_name) {
     if (entry.size() < kEntryLength) entry.resize(kEntryLength, ' ');
     entry[kEntryLength - 1] = line[p - 1];
   }
+  app.SampleProtocol = file_name;
   return true;
+}
+
+bool ProtocolHoldsSample(App& app, const std::string& file_name) {
+  DataFileText text;
+  text.opened = ReadTextFile(file_name, &text.text) == 0;
+  if (!text.opened) return false;
+  const size_t length = std::max<size_t>(kProfileLength, std::max(app.tests.test_count, 0));
+  ProtocolFile file = ParseProtocol(text, length);
+  if (!file.has_line) return false;
+  std::string held = file.profile, sample = app.SampleProfile;
+  held.resize(length, ' ');
+  sample.resize(std::max(length, sample.size()), ' ');
+  return held == sample;
 }
 
 bool WriteProtocolFile(App& app, const std::string& file_name) {
   TextFile file(app.errors);
   if (!file.OpenOutput(file_name)) return false;
   file.WriteLine(app.SampleProfile);
-  return file.Close();
+  if (!file.Close()) return false;
+  app.SampleProtocol = file_name;
+  return true;
 }
 
 }  // namespace vemko

@@ -33,11 +33,17 @@ std::string AskProtocolNumber(App& app);
 // Reads the file's first line as app.SampleProfile, padded with blanks to
 // the full length, and sets the StateCell of test 62 - p to character p.
 // An empty file keeps the profile (its read fails with error 62). False,
-// in silence, when the file cannot be opened.
+// in silence, when the file cannot be opened. The file becomes
+// app.SampleProtocol.
 bool LoadProtocolFile(App& app, const std::string& file_name);
 
+// Whether the protocol file holds app.SampleProfile as it stands. Reports
+// nothing.
+bool ProtocolHoldsSample(App& app, const std::string& file_name);
+
 // Writes app.SampleProfile as the file's one line. False when it failed
-// (the error handler has reported it).
+// (the error handler has reported it); else the file becomes
+// app.SampleProtocol.
 bool WriteProtocolFile(App& app, const std::string& file_name);
 
 }  // namespace vemko

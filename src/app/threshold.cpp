@@ -11,34 +11,35 @@
 namespace vemko {
 
 float OpenThreshold(App& app) {
-  TextFile file(app.errors);
-  app.errors.Expect();
-  file.OpenInput("sinir");
-  if (!app.errors.Succeeded()) {
+  ThresholdFile sinir = ReadThreshold();
+  if (sinir.file.error != 0) {
     // Only a missing file is made; one that is there but cannot be read
     // is kept as it is, and its error shown.
-    if (app.errors.last_code == 53) {
+    if (sinir.file.error == 53) {
       WriteThreshold(app, kDefaultThreshold);
     } else {
-      app.errors.Handle(app.errors.last_code);
+      app.errors.Handle(sinir.file.error);
     }
     return static_cast<float>(kDefaultThreshold);
   }
-  std::string line = file.ReadLine();
-  file.Close();
-  return ThresholdValue(line);
+  ReportProblems(app.errors, sinir.problems);
+  return sinir.value;
 }
 
-bool WriteThreshold(App& app, double value) {
-  std::string old;
-  const bool had_file = ReadTextFile("sinir", &old) == 0;
+bool WriteThreshold(App& app, double value, int* journal) {
+  const ThresholdFile old = ReadThreshold();
   TextFile file(app.errors);
   if (!file.OpenOutput("sinir")) return false;
   const std::string written = FormatNumber(value, /*single_precision=*/false);
   file.WriteLine(written);
   if (!file.Close()) return false;
-  std::string before = had_file ? FormatNumberBare(ThresholdValue(old.substr(0, old.find_first_of("\r\n")))) : "none";
-  Journal(app, {"threshold", 0, "", {"threshold: " + before + " -> " + std::string(TrimBlanks(written))}});
+  std::string before = old.file.error == 0 ? FormatNumberBare(old.value) : "none";
+  const int journalled = AppendJournal({"threshold", 0, "", {"threshold: " + before + " -> " + std::string(TrimBlanks(written))}});
+  if (journal) {
+    *journal = journalled;
+  } else {
+    TellJournalFailure(app, journalled);
+  }
   return true;
 }
 

@@ -19,7 +19,9 @@ inline constexpr std::string_view kChangedThresholdLabel = " \x9E\x81pheli gurup
 float OpenThreshold(App& app);
 
 // Replaces "sinir" with the value. False when it could not be written.
-bool WriteThreshold(App& app, double value);
+// *journal gets the journal line's outcome, to be told (TellJournalFailure)
+// once the new threshold shows; without it a failure is told at once.
+bool WriteThreshold(App& app, double value, int* journal = nullptr);
 
 // The candidate window's title at row 3, column 22: the label, the value as
 // numbers are printed, "% ".

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/check_findings.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identify_batch.h"
 #include "cli/json.h"
 #include "cli/options.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 
 namespace vemko::cli {
 

@@ -4,9 +4,12 @@
 
 namespace vemko::cli {
 
-CsvReader::CsvReader(std::string_view data) : data_(data) {
+CsvReader::CsvReader(std::string_view data, char separator) : data_(data), separator_(separator) {
   if (data_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
 }
+
+CsvReader::CsvReader(std::string_view data, char separator, int first_line)
+    : data_(data), separator_(separator), line_(first_line) {}
 
 bool CsvReader::Next(CsvRecord* record) {
   for (;;) {
@@ -45,7 +48,7 @@ bool CsvReader::Next(CsvRecord* record) {
         }
         continue;
       }
-      if (c == ',') {
+      if (c == separator_) {
         end_field();
       } else if (c == '\n' || (c == '\r' && pos_ < data_.size() && data_[pos_] == '\n')) {
         if (c == '\r') ++pos_;

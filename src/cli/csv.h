@@ -19,13 +19,18 @@ struct CsvRecord {
 
 class CsvReader {
  public:
-  // The data must outlive the reader.
-  explicit CsvReader(std::string_view data);
+  // The data must outlive the reader. A part of a longer text gives the
+  // line it starts on, and skips no byte-order mark.
+  explicit CsvReader(std::string_view data, char separator = ',');
+  CsvReader(std::string_view data, char separator, int first_line);
   // The next record; false at the end. Empty lines are passed over.
   bool Next(CsvRecord* record);
+  // The line the next record starts on.
+  int line() const { return line_; }
 
  private:
   std::string_view data_;
+  char separator_ = ',';
   size_t pos_ = 0;
   int line_ = 1;
 };

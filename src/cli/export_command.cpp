@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/csv.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "engine/analysis.h"
 
 namespace vemko::cli {
@@ -33,6 +33,8 @@ struct IdentifyScratch {
   std::vector<uint32_t> best;
 };
 
+// The first top_k of each list: the similarity candidates and the Willcox
+// scores (SIZE_MAX: all).
 Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch);
 
 }  // namespace vemko::cli

@@ -37,17 +37,17 @@ void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifySc
   for (std::thread& t : pool) t.join();
 }
 
-std::vector<std::string> IdentifyBatch(const Database& db, std::span<const SampleItem> items, Format format,
-                                       const std::string& dir_label, size_t top_k, int jobs) {
+std::vector<std::string> IdentifyBatch(const Database& db, const ResultWriter& writer,
+                                       std::span<const SampleItem> items, size_t top_k, int jobs) {
   std::vector<std::string> out(items.size());
   ParallelFor(items.size(), jobs, [&](size_t i, IdentifyScratch& scratch) {
     const SampleItem& item = items[i];
     if (!item.error.empty()) {
-      out[i] = FormatResult(format, db, dir_label, item, nullptr);
+      writer.Append(&out[i], item, nullptr);
       return;
     }
     Identification result = Identify(db, item.sample, top_k, scratch);
-    out[i] = FormatResult(format, db, dir_label, item, &result);
+    writer.Append(&out[i], item, &result);
   });
   return out;
 }

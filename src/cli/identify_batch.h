@@ -16,9 +16,10 @@ namespace vemko::cli {
 // a scratch buffer of its own) and returns when all are done.
 void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifyScratch&)>& work);
 
-// The formatted result of every sample, in the order of the samples.
-std::vector<std::string> IdentifyBatch(const Database& db, std::span<const SampleItem> items, Format format,
-                                       const std::string& dir_label, size_t top_k, int jobs);
+// The formatted result of every sample, in the order of the samples; top_k
+// bounds both lists.
+std::vector<std::string> IdentifyBatch(const Database& db, const ResultWriter& writer,
+                                       std::span<const SampleItem> items, size_t top_k, int jobs);
 
 // The number of processors, at least 1.
 int ProcessorCount();

@@ -1,36 +1,88 @@
-// vemko identify [--data DIR] [--format text|csv|json] [--top K] [--jobs N] INPUT...
+// vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identify_batch.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/sample_input.h"
 #include "cli/subcommands.h"
+#include "engine/identification_record.h"
 #include "system/codepage.h"
 
 namespace vemko::cli {
 namespace {
 
 constexpr char kUsageText[] =
-    "usage: vemko identify [--data DIR] [--format text|csv|json] [--top K] [--jobs N] INPUT...\n"
-    "  INPUT        a protocol file (N.HST), a CSV file of samples, or - for CSV on standard input.\n"
-    "               CSV: a header 'id' and test names as in \"ident\" (letter case and blanks\n"
-    "               ignored), then one sample a row: +, -, * or v, empty for a test not done.\n"
+    "usage: vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...\n"
+    "  INPUT        a protocol file (N.HST), a CSV file of samples (also a named pipe), or - for\n"
+    "               CSV on standard input. CSV: a header 'id' and test names as in \"ident\"\n"
+    "               (letter case and blanks ignored), separated by commas, semicolons or tabs,\n"
+    "               then one sample a row: +, -, * or v, empty for a test not done.\n"
     "  --data DIR   the database (default: the current directory)\n"
-    "  --format F   text (default), csv (a row a sample) or json (JSON Lines: an object a sample)\n"
-    "  --top K      how many bacteria to list by Willcox score (default 5)\n"
+    "  --format F   text (default), csv (a row a sample), json (JSON Lines: an object a sample)\n"
+    "               or record: the identification record of each sample as F3's P prints it\n"
+    "               (\"lab.txt\" of DIR on top, the best 5 of each list), a form feed between two\n"
+    "  --top K      how many of each list to give, the similarity candidates and the bacteria\n"
+    "               by Willcox score (default 5; all: the whole lists; 0: none, the verdict stays)\n"
     "  --jobs N     threads (default: the number of processors); the output keeps the input order\n"
     "For each sample: the candidates of the similarity ranking at or above the threshold of\n"
-    "\"sinir\", best first; the best K bacteria by Willcox score; the verdict; the next tests; and\n"
-    "the results the answer rests on. Bad rows are reported and skipped (exit status 1).\n";
+    "\"sinir\", best first, as the candidate window lists them; the best bacteria by Willcox\n"
+    "score; the verdict; the next tests; the results the answer rests on; and the results\n"
+    "identified. The figures:\n"
+    "  W        Willcox score: the likelihood of the results over the sum for all bacteria\n"
+    "  Wb       W with an average bacterium of the database in the sum; the verdict's bands\n"
+    "           (Excellent 0.999, Very good 0.99, Good 0.90, Acceptable 0.80) apply to the best's\n"
+    "  modal    modal fraction: the likelihood over the most typical strain's; below 0.01 atypical\n"
+    "  d        taxonomic distance: root mean square of result (1 or 0) less fraction positive\n"
+    "  z        standard score of d among the bacterium's own strains; above 3 atypical\n"
+    "  n        the tests used for which the bacterium has a percentage\n"
+    "  gain     a next test's expected information in bits; below 0.001 it is not suggested\n"
+    "  background  the average bacterium's share of Wb's sum\n"
+    "The input is read and identified a block at a time, and each block's results\n"
+    "are written as soon as they are ready. Bad rows, and inputs that cannot be read or whose\n"
+    "header is refused, give a result with the error (exit status 1). The formats are\n"
+    "described in identify-output.md with the documentation.\n";
 
-// Samples a time: the output goes out as it is ready, memory stays small.
-constexpr size_t kBlock = 4096;
+// The ids seen so far, by a 64-bit hash of each, to tell a repeated one.
+class IdSet {
+ public:
+  // False when the id was there already.
+  bool Insert(std::string_view id) {
+    uint64_t h = std::hash<std::string_view>{}(id) | 1;  // 0 marks a free slot
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    return Put(h);
+  }
+
+ private:
+  bool Put(uint64_t h) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == h) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = h;
+        ++count_;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    old.swap(slots_);
+    count_ = 0;
+    for (uint64_t h : old)
+      if (h) Put(h);
+  }
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -47,42 +99,64 @@ int RunIdentify(int argc, char** argv) {
     format = Format::kCsv;
   } else if (f == "json") {
     format = Format::kJson;
+  } else if (f == "record") {
+    format = Format::kRecord;
   } else if (f != "text") {
-    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv or json)", kUsageText);
+    return UsageError("identify", "unknown format " + QuotedText(f) + " (text, csv, json or record)", kUsageText);
   }
   long top = 5, jobs = ProcessorCount();
-  if (opt.values.count("--top") && !ParseCount(opt.Value("--top"), 0, INT_MAX, &top))
-    return UsageError("identify", "--top needs a whole number, 0 or more", kUsageText);
+  const bool all = opt.Value("--top") == "all";
+  if (opt.values.count("--top") && !all && !ParseCount(opt.Value("--top"), 0, INT_MAX, &top))
+    return UsageError("identify", "--top needs a whole number, 0 or more, or all", kUsageText);
   if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
     return UsageError("identify", "--jobs needs a whole number from 1 to 1024", kUsageText);
   if (opt.arguments.empty()) return UsageError("identify", "no INPUT given", kUsageText);
+  // A record gives the best five of each list whatever --top says.
+  const size_t top_k = format == Format::kRecord ? kRecordBest : all ? SIZE_MAX : static_cast<size_t>(top);
 
   Database db;
   const std::string dir = opt.Value("--data", ".");
   if (int status = OpenDatabase("identify", dir, &db); status != kOk) return status;
-  const std::string label = DirectoryLabel(dir);
+  const ResultWriter writer(format, db, DirectoryLabel(dir));
 
   Output out;
-  out.Write(ResultsHeader(format, db, label));
+  out.Write(writer.Header());
   int status = kOk;
+  IdSet ids;
+  bool records = false;
+  bool told_empty = false, told_repeat = false;
+  // The whole lists are long: fewer samples a block then.
+  const size_t block_rows = all ? 4 * static_cast<size_t>(jobs) : SIZE_MAX;
+  std::vector<SampleItem> items;
   for (const std::string& input : opt.arguments) {
-    std::vector<SampleItem> items;
-    std::string file_error;
-    if (!ReadSampleInput(input, db, &items, &file_error)) {
-      Message("identify", file_error);
-      status = kRefused;
-      continue;
-    }
-    for (const SampleItem& item : items)
-      if (!item.error.empty()) {
-        Message("identify", item.error);
-        status = kRefused;
+    SampleReader reader(db, input, SampleReader::kBlockBytes, block_rows);
+    while (reader.Next(&items)) {
+      for (const SampleItem& item : items) {
+        if (!item.error.empty()) {
+          Message("identify", item.error);
+          status = kRefused;
+        }
+        if (item.input_refused) continue;
+        if (item.id.empty()) {
+          if (!told_empty)
+            Message("identify", "warning: " + item.where + ": the id is empty (further ones are not told)");
+          told_empty = true;
+        } else if (!told_repeat && !ids.Insert(item.id)) {
+          Message("identify", "warning: " + item.where + ": the id '" + item.id +
+                                  "' was given before (further repeats are not told)");
+          told_repeat = true;
+        }
       }
-    for (size_t start = 0; start < items.size(); start += kBlock) {
-      std::span<const SampleItem> block(items.data() + start, std::min(kBlock, items.size() - start));
-      for (const std::string& result : IdentifyBatch(db, block, format, label, static_cast<size_t>(top),
-                                                     static_cast<int>(jobs)))
+      for (const std::string& result : IdentifyBatch(db, writer, items, top_k, static_cast<int>(jobs))) {
+        if (format == Format::kRecord) {
+          if (result.empty()) continue;  // a refused row, told on standard error
+          if (records) out.Write(std::string(kRecordSeparator));
+          records = true;
+        }
         out.Write(result);
+      }
+      // Out as soon as it is ready: a pipe that stays open sees its rows' results.
+      out.Flush();
     }
   }
   if (!out.Finish()) {

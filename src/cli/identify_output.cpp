@@ -1,20 +1,42 @@
 #include "cli/identify_output.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "cli/csv.h"
 #include "cli/json.h"
+#include "database/journal.h"
 #include "system/codepage.h"
+#include "system/files.h"
+#include "system/program_version.h"
 
 namespace vemko::cli {
 namespace {
 
-std::string NameOf(const Database& db, size_t bacterium) { return Utf8Of(db.bacteria[bacterium].name); }
-std::string TestOf(const Database& db, int t) { return Utf8Of(db.TestName(t)); }
+void AddInt(std::string* out, long long value) {
+  char text[24];
+  auto r = std::to_chars(text, text + sizeof text, value);
+  out->append(text, r.ptr);
+}
+
 // A text from outside (an id, a file or folder name) in the text and CSV
 // formats: its control characters as glyphs. JSON escapes them instead.
 std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
+
+// The shortest text that reads back as the same value.
+void AddReal(std::string* out, double value) {
+  char text[32];
+  auto r = std::to_chars(text, text + sizeof text, value);
+  out->append(text, r.ptr);
+}
+
+// JSON: null where the value is no number.
+void AddJsonReal(std::string* out, double value) {
+  if (std::isfinite(value)) AddReal(out, value);
+  else out->append("null");
+}
 
 std::string Fixed(double value, const char* format) {
   if (!std::isfinite(value)) return "-";
@@ -23,157 +45,320 @@ std::string Fixed(double value, const char* format) {
   return text;
 }
 
-std::string DatabaseJson(const Database& db, const std::string& dir) {
-  return "{\"dir\":" + JsonString(dir) + ",\"hash\":" + JsonString(db.hash) + "}";
-}
+// The columns of the CSV, in order.
+constexpr const char* kCsvColumns[] = {
+    "id",        "willcox_record", "willcox_name", "W", "Wb", "modal", "d", "z", "n", "background", "verdict", "atypical",
+    "used_tests", "next_tests", "rests_on", "candidates", "similarity_first_record", "similarity_first_name",
+    "similarity_first_percent", "similarity_first_tests", "threshold", "results", "error", "database", "hash",
+    "format", "version"};
 
-std::string Json(const Database& db, const std::string& dir, const SampleItem& item, const Identification* r) {
-  std::string out = "{\"id\":" + JsonString(item.id) + ",\"database\":" + DatabaseJson(db, dir);
-  if (!r) return out + ",\"error\":" + JsonString(item.error) + "}\n";
-  out += ",\"threshold\":" + JsonNumber(db.threshold) + ",\"similarity\":[";
-  for (size_t i = 0; i < r->similarity.size(); ++i) {
-    const SimilarityHit& h = r->similarity[i];
-    if (i) out += ',';
-    out += "{\"record\":" + std::to_string(db.bacteria[h.bacterium].record) + ",\"name\":" +
-           JsonString(NameOf(db, h.bacterium)) + ",\"similarity\":" + std::to_string(h.similarity) +
-           ",\"tests\":" + std::to_string(h.tests) + "}";
+// The result a code of the grid stands for.
+char ResultOf(uint8_t code) {
+  switch (code) {
+    case 200: return '+';
+    case 100: return '-';
+    case 150: return 'v';
+    default: return 0;
   }
-  const Analysis& a = r->analysis;
-  out += "],\"willcox\":[";
-  for (size_t i = 0; i < a.ranked.size(); ++i) {
-    const Score& s = a.ranked[i];
-    if (i) out += ',';
-    out += "{\"record\":" + std::to_string(s.record) + ",\"name\":" + JsonString(NameOf(db, s.index)) +
-           ",\"W\":" + JsonNumber(s.W) + ",\"Wb\":" + JsonNumber(s.Wb) + ",\"modal\":" + JsonNumber(s.modal) + ",\"d\":" +
-           (s.n == 0 ? "null" : JsonNumber(s.d)) + ",\"z\":" + (s.n == 0 ? "null" : JsonNumber(s.z)) +
-           ",\"n\":" + std::to_string(s.n) + "}";
-  }
-  out += "],\"background\":" + JsonNumber(a.background) + ",\"verdict\":" + JsonString(VerdictText(a.verdict)) + ",\"atypical\":" +
-         (a.atypical ? "true" : "false") + ",\"used_tests\":" + std::to_string(a.used_tests) + ",\"next_tests\":[";
-  for (size_t i = 0; i < a.next_tests.size(); ++i) {
-    if (i) out += ',';
-    out += "{\"test\":" + JsonString(TestOf(db, a.next_tests[i].test)) + ",\"gain\":" + JsonNumber(a.next_tests[i].gain) + "}";
-  }
-  out += "],\"rests_on\":[";
-  for (size_t i = 0; i < a.rests_on.size(); ++i) {
-    if (i) out += ',';
-    out += JsonString(TestOf(db, a.rests_on[i]));
-  }
-  return out + "]}\n";
-}
-
-const std::vector<std::string> kCsvColumns = {
-    "id",      "similarity_record", "similarity_name", "similarity", "similarity_tests", "candidates",
-    "record",  "name",              "W",               "Wb",         "modal",            "d",
-    "z",       "n",                 "background",      "verdict",    "atypical",         "next_tests",
-    "rests_on", "error",            "database",        "hash"};
-
-std::string Csv(const Database& db, const std::string& dir, const SampleItem& item, const Identification* r) {
-  std::vector<std::string> f(kCsvColumns.size());
-  f[0] = Shown(item.id);
-  f[20] = Shown(dir);
-  f[21] = db.hash;
-  if (!r) {
-    f[19] = Shown(item.error);
-    return CsvLine(f);
-  }
-  if (!r->similarity.empty()) {
-    const SimilarityHit& h = r->similarity.front();
-    f[1] = std::to_string(db.bacteria[h.bacterium].record);
-    f[2] = NameOf(db, h.bacterium);
-    f[3] = std::to_string(h.similarity);
-    f[4] = std::to_string(h.tests);
-  }
-  f[5] = std::to_string(r->similarity.size());
-  const Analysis& a = r->analysis;
-  if (!a.ranked.empty()) {
-    const Score& s = a.ranked.front();
-    f[6] = std::to_string(s.record);
-    f[7] = NameOf(db, s.index);
-    f[8] = ShortestNumber(s.W);
-    f[9] = ShortestNumber(s.Wb);
-    f[10] = ShortestNumber(s.modal);
-    f[11] = s.n == 0 ? "" : ShortestNumber(s.d);
-    f[12] = s.n == 0 ? "" : ShortestNumber(s.z);
-    f[13] = std::to_string(s.n);
-  }
-  if (a.verdict != Verdict::kNoTests) f[14] = ShortestNumber(a.background);
-  f[15] = std::string(VerdictText(a.verdict));
-  f[16] = a.atypical ? "yes" : "no";
-  for (const NextTest& t : a.next_tests) f[17] += (f[17].empty() ? "" : "; ") + TestOf(db, t.test);
-  for (int t : a.rests_on) f[18] += (f[18].empty() ? "" : "; ") + TestOf(db, t);
-  return CsvLine(f);
-}
-
-std::string Text(const Database& db, const SampleItem& item, const Identification* r) {
-  std::string out = Shown(item.id) + "\n";
-  if (!r) return out + "  refused: " + Shown(item.error) + "\n\n";
-  out += "  Similarity (threshold " + ShortestNumber(db.threshold) + "%): ";
-  out += r->similarity.empty() ? "no candidate\n" : std::to_string(r->similarity.size()) + " candidates\n";
-  for (const SimilarityHit& h : r->similarity)
-    out += "    " + Fixed(h.similarity, "%3.0f") + "%  " + Fixed(db.bacteria[h.bacterium].record, "%6.0f") + "  " +
-           NameOf(db, h.bacterium) + " (" + std::to_string(h.tests) + (h.tests == 1 ? " test" : " tests") + " compared)\n";
-  const Analysis& a = r->analysis;
-  if (!a.ranked.empty()) {
-    out += "  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " + std::to_string(db.bacteria.size()) +
-           " (" + std::to_string(a.used_tests) + " tests used):\n";
-    out += "    record  W                        Wb                       modal      d        z          n  name\n";
-    for (const Score& s : a.ranked) {
-      std::string w = ShortestNumber(s.W), wb = ShortestNumber(s.Wb);
-      w.resize(std::max<size_t>(w.size(), 23), ' ');
-      wb.resize(std::max<size_t>(wb.size(), 23), ' ');
-      out += "    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + wb + "  " + Fixed(s.modal, "%-9.4g") + "  " +
-             (s.n == 0 ? std::string("-        ") : Fixed(s.d, "%-7.4f  ")) + " " +
-             (s.n == 0 ? std::string("-        ") : Fixed(s.z, "%-8.3f ")) + Fixed(s.n, "%3.0f") + "  " +
-             NameOf(db, s.index) + "\n";
-    }
-  }
-  if (a.verdict != Verdict::kNoTests) {
-    out += "  Background class: " + ShortestNumber(a.background) + "\n";
-  }
-  out += "  Verdict: " + std::string(VerdictText(a.verdict));
-  if (a.atypical) out += " (" + std::string(kAtypicalText) + ")";
-  out += "\n";
-  if (LoweredByBackground(a)) out += "  " + std::string(kLoweredText) + "\n";
-  if (!a.next_tests.empty()) {
-    out += "  Next tests:";
-    for (size_t i = 0; i < a.next_tests.size(); ++i)
-      out += (i ? "; " : " ") + TestOf(db, a.next_tests[i].test) + " (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)";
-    out += "\n";
-  } else if (a.verdict != Verdict::kNoTests) {
-    out += "  Next tests: " + std::string(kNoNextTestText) + "\n";
-  }
-  if (a.verdict != Verdict::kNoTests) {
-    out += "  Rests on:";
-    if (a.rests_on.empty()) out += " no single result changes the answer";
-    // Test names hold commas ("Dulcitol, acid").
-    for (size_t i = 0; i < a.rests_on.size(); ++i) out += (i ? "; " : " ") + TestOf(db, a.rests_on[i]);
-    out += "\n";
-  }
-  return out + "\n";
 }
 
 }  // namespace
 
-std::string ResultsHeader(Format format, const Database& db, const std::string& dir) {
-  switch (format) {
+void ResultWriter::Texts::Add(std::string_view text) {
+  bytes += text;
+  start.push_back(static_cast<uint32_t>(bytes.size()));
+}
+
+ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_label)
+    : format_(format), db_(db), dir_(std::move(dir_label)) {
+  database_json_ = "{\"dir\":" + JsonString(dir_) + ",\"hash\":" + JsonString(db.hash) + "}";
+  shown_dir_ = Shown(dir_);
+  char text[32];
+  auto r = std::to_chars(text, text + sizeof text, db.threshold);
+  threshold_.assign(text, r.ptr);
+  auto encode = [format](const std::string& cp857) {
+    std::string utf8 = Utf8Of(cp857);
+    switch (format) {
+      case Format::kJson: return JsonString(utf8);
+      case Format::kCsv:
+      case Format::kText:
+      case Format::kRecord: return utf8;
+    }
+    return utf8;
+  };
+  for (const Bacterium& b : db.bacteria) names_.Add(format == Format::kCsv ? CsvField(Utf8Of(b.name)) : encode(b.name));
+  for (int t = 1; t <= db.test_count(); ++t) tests_.Add(encode(db.TestName(t)));
+  if (format == Format::kRecord) {
+    std::string lab;
+    if (ReadWholeFile(db.dir, "lab.txt", &lab) == 0) record_.lab = LabLines(lab);
+    record_.when = JournalTime(std::time(nullptr));
+    record_.operator_name = JournalUser();
+    record_.version = std::string(ProgramVersion());
+    record_.database_dir = dir_;
+    record_.database_hash = db.hash;
+  }
+}
+
+template <typename Each>
+void ResultWriter::Results(std::string_view sample, Each each) const {
+  const int count = db_.test_count();
+  for (int t = 1; t <= count; ++t) {
+    const size_t at = TestIndex(t, count);
+    if (at >= sample.size()) continue;
+    if (char r = ResultOf(static_cast<uint8_t>(sample[at]))) each(tests_[static_cast<size_t>(t - 1)], r);
+  }
+}
+
+std::string ResultWriter::Header() const {
+  switch (format_) {
     case Format::kText:
-      return "Database " + Shown(dir) + " (" + db.hash + "), " + std::to_string(db.bacteria.size()) + " bacteria, " +
-             std::to_string(db.test_count()) + " tests\n\n";
-    case Format::kCsv: return CsvLine(kCsvColumns);
-    case Format::kJson: return {};
+      return "Database " + shown_dir_ + " (" + db_.hash + "), " + std::to_string(db_.bacteria.size()) + " bacteria, " +
+             std::to_string(db_.test_count()) + " tests; " + kIdentifyFormat + ", vemko " +
+             std::string(ProgramVersion()) + "\n\n";
+    case Format::kCsv: {
+      std::string out;
+      for (const char* c : kCsvColumns) (out.empty() ? out : out += ',') += c;
+      return out + "\n";
+    }
+    case Format::kJson:
+    case Format::kRecord: return {};
   }
   return {};
 }
 
-std::string FormatResult(Format format, const Database& db, const std::string& dir, const SampleItem& item,
-                         const Identification* result) {
-  switch (format) {
-    case Format::kText: return Text(db, item, result);
-    case Format::kCsv: return Csv(db, dir, item, result);
-    case Format::kJson: return Json(db, dir, item, result);
+void ResultWriter::Append(std::string* out, const SampleItem& item, const Identification* result) const {
+  switch (format_) {
+    case Format::kText: return Text(out, item, result);
+    case Format::kCsv: return Csv(out, item, result);
+    case Format::kJson: return Json(out, item, result);
+    case Format::kRecord: return Record(out, item, result);
   }
-  return {};
+}
+
+void ResultWriter::Record(std::string* out, const SampleItem& item, const Identification* r) const {
+  if (!r) return;
+  RecordSources s;
+  s.header = record_;
+  s.header.sample = item.id;
+  const std::string sample = EngineProfile(item.sample, db_.test_count());
+  s.sample = sample;
+  s.test_count = std::min(db_.test_count(), kEngineTests);
+  s.analysis = &r->analysis;
+  std::vector<RecordCandidate> candidates;
+  for (const SimilarityHit& h : r->similarity) {
+    if (candidates.size() == kRecordCandidates) break;
+    candidates.push_back({h.bacterium, h.similarity, h.tests});
+  }
+  s.candidates = candidates;
+  s.candidate_count = r->candidates;
+  s.threshold = db_.threshold;
+  s.test_name = [this](int t) { return std::string(tests_[static_cast<size_t>(t - 1)]); };
+  s.bacterium_name = [this](size_t b) { return std::string(names_[b]); };
+  out->append(IdentificationRecordText(s));
+}
+
+void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r) const {
+  out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
+  out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
+  out->append(",\"database\":").append(database_json_);
+  if (!r) {
+    out->append(",\"error\":").append(JsonString(item.error)).append("}\n");
+    return;
+  }
+  out->append(",\"results\":{");
+  bool first = true;
+  Results(item.sample, [&](std::string_view test, char result) {
+    if (!first) out->push_back(',');
+    first = false;
+    out->append(test).append(":\"").push_back(result);
+    out->push_back('"');
+  });
+  out->append("},\"threshold\":").append(threshold_).append(",\"candidates\":");
+  AddInt(out, static_cast<long long>(r->candidates));
+  out->append(",\"similarity\":[");
+  for (size_t i = 0; i < r->similarity.size(); ++i) {
+    const SimilarityHit& h = r->similarity[i];
+    out->append(i ? ",{\"record\":" : "{\"record\":");
+    AddInt(out, db_.bacteria[h.bacterium].record);
+    out->append(",\"name\":").append(names_[h.bacterium]).append(",\"similarity\":");
+    AddInt(out, h.similarity);
+    out->append(",\"tests\":");
+    AddInt(out, h.tests);
+    out->push_back('}');
+  }
+  const Analysis& a = r->analysis;
+  out->append("],\"willcox\":[");
+  for (size_t i = 0; i < a.ranked.size(); ++i) {
+    const Score& s = a.ranked[i];
+    out->append(i ? ",{\"record\":" : "{\"record\":");
+    AddInt(out, s.record);
+    out->append(",\"name\":").append(names_[s.index]).append(",\"W\":");
+    AddJsonReal(out, s.W);
+    out->append(",\"Wb\":");
+    AddJsonReal(out, s.Wb);
+    out->append(",\"modal\":");
+    AddJsonReal(out, s.modal);
+    out->append(",\"d\":");
+    AddJsonReal(out, s.n == 0 ? NAN : s.d);
+    out->append(",\"z\":");
+    AddJsonReal(out, s.n == 0 ? NAN : s.z);
+    out->append(",\"n\":");
+    AddInt(out, s.n);
+    out->push_back('}');
+  }
+  out->append("],\"background\":");
+  AddJsonReal(out, a.background);
+  out->append(",\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
+  out->append(a.atypical ? "true" : "false").append(",\"used_tests\":");
+  AddInt(out, a.used_tests);
+  out->append(",\"next_tests\":[");
+  for (size_t i = 0; i < a.next_tests.size(); ++i) {
+    out->append(i ? ",{\"test\":" : "{\"test\":").append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)]);
+    out->append(",\"gain\":");
+    AddJsonReal(out, a.next_tests[i].gain);
+    out->push_back('}');
+  }
+  out->append("],\"rests_on\":[");
+  for (size_t i = 0; i < a.rests_on.size(); ++i) {
+    if (i) out->push_back(',');
+    out->append(tests_[static_cast<size_t>(a.rests_on[i] - 1)]);
+  }
+  out->append("]}\n");
+}
+
+void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identification* r) const {
+  auto sep = [out] { out->push_back(','); };
+  out->append(CsvField(Shown(item.id)));
+  if (!r) {
+    // Empty up to the error.
+    out->append(",,,,,,,,,,,,,,,,,,,,,,");
+    out->append(CsvField(Shown(item.error)));
+  } else {
+    const Analysis& a = r->analysis;
+    if (!a.ranked.empty()) {
+      const Score& s = a.ranked.front();
+      sep(), AddInt(out, s.record), sep(), out->append(names_[s.index]);
+      sep(), AddReal(out, s.W), sep(), AddReal(out, s.Wb), sep(), AddReal(out, s.modal), sep();
+      if (s.n != 0 && std::isfinite(s.d)) AddReal(out, s.d);
+      sep();
+      if (s.n != 0 && std::isfinite(s.z)) AddReal(out, s.z);
+      sep(), AddInt(out, s.n);
+    } else {
+      out->append(",,,,,,,,");
+    }
+    sep();
+    if (a.verdict != Verdict::kNoTests) AddReal(out, a.background);
+    sep(), out->append(VerdictText(a.verdict)), sep(), out->append(a.atypical ? "yes" : "no");
+    sep(), AddInt(out, a.used_tests), sep();
+    // Test names hold commas ("Dulcitol, acid"): a list is parted by "; ".
+    std::string list;
+    for (const NextTest& t : a.next_tests)
+      list.append(list.empty() ? "" : "; ").append(tests_[static_cast<size_t>(t.test - 1)]);
+    out->append(CsvField(list)), sep();
+    list.clear();
+    for (int t : a.rests_on) list.append(list.empty() ? "" : "; ").append(tests_[static_cast<size_t>(t - 1)]);
+    out->append(CsvField(list)), sep();
+    AddInt(out, static_cast<long long>(r->candidates));
+    if (!r->similarity.empty()) {
+      const SimilarityHit& h = r->similarity.front();
+      sep(), AddInt(out, db_.bacteria[h.bacterium].record), sep(), out->append(names_[h.bacterium]);
+      sep(), AddInt(out, h.similarity), sep(), AddInt(out, h.tests);
+    } else {
+      out->append(",,,,");
+    }
+    sep(), out->append(threshold_), sep();
+    list.clear();
+    Results(item.sample, [&](std::string_view test, char result) {
+      list.append(list.empty() ? "" : "; ").append(test).append(" ").push_back(result);
+    });
+    out->append(CsvField(list)), sep();
+  }
+  sep(), out->append(CsvField(shown_dir_)), sep(), out->append(db_.hash);
+  sep(), out->append(kIdentifyFormat), sep(), out->append(ProgramVersion());
+  out->push_back('\n');
+}
+
+void ResultWriter::Text(std::string* out, const SampleItem& item, const Identification* r) const {
+  out->append(Shown(item.id)).push_back('\n');
+  if (!r) {
+    out->append("  refused: ").append(Shown(item.error)).append("\n\n");
+    return;
+  }
+  out->append("  Similarity (threshold ").append(threshold_).append("%): ");
+  if (r->candidates == 0) {
+    out->append("no candidate\n");
+  } else {
+    AddInt(out, static_cast<long long>(r->candidates));
+    out->append(r->candidates == 1 ? " candidate" : " candidates");
+    if (r->similarity.size() < r->candidates) {
+      out->append(", the first ");
+      AddInt(out, static_cast<long long>(r->similarity.size()));
+    }
+    out->append("\n");
+  }
+  for (const SimilarityHit& h : r->similarity) {
+    out->append("    ").append(Fixed(h.similarity, "%3.0f")).append("%  ");
+    out->append(Fixed(db_.bacteria[h.bacterium].record, "%6.0f")).append("  ").append(names_[h.bacterium]);
+    out->append(" (").append(std::to_string(h.tests)).append(h.tests == 1 ? " test" : " tests").append(" compared)\n");
+  }
+  const Analysis& a = r->analysis;
+  if (!a.ranked.empty()) {
+    out->append("  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " +
+                std::to_string(db_.bacteria.size()) + " (" + std::to_string(a.used_tests) + " tests used):\n");
+    out->append("    record  W                        Wb                       modal      d        z          n  name\n");
+    for (const Score& s : a.ranked) {
+      std::string w, wb;
+      AddReal(&w, s.W);
+      AddReal(&wb, s.Wb);
+      w.resize(std::max<size_t>(w.size(), 23), ' ');
+      wb.resize(std::max<size_t>(wb.size(), 23), ' ');
+      out->append("    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + wb + "  " + Fixed(s.modal, "%-9.4g") + "  " +
+                  (s.n == 0 ? std::string("-        ") : Fixed(s.d, "%-7.4f  ")) + " " +
+                  (s.n == 0 ? std::string("-        ") : Fixed(s.z, "%-8.3f ")) + Fixed(s.n, "%3.0f") + "  ");
+      out->append(names_[s.index]).push_back('\n');
+    }
+  }
+  if (a.verdict != Verdict::kNoTests) {
+    out->append("  Background class: ");
+    AddReal(out, a.background);
+    out->push_back('\n');
+  }
+  out->append("  Verdict: ").append(VerdictText(a.verdict));
+  if (a.atypical) out->append(" (").append(kAtypicalText).append(")");
+  out->push_back('\n');
+  if (LoweredByBackground(a)) out->append("  ").append(kLoweredText).push_back('\n');
+  if (!a.next_tests.empty()) {
+    out->append("  Next tests:");
+    for (size_t i = 0; i < a.next_tests.size(); ++i)
+      out->append(i ? "; " : " ")
+          .append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)])
+          .append(" (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)");
+    out->push_back('\n');
+  } else if (a.verdict != Verdict::kNoTests) {
+    out->append("  Next tests: ").append(kNoNextTestText).push_back('\n');
+  }
+  if (a.verdict != Verdict::kNoTests) {
+    out->append("  Rests on:");
+    if (a.rests_on.empty()) out->append(" no single result changes the answer");
+    // Test names hold commas ("Dulcitol, acid").
+    for (size_t i = 0; i < a.rests_on.size(); ++i)
+      out->append(i ? "; " : " ").append(tests_[static_cast<size_t>(a.rests_on[i] - 1)]);
+    out->push_back('\n');
+  }
+  out->append("  Results:");
+  bool any = false;
+  Results(item.sample, [&](std::string_view test, char result) {
+    out->append(any ? "; " : " ").append(test).append(" ").push_back(result);
+    any = true;
+  });
+  out->append(any ? "\n\n" : " none\n\n");
+}
+
+std::string FormatResult(Format format, const Database& db, const std::string& dir_label, const SampleItem& item,
+                         const Identification* result) {
+  std::string out;
+  ResultWriter(format, db, dir_label).Append(&out, item, result);
+  return out;
 }
 
 }  // namespace vemko::cli

@@ -1,23 +1,70 @@
-// The results of `vemko identify` in its three formats: text (a block a
-// sample), CSV (a row a sample, the best candidate), JSON Lines (an object
-// a sample). Each names the database: its folder and content hash.
+// The results of `vemko identify` in its formats: text (a block a sample),
+// CSV (a row a sample: the first of each list) and JSON Lines (an object a
+// sample), as docs/identify-output.md describes them; and the
+// identification record (a page a sample, as the analysis window prints it). Each names the
+// database (its folder and content hash) and echoes the results identified.
+// The names of the bacteria and the tests are encoded for the format once,
+// when the writer is made.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identification.h"
 #include "cli/sample_input.h"
+#include "engine/identification_record.h"
 
 namespace vemko::cli {
 
-enum class Format { kText, kCsv, kJson };
+enum class Format { kText, kCsv, kJson, kRecord };
 
-// What comes before the first result: the text's database line, the CSV's
-// header; nothing for JSON.
-std::string ResultsHeader(Format format, const Database& db, const std::string& dir_label);
+// What every JSON line names as its format.
+inline constexpr char kIdentifyFormat[] = "vemko-identify/1";
 
-// One sample's result; `result` is null for a refused row.
+class ResultWriter {
+ public:
+  ResultWriter(Format format, const Database& db, std::string dir_label);
+
+  // What comes before the first result: the text's database line, the CSV's
+  // header; nothing for JSON.
+  std::string Header() const;
+  // One sample's result, appended to out; `result` is null for a refused
+  // row or input. A refused row has no record (its message goes to
+  // standard error); the caller puts kRecordSeparator between two records.
+  void Append(std::string* out, const SampleItem& item, const Identification* result) const;
+
+ private:
+  // Texts side by side, each found by its index.
+  struct Texts {
+    std::string bytes;
+    std::vector<uint32_t> start{0};
+    void Add(std::string_view text);
+    std::string_view operator[](size_t i) const { return std::string_view(bytes).substr(start[i], start[i + 1] - start[i]); }
+  };
+  void Json(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Text(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Record(std::string* out, const SampleItem& item, const Identification* r) const;
+  // The sample's results: test name and +, - or v, in catalogue order.
+  template <typename Each>
+  void Results(std::string_view sample, Each each) const;
+
+  Format format_;
+  const Database& db_;
+  std::string dir_;
+  std::string shown_dir_;      // for text and CSV
+  std::string database_json_;  // {"dir":…,"hash":…}
+  std::string threshold_;      // shortest form
+  Texts names_;                // of the bacteria, for the format
+  Texts tests_;                // of the tests, for the format
+  RecordHeader record_;        // the lab, when, who: the same for every record of a run
+};
+
+// One sample's result in a writer of its own (for tests; a run makes one
+// writer).
 std::string FormatResult(Format format, const Database& db, const std::string& dir_label,
                          const SampleItem& item, const Identification* result);
 

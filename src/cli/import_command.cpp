@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/data_directory.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/import_csv.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -34,18 +34,13 @@ constexpr char kUsageText[] =
 constexpr size_t kShownErrors = 50;
 
 bool ReadInput(const std::string& file, std::string* data, std::string* error) {
+  // Standard input under the same size rule as a file, with the same answer.
   if (file == "-") {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(0, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        *error = "cannot read standard input: " + std::string(std::strerror(errno));
-        return false;
-      }
-      if (n == 0) return true;
-      data->append(buf, static_cast<size_t>(n));
+    if (int err = ReadWholeStream(0, data); err != 0) {
+      *error = "cannot read standard input: " + DosErrorText(err);
+      return false;
     }
+    return true;
   }
   std::string path = file.find('/') == std::string::npos ? "./" + file : file;
   if (int err = ReadWholeFile(path, data); err != 0) {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "cli/csv.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/sample_input.h"
 #include "database/addition_intent.h"
 #include "database/database_files.h"

@@ -13,6 +13,7 @@
 #include "cli/data_directory.h"
 #include "cli/options.h"
 #include "system/codepage.h"
+#include "system/files.h"
 
 namespace vemko::cli {
 
@@ -58,6 +59,7 @@ void Output::Write(const std::string& text) {
 }
 
 void Output::Flush() {
+  if (!path_.empty()) return;
   std::string_view data = buffer_;
   while (!data.empty() && error_.empty()) {
     ssize_t n = ::write(1, data.data(), data.size());
@@ -92,17 +94,9 @@ bool Output::Finish() {
     Flush();
     return error_.empty();
   }
-  const std::string temp = path_ + ".vemko-new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    error_ = path_ + ": " + std::strerror(errno);
-    return false;
-  }
-  int err = WriteSyncClose(fd, buffer_);
-  if (err == 0 && ::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    error_ = path_ + ": " + std::strerror(err);
+  // Whole or not there; a pipe or device written into, a link through.
+  if (int err = WriteOutputFile(path_, buffer_); err != 0) {
+    error_ = path_ + ": " + DosErrorText(err);
     return false;
   }
   return true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/database.h"
+#include "database/database.h"
 
 namespace vemko::cli {
 
@@ -34,12 +34,14 @@ class Output {
   Output() = default;
   explicit Output(std::string path) : path_(std::move(path)) {}
   void Write(const std::string& text);
+  // To standard output, what has been written so far (a file waits for
+  // Finish).
+  void Flush();
   // False when some of it could not be written (Error says why).
   bool Finish();
   const std::string& Error() const { return error_; }
 
  private:
-  void Flush();
   std::string path_;
   std::string buffer_;
   std::string error_;

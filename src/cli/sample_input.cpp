@@ -1,8 +1,12 @@
 #include "cli/sample_input.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
@@ -35,17 +39,6 @@ int ResponseCode(std::string_view cell) {
 
 bool IsResponseCode(uint8_t byte) { return byte == ' ' || byte == 100 || byte == 150 || byte == 200; }
 
-bool ReadAll(int fd, std::string* out) {
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out->append(buf, static_cast<size_t>(n));
-  }
-}
-
 }  // namespace
 
 std::string FoldCase(std::string_view cp857) {
@@ -68,78 +61,268 @@ std::optional<std::string> Cp857Of(std::string_view utf8) {
   return out;
 }
 
-bool ReadSampleCsv(std::string_view data, const std::string& label, const Database& db,
-                   std::vector<SampleItem>* items, std::string* file_error) {
-  CsvReader reader(data);
-  CsvRecord header;
-  if (!reader.Next(&header)) {
-    *file_error = label + ": no header line (id, then test names)";
-    return false;
+char HeaderSeparator(std::string_view data) {
+  if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
+  size_t at = data.find_first_not_of(" \r\n");
+  if (at == std::string_view::npos) return ',';
+  data.remove_prefix(at);
+  if (!data.empty() && data[0] == '"') data.remove_prefix(1);
+  if (data.size() < 2 || FoldCase(data.substr(0, 2)) != "ID") return ',';
+  data.remove_prefix(2);
+  if (!data.empty() && data[0] == '"') data.remove_prefix(1);
+  at = data.find_first_not_of(' ');
+  if (at == std::string_view::npos) return ',';
+  return data[at] == ';' || data[at] == '\t' ? data[at] : ',';
+}
+
+SampleReader::SampleReader(const Database& db, size_t block_bytes, size_t block_rows, std::string label)
+    : db_(&db), label_(std::move(label)), block_bytes_(std::max<size_t>(block_bytes, 1)),
+      block_rows_(std::max<size_t>(block_rows, 1)) {}
+
+SampleReader::SampleReader(const Database& db, const std::string& input, size_t block_bytes, size_t block_rows)
+    : SampleReader(db, block_bytes, block_rows, input == "-" ? "standard input" : input) {
+  input_ = input;
+  if (input == "-") {
+    fd_ = 0;
+    return;
   }
+  const std::string path = input.find('/') == std::string::npos ? "./" + input : input;
+  const bool protocol = input.size() > 4 && FoldCase(input.substr(input.size() - 4)) == ".HST";
+  if (protocol) {
+    std::string data;
+    if (int err = ReadTextFile(path, &data); err != 0) {
+      refusal_ = "cannot read " + input + ": " + DosErrorText(err);
+    } else {
+      protocol_ = ReadProtocolSample(data, input, db);
+    }
+    eof_ = true;
+    return;
+  }
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  int err = fd_ < 0 ? errno : ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err != 0) {
+    refusal_ = "cannot read " + input + ": " + DosErrorText(DosErrorFromErrno(err));
+    eof_ = true;
+  }
+}
+
+SampleReader SampleReader::OfText(const Database& db, std::string_view data, const std::string& label) {
+  SampleReader reader(db, SIZE_MAX, SIZE_MAX, label);
+  reader.input_ = label;
+  reader.buffer_.assign(data);
+  reader.eof_ = true;
+  return reader;
+}
+
+SampleReader::SampleReader(SampleReader&& o) noexcept
+    : db_(o.db_), input_(std::move(o.input_)), label_(std::move(o.label_)), block_bytes_(o.block_bytes_),
+      block_rows_(o.block_rows_), fd_(o.fd_), eof_(o.eof_), done_(o.done_), header_done_(o.header_done_),
+      first_part_(o.first_part_), separator_(o.separator_), line_(o.line_), buffer_(std::move(o.buffer_)),
+      scanned_(o.scanned_), in_quotes_(o.in_quotes_), ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)),
+      column_test_(std::move(o.column_test_)), columns_(o.columns_), protocol_(std::move(o.protocol_)) {
+  o.fd_ = -1;
+}
+
+SampleReader::~SampleReader() {
+  if (fd_ > 0) ::close(fd_);
+}
+
+void SampleReader::Refuse(std::string message, std::vector<SampleItem>* items) {
+  refusal_ = message;
+  SampleItem item;
+  item.id = input_;
+  item.where = label_;
+  item.error = std::move(message);
+  item.input_refused = true;
+  items->push_back(std::move(item));
+  done_ = true;
+}
+
+bool SampleReader::MoreReady() const {
+  if (fd_ < 0 || eof_) return false;
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+bool SampleReader::ReadMore() {
+  constexpr size_t kRead = 64 << 10;
+  const size_t had = buffer_.size();
+  buffer_.resize(had + kRead);
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_.data() + had, kRead);
+    if (n < 0 && errno == EINTR) continue;
+    buffer_.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    if (n < 0) return false;
+    if (n == 0) eof_ = true;
+    return true;
+  }
+}
+
+void SampleReader::Scan() {
+  for (; scanned_ < buffer_.size(); ++scanned_) {
+    const char c = buffer_[scanned_];
+    if (c == '"') in_quotes_ = !in_quotes_;
+    else if (c == '\n' && !in_quotes_) ends_.push_back(scanned_ + 1);
+  }
+}
+
+bool SampleReader::Header(const CsvRecord& header) {
+  const std::string at_line = Where(label_, header.line);
   if (!header.error.empty()) {
-    *file_error = Where(label, header.line) + ": column " + std::to_string(header.error_column) + ": " + header.error;
+    refusal_ = at_line + ": column " + std::to_string(header.error_column) + ": " + header.error;
     return false;
   }
   if (FoldCase(Trimmed(header.fields[0])) != "ID") {
-    *file_error = Where(label, header.line) + ": column 1: the first column must be 'id', not " +
-                  Quoted(header.fields[0]);
+    refusal_ = at_line + ": column 1: the first column must be 'id', not " + Quoted(header.fields[0]);
     return false;
   }
+  const Database& db = *db_;
   // The tests of the catalogue by their folded names.
   std::multimap<std::string, int> tests;
   for (int t = 1; t <= db.test_count(); ++t) tests.emplace(FoldCase(db.TestName(t)), t);
-  std::vector<int> column_test(header.fields.size(), 0);
+  column_test_.assign(header.fields.size(), 0);
   std::map<int, size_t> seen;
   for (size_t c = 1; c < header.fields.size(); ++c) {
     const std::string name = Trimmed(header.fields[c]);
-    std::string at = Where(label, header.line) + ": column " + std::to_string(c + 1) + ": ";
+    std::string at = at_line + ": column " + std::to_string(c + 1) + ": ";
     auto cp857 = Cp857Of(name);
     size_t matches = cp857 ? tests.count(FoldCase(*cp857)) : 0;
     if (matches == 0) {
-      *file_error = at + "unknown test " + Quoted(name) + " (not a test of " + db.dir + "/ident)";
+      refusal_ = at + "unknown test " + Quoted(name) + " (not a test of " + db.dir + "/ident)";
       return false;
     }
     if (matches > 1) {
-      *file_error = at + "the name " + Quoted(name) + " belongs to " + std::to_string(matches) + " tests of ident";
+      refusal_ = at + "the name " + Quoted(name) + " belongs to " + std::to_string(matches) + " tests of ident";
       return false;
     }
     int t = tests.find(FoldCase(*cp857))->second;
     if (auto it = seen.find(t); it != seen.end()) {
-      *file_error = at + "test " + Quoted(name) + " is given twice (also column " + std::to_string(it->second + 1) + ")";
+      refusal_ = at + "test " + Quoted(name) + " is given twice (also column " + std::to_string(it->second + 1) + ")";
       return false;
     }
     seen[t] = c;
-    column_test[c] = t;
+    column_test_[c] = t;
   }
+  header_names_.clear();
+  for (const std::string& f : header.fields) header_names_.push_back(Trimmed(f));
+  columns_ = header.fields.size();
+  return true;
+}
 
+void SampleReader::Parse(size_t end, std::vector<SampleItem>* items) {
+  std::string_view part(buffer_.data(), end);
+  if (first_part_) {
+    first_part_ = false;
+    separator_ = HeaderSeparator(part);
+    if (part.substr(0, 3) == "\xEF\xBB\xBF") part.remove_prefix(3);
+  }
+  CsvReader reader(part, separator_, line_);
+  const Database& db = *db_;
   const size_t length = SampleLength(db.test_count());
   CsvRecord row;
-  while (reader.Next(&row)) {
+  while (!done_ && reader.Next(&row)) {
+    if (!header_done_) {
+      header_done_ = true;
+      if (!Header(row)) {
+        std::string message = refusal_;
+        Refuse(std::move(message), items);
+      }
+      continue;
+    }
     SampleItem item;
-    item.where = Where(label, row.line);
+    item.where = Where(label_, row.line);
     item.id = row.fields.empty() ? std::string() : row.fields[0];
     if (!row.error.empty()) {
       item.id = ValidUtf8(item.id) ? item.id : std::string();
       item.error = item.where + ": column " + std::to_string(row.error_column) + ": " + row.error;
-    } else if (row.fields.size() != header.fields.size()) {
+    } else if (row.fields.size() != columns_) {
       item.error = item.where + ": " + FieldCount(row.fields.size()) + " where the header has " +
-                   std::to_string(header.fields.size());
+                   std::to_string(columns_);
     } else {
       item.sample.assign(length, ' ');
       for (size_t c = 1; c < row.fields.size(); ++c) {
         std::string cell = Trimmed(row.fields[c]);
         int code = ResponseCode(cell);
         if (code == 0) {
-          item.error = item.where + ": column " + std::to_string(c + 1) + " (" + Trimmed(header.fields[c]) +
+          item.error = item.where + ": column " + std::to_string(c + 1) + " (" + header_names_[c] +
                        "): unknown value " + Quoted(cell) + " (use +, -, * or v, or leave it empty)";
           item.sample.clear();
           break;
         }
-        item.sample[TestIndex(column_test[c], db.test_count())] = static_cast<char>(code);
+        item.sample[TestIndex(column_test_[c], db.test_count())] = static_cast<char>(code);
       }
     }
     items->push_back(std::move(item));
   }
+  line_ = reader.line();
+  buffer_.erase(0, end);
+  scanned_ -= end;
+  size_t kept = 0;
+  for (size_t e : ends_)
+    if (e > end) ends_[kept++] = e - end;
+  ends_.resize(kept);
+}
+
+bool SampleReader::Next(std::vector<SampleItem>* items) {
+  items->clear();
+  if (protocol_) {
+    items->push_back(std::move(*protocol_));
+    protocol_.reset();
+    done_ = true;
+    return true;
+  }
+  if (done_) return false;
+  if (!refusal_.empty()) {
+    std::string message = refusal_;
+    Refuse(std::move(message), items);
+    return true;
+  }
+  // A record this long is no sample: a quote left open, or not a CSV.
+  constexpr size_t kLongestRecord = 1 << 20;
+  for (;;) {
+    Scan();
+    if (eof_) {
+      if (!buffer_.empty()) Parse(buffer_.size(), items);
+      if (!header_done_ && !done_) Refuse(label_ + ": no header line (id, then test names)", items);
+      done_ = true;
+      return !items->empty();
+    }
+    if (!ends_.empty()) {
+      // Whole records up to the bounds; at least one.
+      size_t n = std::min(ends_.size(), block_rows_);
+      while (n > 1 && ends_[n - 1] > block_bytes_) --n;
+      const bool full = n < ends_.size() || ends_[n - 1] >= block_bytes_ || n >= block_rows_;
+      if (full || !MoreReady()) {
+        Parse(ends_[n - 1], items);
+        if (!items->empty()) return true;
+        if (done_) return false;
+        continue;
+      }
+    } else if (buffer_.size() > kLongestRecord) {
+      Refuse(Where(label_, line_) + ": a record longer than 1 MiB (is a quote left open?); the rest is not read",
+             items);
+      return true;
+    }
+    if (!ReadMore()) {
+      Refuse("cannot read " + label_ + ": " + DosErrorText(DosErrorFromErrno(errno)), items);
+      return true;
+    }
+  }
+}
+
+bool ReadSampleCsv(std::string_view data, const std::string& label, const Database& db,
+                   std::vector<SampleItem>* items, std::string* file_error) {
+  SampleReader reader = SampleReader::OfText(db, data, label);
+  std::vector<SampleItem> block;
+  std::vector<SampleItem> all;
+  while (reader.Next(&block))
+    for (SampleItem& item : block) all.push_back(std::move(item));
+  if (!reader.refusal().empty()) {
+    *file_error = reader.refusal();
+    return false;
+  }
+  for (SampleItem& item : all) items->push_back(std::move(item));
   return true;
 }
 
@@ -168,30 +351,6 @@ SampleItem ReadProtocolSample(std::string_view text, const std::string& path, co
   }
   item.sample = std::move(file.profile);
   return item;
-}
-
-bool ReadSampleInput(const std::string& input, const Database& db, std::vector<SampleItem>* items,
-                     std::string* file_error) {
-  std::string data;
-  if (input == "-") {
-    if (!ReadAll(0, &data)) {
-      *file_error = "cannot read standard input";
-      return false;
-    }
-    return ReadSampleCsv(data, "standard input", db, items, file_error);
-  }
-  std::string path = input.find('/') == std::string::npos ? "./" + input : input;
-  bool protocol = input.size() > 4 && FoldCase(input.substr(input.size() - 4)) == ".HST";
-  int err = protocol ? ReadTextFile(path, &data) : ReadWholeFile(path, &data);
-  if (err != 0) {
-    *file_error = "cannot read " + input + ": " + DosErrorText(err);
-    return false;
-  }
-  if (protocol) {
-    items->push_back(ReadProtocolSample(data, input, db));
-    return true;
-  }
-  return ReadSampleCsv(data, input, db, items, file_error);
 }
 
 }  // namespace vemko::cli

@@ -1,13 +1,18 @@
 // The samples to identify: protocol files ("N.HST") and CSV files of
 // responses, read into profiles laid out as the test grid writes them.
+// CSV is read as a stream, a block at a time, so that a long input (or a
+// pipe that stays open) is identified as it comes, in bounded memory.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/database.h"
+#include "cli/csv.h"
+#include "database/database.h"
 
 namespace vemko::cli {
 
@@ -16,6 +21,7 @@ struct SampleItem {
   std::string where;   // "FILE:LINE", for messages
   std::string sample;  // the profile; empty for a refused row
   std::string error;   // why the row was refused; empty when it was not
+  bool input_refused = false;  // the whole input: id is its name
 };
 
 // Small letters of code page 857 text as capitals (ASCII and the Turkish
@@ -24,6 +30,63 @@ std::string FoldCase(std::string_view cp857);
 
 // A text of UTF-8 in code page 857, if every character has a byte there.
 std::optional<std::string> Cp857Of(std::string_view utf8);
+
+// The separator of a CSV whose header begins with "id": the character after
+// it, when that is ';' or a tab; else ','.
+char HeaderSeparator(std::string_view data);
+
+// One INPUT of the command line, read in blocks: "-" is CSV on standard
+// input; a name ending in ".HST", in any letter case, a protocol file;
+// anything else CSV (a file, a named pipe, /dev/fd/N). An input that cannot
+// be read, or a CSV whose header is refused, gives one item: the input's
+// name as id and the reason as error.
+class SampleReader {
+ public:
+  // A block ends after about block_bytes of input or block_rows rows, or
+  // where the input has nothing more ready.
+  static constexpr size_t kBlockBytes = 256 << 10;
+  SampleReader(const Database& db, const std::string& input, size_t block_bytes = kBlockBytes,
+               size_t block_rows = SIZE_MAX);
+  // A CSV text already in memory, named `label` in messages.
+  static SampleReader OfText(const Database& db, std::string_view data, const std::string& label);
+  SampleReader(SampleReader&& other) noexcept;
+  SampleReader(const SampleReader&) = delete;
+  SampleReader& operator=(const SampleReader&) = delete;
+  ~SampleReader();
+
+  // The next block of samples, refused ones among them; false (and no
+  // items) when the input is done.
+  bool Next(std::vector<SampleItem>* items);
+  // Why the whole input was refused; empty when it was not.
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  SampleReader(const Database& db, size_t block_bytes, size_t block_rows, std::string label);
+  void Refuse(std::string message, std::vector<SampleItem>* items);
+  bool ReadMore();
+  bool MoreReady() const;
+  void Scan();
+  void Parse(size_t end, std::vector<SampleItem>* items);
+  bool Header(const CsvRecord& header);
+
+  const Database* db_;
+  std::string input_;  // as given; the id of a refusal
+  std::string label_;  // for messages
+  size_t block_bytes_, block_rows_;
+  int fd_ = -1;
+  bool eof_ = false, done_ = false, header_done_ = false, first_part_ = true;
+  char separator_ = ',';
+  int line_ = 1;
+  std::string buffer_;        // read, not yet parsed
+  size_t scanned_ = 0;        // of buffer_, looked at for record ends
+  bool in_quotes_ = false;    // at scanned_
+  std::vector<size_t> ends_;  // where whole lines of records end in buffer_
+  std::string refusal_;
+  std::vector<int> column_test_;  // by header column; 0 for "id"
+  std::vector<std::string> header_names_;
+  size_t columns_ = 0;
+  std::optional<SampleItem> protocol_;  // a protocol file's one sample
+};
 
 // Reads a CSV of responses: a header of "id" and test names (as in
 // "ident", letter case and blanks around them ignored), then one sample a
@@ -37,11 +100,5 @@ bool ReadSampleCsv(std::string_view data, const std::string& label, const Databa
 // F1 key loads it; id is its file name. A line with a byte that is none of
 // the grid's codes (blank, 100, 150, 200) is refused at that byte.
 SampleItem ReadProtocolSample(std::string_view text, const std::string& path, const Database& db);
-
-// Reads one INPUT of the command line ("-" is CSV on standard input; a
-// name ending in ".HST", in any letter case, a protocol file; anything
-// else CSV). False when the whole input was refused (file_error says why).
-bool ReadSampleInput(const std::string& input, const Database& db, std::vector<SampleItem>* items,
-                     std::string* file_error);
 
 }  // namespace vemko::cli

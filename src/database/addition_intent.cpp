@@ -1,6 +1,8 @@
 #include "database/addition_intent.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -79,6 +81,51 @@ std::string AdditionIntent::ProfileTail() const {
 }
 
 std::string AdditionIntent::TextFileName() const { return EncyclopediaFileName(number); }
+
+std::string NameProblem(std::string_view name) {
+  if (name.empty()) return "its name is empty";
+  if (name.size() > kMaxNewNameLength)
+    return "its name has " + std::to_string(name.size()) + " characters, at most " + std::to_string(kMaxNewNameLength);
+  if (name.front() == ' ' || name.back() == ' ') return "its name has blanks at an end";
+  if (name[0] >= '2' && name[0] <= '9') return "its name begins with a digit 2 to 9";
+  if (static_cast<uint8_t>(name.back()) > 250) return "its name ends with a byte above 250";
+  if (name.find_first_of(std::string_view("\0\b\t\n\r\x1a\x1b\x7f", 8)) != std::string_view::npos)
+    return "its name holds a control character";
+  return {};
+}
+
+namespace {
+
+double NumberInUse(double n) { return n > 0 ? std::ceil(n) : 0; }
+
+// The highest number of a record file's number lines, the last one's too
+// when its record is cut short.
+double Highest(const RecordFile& file) {
+  double highest = 0;
+  for (const NumberedRecord& r : file.records) highest = std::max(highest, NumberInUse(r.number));
+  if (file.number_lines > file.records.size()) highest = std::max(highest, NumberInUse(file.last_number));
+  return highest;
+}
+
+}  // namespace
+
+NumbersInUse ReadNumbersInUse(std::string_view index_text, std::string_view profiles_text, std::string_view name) {
+  const RecordFile index = ParseIndex({true, std::string(index_text)});
+  const RecordFile profiles = ParseIndex({true, std::string(profiles_text)});
+  NumbersInUse out;
+  out.highest = std::max(Highest(index), Highest(profiles));
+  for (const NumberedRecord& r : index.records)
+    if (r.text.find(name) != std::string::npos) out.name_taken = true;
+  out.index_cut_short = !index_text.empty() && !index.problems.empty();
+  return out;
+}
+
+std::string IntentProblem(const AdditionIntent& intent, std::string_view index_kept, std::string_view profiles_kept) {
+  const NumbersInUse in_use = ReadNumbersInUse(index_kept, profiles_kept, intent.name);
+  if (in_use.name_taken) return "its name is in index already";
+  if (intent.number <= in_use.highest) return "number " + std::to_string(intent.number) + " is in use already";
+  return {};
+}
 
 std::string FormatIntent(const AdditionIntent& intent) {
   return std::string(kHeading) + "\r\n" + "number " + std::to_string(intent.number) + "\r\n" +

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vemko {
 
@@ -40,6 +41,33 @@ struct AdditionIntent {
   // The new bacterium's encyclopedia file.
   std::string TextFileName() const;
 };
+
+// The names that Add takes: what the field editor gives (1 to 37
+// characters, no blank at either end, none of the control characters it
+// never types: NUL, BS, TAB, LF, CR, ESC, DEL; nor the end-of-file mark,
+// which would hide the rest of "index") that neither begins with a digit 2
+// to 9 nor ends with the mark of an arrow key (a byte above 250).
+// NameProblem says why a name is not one of them; empty when it is.
+inline constexpr size_t kMaxNewNameLength = 37;
+std::string NameProblem(std::string_view name);
+inline bool AddTakesName(std::string_view name) { return NameProblem(name).empty(); }
+
+// What Add reads of the texts of "index" and "bak.bak": the highest whole
+// number in use in either (a fraction takes the next one up, as the
+// loaders round it; a number line without its second line counts too),
+// whether `name` stands in a name line of "index", and whether the last
+// record of "index" is cut short.
+struct NumbersInUse {
+  double highest = 0;
+  bool name_taken = false;
+  bool index_cut_short = false;
+};
+NumbersInUse ReadNumbersInUse(std::string_view index_text, std::string_view profiles_text, std::string_view name);
+
+// Why an intent cannot be one that Add wrote on the kept bytes of "index"
+// and "bak.bak" (its name in "index" already, its number not above every
+// one in use there); empty when it can be.
+std::string IntentProblem(const AdditionIntent& intent, std::string_view index_kept, std::string_view profiles_kept);
 
 std::string FormatIntent(const AdditionIntent& intent);
 // Nothing when the bytes are not an intent this program wrote.

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "system/files.h"
 #include "system/number_format.h"
+#include "system/sha256.h"
 
 namespace vemko {
 namespace {
@@ -52,7 +54,13 @@ RecordFile ParseIndex(const DataFileText& file) {
   do {
     bool complete = !reader.Eof();
     int line = reader.line() + 1;
-    double n = NumericValue(reader.ReadLine());
+    const bool had_line = !reader.Eof();
+    const std::string number_line = reader.ReadLine();
+    double n = NumericValue(number_line);
+    if (had_line && !(reader.Eof() && number_line.empty())) {
+      ++out.number_lines;
+      out.last_number = n;
+    }
     complete = complete && !reader.Eof();
     std::string text = reader.ReadLine();
     if (!complete) continue;
@@ -117,6 +125,53 @@ ProtocolFile ParseProtocol(const DataFileText& file, size_t length) {
   }
   out.problems = std::move(reader.problems);
   return out;
+}
+
+DataFileText DatabaseFile::Text() const {
+  if (error != 0) return {};
+  return {true, std::string(TextPart(bytes))};
+}
+
+DatabaseFile ReadDatabaseFile(std::string_view dir, std::string_view name) {
+  DatabaseFile file;
+  file.error = ReadWholeFile(dir, name, &file.bytes);
+  if (file.error != 0) file.bytes.clear();
+  return file;
+}
+
+IndexFile ReadIndex(std::string_view dir) {
+  IndexFile out{ReadDatabaseFile(dir, "index"), {}};
+  out.parsed = ParseIndex(out.file.Text());
+  return out;
+}
+
+IndexFile ReadProfiles(std::string_view dir) {
+  IndexFile out{ReadDatabaseFile(dir, "bak.bak"), {}};
+  out.parsed = ParseProfiles(out.file.Text());
+  return out;
+}
+
+CatalogueFile ReadCatalogue(std::string_view dir) {
+  CatalogueFile out{ReadDatabaseFile(dir, "ident"), {}};
+  out.parsed = ParseTests(out.file.Text());
+  return out;
+}
+
+ThresholdFile ReadThreshold(std::string_view dir) {
+  ThresholdFile out{ReadDatabaseFile(dir, "sinir"), 0, {}};
+  DataFileText text = out.file.Text();
+  LineReader reader(text);
+  out.value = ThresholdValue(reader.ReadLine());
+  out.problems = std::move(reader.problems);
+  return out;
+}
+
+std::string ReadDatabaseHash(std::string_view dir) {
+  const DatabaseFile files[3] = {ReadDatabaseFile(dir, "index"), ReadDatabaseFile(dir, "bak.bak"),
+                                 ReadDatabaseFile(dir, "ident")};
+  for (const DatabaseFile& f : files)
+    if (f.error != 0) return {};
+  return DatabaseHash(files[0].bytes, files[1].bytes, files[2].bytes);
 }
 
 std::string EncyclopediaFileName(int number) { return std::to_string(number) + ".bak"; }

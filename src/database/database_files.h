@@ -61,6 +61,10 @@ struct NumberedRecord {
 struct RecordFile {
   std::vector<NumberedRecord> records;  // whole records, in file order
   std::vector<FileProblem> problems;
+  // The number lines read, a last record cut short included (an empty
+  // last line is none), and the number of the last of them (0 for none).
+  size_t number_lines = 0;
+  double last_number = 0;
 };
 
 // "index": every whole record.
@@ -91,6 +95,42 @@ inline constexpr double kDefaultThreshold = 80;
 
 // The encyclopedia file of bacterium `number`: "13.bak" for 13.
 std::string EncyclopediaFileName(int number);
+
+// One file of the database read whole from the folder `dir` (the data
+// directory when empty), found as DataPath finds it.
+struct DatabaseFile {
+  int error = 0;      // the DOS error of the read; 0: read
+  std::string bytes;  // all its bytes; none when not read
+  // Its text up to the end-of-file mark; not opened when not read.
+  DataFileText Text() const;
+};
+DatabaseFile ReadDatabaseFile(std::string_view dir, std::string_view name);
+
+// The four files of the database, each read and parsed here alone.
+struct IndexFile {
+  DatabaseFile file;
+  RecordFile parsed;
+};
+IndexFile ReadIndex(std::string_view dir = {});
+// "bak.bak", parsed by ParseProfiles.
+IndexFile ReadProfiles(std::string_view dir = {});
+struct CatalogueFile {
+  DatabaseFile file;
+  TestFile parsed;
+};
+CatalogueFile ReadCatalogue(std::string_view dir = {});
+// "sinir": the threshold of its first line; its problems are those of
+// reading that line (62: the file is empty).
+struct ThresholdFile {
+  DatabaseFile file;
+  float value = 0;
+  std::vector<FileProblem> problems;
+};
+ThresholdFile ReadThreshold(std::string_view dir = {});
+
+// The hash of "index", "bak.bak" and "ident" of the folder (DatabaseHash);
+// empty when one cannot be read.
+std::string ReadDatabaseHash(std::string_view dir = {});
 
 // A protocol file: its first line as the sample's profile, padded with
 // blanks or cut to `length`. An empty file gives no line (problem 62).

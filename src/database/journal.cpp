@@ -86,9 +86,7 @@ int AppendJournal(const JournalEntry& entry, std::string_view dir) {
 }
 
 std::string JournalNameOf(int record) {
-  DataFileText file;
-  file.opened = ReadTextFile("index", &file.text) == 0;
-  for (const NumberedRecord& r : ParseIndex(file).records)
+  for (const NumberedRecord& r : ReadIndex().parsed.records)
     if (RecordSubscript(r.number) == record) return JournalText(TrimBlanks(r.text));
   return {};
 }

@@ -17,8 +17,8 @@ namespace vemko {
 inline constexpr std::string_view kJournalFile = "journal.txt";
 
 struct JournalEntry {
-  std::string action;                // "add", "write", "text", "threshold", "import"
-  int record = 0;                    // 0: the change is not one bacterium's
+  std::string action;                // "add", "write", "text", "threshold", "import", "record"
+  long long record = 0;              // 0: none (a bacterium's record, a protocol number)
   std::string name;                  // UTF-8
   std::vector<std::string> details;  // UTF-8, one field each
 };

@@ -36,6 +36,10 @@ std::string FinishInterruptedAddition() {
   if (err != 0) return intent_name + " cannot be read (Error Number " + std::to_string(err) + "): nothing done";
   auto intent = ParseIntent(bytes);
   if (!intent) return intent_name + " is not one that Vemko wrote: nothing done";
+  // What Add would not have written is not written now either; the
+  // intent stays, to be looked at.
+  if (std::string problem = NameProblem(intent->name); !problem.empty())
+    return intent_name + " refused, " + problem + ": nothing done";
 
   std::string index, profiles;
   if (int e = ReadPart("index", &index); e != 0) err = e;
@@ -53,6 +57,12 @@ std::string FinishInterruptedAddition() {
     RemoveDataFile(kAdditionIntentFile);
     return "Adding " + Bacterium(*intent) + " was cut short; index or bak.bak changed since: nothing done";
   }
+  // The kept bytes are known again: a name or number that Add would not
+  // have given over them is refused the same way.
+  if (std::string problem = IntentProblem(*intent, std::string_view(index).substr(0, intent->index.kept),
+                                          std::string_view(profiles).substr(0, intent->profiles.kept));
+      !problem.empty())
+    return intent_name + " refused, " + problem + ": nothing done";
   const std::string text_file = intent->TextFileName();
   bool finished = false;
   if (index_state == AppendState::kBefore) {

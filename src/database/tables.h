@@ -20,7 +20,17 @@ inline constexpr int kListWidth = 37;  // a list-form name, leading blank includ
 // for a name whose number line is damaged, its place in "index".
 inline int ProfileNumber(int record, size_t place) { return record != 0 ? record : static_cast<int>(place); }
 
+// A bacterium as "index" lists it: its record number (0 for a damaged
+// number line) and its name line, unchanged.
+struct IndexedName {
+  int record = 0;
+  std::string line;
+};
+
 struct BacteriumTable {
+  // The bacteria of "index" in its order, as the names were last loaded;
+  // unlike the shared list, nothing else is ever kept here.
+  std::vector<IndexedName> index;
   // The shared list: bacterium names, menu items or candidate lines.
   SlotList names;
   // The record number of the bacterium behind each names slot (0: none),

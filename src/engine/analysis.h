@@ -20,6 +20,10 @@ enum class Verdict { kExcellent, kVeryGood, kGood, kAcceptable, kNotIdentified, 
 // "No test result to work with".
 std::string_view VerdictText(Verdict v);
 
+// The band alone: "Excellent", "Very good", "Good", "Acceptable", "Not
+// identified"; empty for kNoTests.
+std::string_view BandText(Verdict v);
+
 // The band of a best score: 0.999, 0.99, 0.90, 0.80. The verdict of an
 // analysis is the band of the best's Wb.
 Verdict VerdictFor(double best_w);

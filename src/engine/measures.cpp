@@ -18,6 +18,18 @@ std::string_view VerdictText(Verdict v) {
   return "No test result to work with";
 }
 
+std::string_view BandText(Verdict v) {
+  switch (v) {
+    case Verdict::kExcellent: return "Excellent";
+    case Verdict::kVeryGood: return "Very good";
+    case Verdict::kGood: return "Good";
+    case Verdict::kAcceptable: return "Acceptable";
+    case Verdict::kNotIdentified: return "Not identified";
+    case Verdict::kNoTests: break;
+  }
+  return {};
+}
+
 Verdict VerdictFor(double best_w) {
   if (best_w >= 0.999) return Verdict::kExcellent;
   if (best_w >= 0.99) return Verdict::kVeryGood;
@@ -64,7 +76,7 @@ const CodeTables& Tables() {
       t.q[c] = Probability(code);
       t.entropy[c] = BinaryEntropy(t.q[c]);
       t.known[c] = PositiveFraction(code).has_value();
-      t.fraction[c] = t.known[c] ? (c - 100) / 100.0 : 0.0;
+      t.known_percent[c] = t.known[c] ? (uint64_t{1} << 32) | static_cast<uint64_t>(c - 100) : 0;
     }
     return t;
   }();

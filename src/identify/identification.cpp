@@ -15,6 +15,7 @@
 #include "system/number_format.h"
 #include "views/browse_list.h"
 #include "views/profile_grid.h"
+#include "views/second_opinion.h"
 
 namespace vemko {
 namespace {
@@ -37,7 +38,7 @@ class IdentificationScreen {
     grid_ = ListView{3, 57, 1, 19, 0, 1};
     for (;;) {
       app_.ModeByte() = 0;
-      EditProfileGrid(app_, grid_);
+      EditProfileGrid(app_, grid_, [this] { second_opinion_.Hide(con_); });
       if (grid_.Current == 0) {
         Leave();
       } else if (app_.ModeByte() != 0) {
@@ -72,6 +73,7 @@ class IdentificationScreen {
     ListView view = CandidateView(-1);
     Browse(view);
     if (count_ <= 1) SayWhyEmpty(threshold);
+    second_opinion_.Show(app_, count_ > 1 ? app_.table.RecordOf(1) : 0);
   }
 
   // An empty candidate window says why, and how to change it; on two rows
@@ -150,6 +152,8 @@ class IdentificationScreen {
   App& app_;
   Console& con_;
   ListView grid_;
+  // Row 24: the best by Willcox score beside the list.
+  SecondOpinionRow second_opinion_;
   // n + 1 of the last ranking; 0 while none has run.
   int count_ = 0;
 };

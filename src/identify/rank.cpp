@@ -19,13 +19,13 @@
 namespace vemko {
 namespace {
 
-// The first number of "sinir" (leading blanks skipped), single precision.
+// The first number of "sinir"; a file that cannot be read is told, and
+// gives 0.
 float ReadThreshold(App& app) {
-  TextFile file(app.errors);
-  file.OpenInput("sinir");
-  std::string line = file.ReadLine();
-  file.Close();
-  return ThresholdValue(line);
+  ThresholdFile sinir = vemko::ReadThreshold();
+  if (sinir.file.error != 0) app.errors.Handle(sinir.file.error);
+  ReportProblems(app.errors, sinir.problems);
+  return sinir.value;
 }
 
 // Where one-digit (or negative) similarities were let in, "sil1" is put

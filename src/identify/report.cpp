@@ -17,30 +17,20 @@ namespace {
 const std::string kRule(80, '\xCD');
 const std::string kCrLine = "\r\r\n";  // a line that holds one CR
 
-// The records of "index", read once: numbers to names and names to the
-// first number that carries them.
+// The records of "index" as the names were last loaded: numbers to names
+// and names to the first number that carries them.
 struct IndexRecords {
   std::unordered_map<int, std::string> name_of;
   std::unordered_map<std::string, int> first_with;
 };
 
-IndexRecords ReadIndex(App& app) {
+IndexRecords IndexOf(const App& app) {
   IndexRecords records;
-  TextFile file(app.errors);
-  file.OpenInput("index");
-  do {
-    bool complete = !file.Eof();
-    double number = NumericValue(file.ReadLine());
-    complete = complete && !file.Eof();
-    std::string line = file.ReadLine();
-    if (!complete) continue;
-    std::string name(TrimBlanks(line));
-    double rounded = std::nearbyint(number);
-    int n = rounded >= 1 && rounded <= 1e6 ? static_cast<int>(rounded) : 0;
-    records.first_with.emplace(name, n);
-    if (n != 0) records.name_of.emplace(n, name);
-  } while (!file.Eof());
-  file.Close();
+  for (const IndexedName& b : app.table.index) {
+    std::string name(TrimBlanks(b.line));
+    records.first_with.emplace(name, b.record);
+    if (b.record != 0) records.name_of.emplace(b.record, name);
+  }
   return records;
 }
 
@@ -136,7 +126,7 @@ bool WriteIdentificationReport(App& app, int B, int K) {
     report.Close();
   }
 
-  IndexRecords index = ReadIndex(app);
+  IndexRecords index = IndexOf(app);
   Found chosen = FindRecord(app, index, K);
   const std::string& selected = app.table.profiles.get(chosen.record);
   con.SetColor(10);

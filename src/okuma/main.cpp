@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
 #include "okuma/pager.h"
+#include "platform/printer.h"
 #include "platform/terminal.h"
 #include "system/codepage.h"
 
@@ -22,7 +24,8 @@ constexpr char kUsage[] =
     "  Shows a text file in code page 857 with CR LF lines; where standard input\n"
     "  or output is not a terminal, writes it in UTF-8 with LF line ends.\n"
     "  Keys: Up, Down, PgUp, PgDn, Home, End, Left, Right; / and a text, then\n"
-    "  Enter, to search (n the next match, N the one before); Esc or q to leave.\n";
+    "  Enter, to search (n the next match, N the one before); P to print the file\n"
+    "  (lp to the default CUPS queue, or the command in VEMKO_PRINT); Esc or q to leave.\n";
 
 // No text file of the system comes near this.
 constexpr off_t kMaxBytes = 64 << 20;
@@ -142,6 +145,15 @@ int main(int argc, char** argv) {
         int rows = 0, columns = 0;
         session.Size(&rows, &columns);
         return rows;
+      });
+      std::unique_ptr<Printer> printer = MakePrinter();
+      const std::string file = path;
+      view.SetPrint([&printer, &session, file] {
+        if (!printer->Ready()) return std::string(kNoPrinterText);
+        std::string why;
+        if (printer->Print(file, &why)) return std::string("Printed");
+        // The printer's own words, as far as they fit.
+        return "Not printed: " + OneScreenLine(why, 40);
       });
       pager = &view;
       view.Run();

@@ -189,7 +189,7 @@ void Pager::DrawStatus() {
             Number(count) + "  " + Number(last * 100 / count) + "%";
     if (left_ > 0) place += ", column " + Number(static_cast<size_t>(left_) + 1);
   }
-  constexpr std::string_view kHelp = "Esc: quit ";
+  constexpr std::string_view kHelp = "P: print  Esc: quit ";
   std::string right = place + "   " + std::string(kHelp);
   int right_at = Screen::kColumns - static_cast<int>(right.size()) + 1;
   std::string title = " " + title_;
@@ -248,6 +248,13 @@ bool Pager::HandleKey(const std::string& key) {
   if (key == "/") {
     prompting_ = true;
     typed_.clear();
+    return true;
+  } else if (key == "p" || key == "P") {
+    if (print_) {
+      message_ = "Printing ...";
+      Draw();
+      message_ = print_();
+    }
     return true;
   } else if (key == "n" || key == "N") {
     if (pattern_.empty()) {

@@ -62,6 +62,9 @@ class Pager {
 
   // Tells the terminal's rows (by default the page has kRows rows).
   void SetTerminalRows(std::function<int()> rows) { terminal_rows_ = std::move(rows); }
+  // What P (or p) does: prints the file and says how that went, in a few
+  // words for the status line. Without it P does nothing.
+  void SetPrint(std::function<std::string()> print) { print_ = std::move(print); }
   // Draws again when the terminal's rows no longer fit the page.
   void Fit();
   // Draws the page at the current position.
@@ -92,6 +95,7 @@ class Pager {
   std::string title_;
   ViewText text_;
   std::function<int()> terminal_rows_;
+  std::function<std::string()> print_;
   long top_ = 0, left_ = 0;
   bool prompting_ = false;
   std::string typed_;    // the search text being typed

@@ -233,7 +233,11 @@ class CupsPrinter : public Printer {
       if (err != 53) *message = "Cannot read " + path;
       return false;
     }
-    // The copy keeps the file's name in a folder of its own, so the job is
+    return PrintUtf8(std::filesystem::path(path).filename().string(), TextToUtf8(bytes), message);
+  }
+
+  bool PrintUtf8(const std::string& job_name, std::string_view utf8, std::string* message) override {
+    // The copy has the job's name in a folder of its own, so the job is
     // called "kilavuz.dat" or "index" in the queue.
     const char* tmpdir = std::getenv("TMPDIR");
     std::string folder = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/vemko-print-XXXXXX";
@@ -241,7 +245,8 @@ class CupsPrinter : public Printer {
       *message = std::string("Cannot make the print file: ") + std::strerror(errno);
       return false;
     }
-    std::string name = std::filesystem::path(path).filename().string();
+    // A plain file name, whatever the caller gave.
+    std::string name = std::filesystem::path(job_name).filename().string();
     std::string temp = folder + "/" + (name.empty() ? std::string("print.txt") : name);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -249,7 +254,6 @@ class CupsPrinter : public Printer {
       ::rmdir(folder.c_str());
       return false;
     }
-    std::string utf8 = TextToUtf8(bytes);
     bool written = true;
     for (std::string_view rest = utf8; !rest.empty();) {
       ssize_t n = ::write(fd, rest.data(), rest.size());

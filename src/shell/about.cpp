@@ -10,6 +10,7 @@
 
 #include "app/outside_commands.h"
 #include "app/text_file.h"
+#include "database/database_files.h"
 #include "system/codepage.h"
 #include "system/number_format.h"
 
@@ -67,19 +68,19 @@ void WriteIntroduction(Console& con) {
 // record, or, for many, in steps. Returns the number of the last record.
 double CountBacteria(App& app, int row, int column) {
   Console& con = app.con;
-  TextFile index(app.errors);
-  double last = 0;
-  long records = 0;
-  // A missing file is told once; the reads after it would only repeat it.
-  if (!index.OpenInput("index")) return last;
-  do {
-    std::string number_line = index.ReadLine();
-    if (index.Eof() && number_line.empty()) break;  // empty file, or a failed read
-    last = NumericValue(number_line);
-    ++records;
-    index.ReadLine();
-  } while (!index.Eof());
-  index.Close();
+  IndexFile index = ReadIndex();
+  // A missing file is told once; the reads after it would only repeat it,
+  // as would a second failed read of an empty one.
+  if (index.file.error != 0) {
+    app.errors.Handle(index.file.error);
+    return 0;
+  }
+  // A read past the end: of an empty file, or of a last record cut short.
+  const bool cut_short = index.parsed.records.size() < index.parsed.number_lines;
+  if (!index.parsed.problems.empty() && (index.file.Text().text.empty() || cut_short))
+    app.errors.Handle(index.parsed.problems.front().code);
+  const double last = index.parsed.last_number;
+  const long records = static_cast<long>(index.parsed.number_lines);
   const long turns = std::min<long>(records, kMaxSpinnerTurns);
   const auto pause = std::min<std::chrono::microseconds>(kSpinnerPause * records, kMaxSpinnerTime) /
                      std::max<long>(turns, 1);

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app.h"
 #include "cli/commands.h"
@@ -61,6 +64,21 @@ int DivertStderr() {
   return saved;
 }
 
+// Where the command stands when only options come before it (an option
+// "--NAME" without "=" takes the next argument as its value, but for the
+// flags); 0 without one.
+size_t CommandPosition(const std::vector<char*>& args) {
+  size_t i = 1;
+  while (i < args.size()) {
+    std::string_view arg = args[i];
+    if (arg.rfind("--", 0) != 0 || arg == "--") break;
+    const bool flag = arg.find('=') != std::string_view::npos || arg == "--help" || arg == "--version" ||
+                      arg == "--strict";
+    i += flag ? 1 : 2;
+  }
+  return i > 1 && i < args.size() && vemko::FindSubcommand(args[i]) ? i : 0;
+}
+
 void RestoreStderr(int saved) {
   if (saved < 0) return;
   ::dup2(saved, 2);
@@ -71,6 +89,19 @@ void RestoreStderr(int saved) {
 
 int main(int argc, char** argv) {
   using namespace vemko;
+  // "vemko help COMMAND" is "vemko COMMAND --help".
+  std::vector<char*> args(argv, argv + argc);
+  static char help_flag[] = "--help";
+  if (argc > 1 && std::strcmp(argv[1], "help") == 0) {
+    args.erase(args.begin() + 1);
+    args.push_back(help_flag);
+  }
+  // Options before a command are its own: "vemko --data DIR identify ...".
+  const size_t at = CommandPosition(args);
+  if (at > 1) std::rotate(args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(at), args.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   if (argc > 1 && argv[1][0] != '-') {
     const Subcommand* command = FindSubcommand(argv[1]);
     if (!command) {
@@ -129,7 +160,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (int holder = LockDataDirectory(); holder != 0) {
+  bool unguarded = false;
+  if (int holder = LockDataDirectory(&unguarded); holder != 0) {
     std::fprintf(stderr, "vemko: the data directory is in use by another Vemko (%s)\n",
                  holder > 0 ? ("process " + std::to_string(holder)).c_str() : "its process is not known");
     return 2;
@@ -144,8 +176,9 @@ int main(int argc, char** argv) {
   auto printer = MakePrinter();
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
-  // One line at the start; what it finished of an earlier run comes first.
-  persistent.notice = finished.empty() ? no_sound : finished;
+  // One line at the start; what it finished of an earlier run comes first,
+  // then a folder that the lock cannot guard.
+  persistent.notice = !finished.empty() ? finished : unguarded ? std::string(kUnguardedNotice) : no_sound;
 
   TerminalSession session(0, 1, caps);
   TerminalDisplay display(session, caps);

@@ -194,4 +194,16 @@ std::string TextForReading(std::string_view bytes) {
   return text;
 }
 
+std::string OneScreenLine(std::string_view utf8, size_t limit) {
+  std::string line;
+  for (char c : TextFromUtf8(utf8)) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
+    line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (line.size() > limit) line.resize(limit);
+  return line;
+}
+
 }  // namespace vemko

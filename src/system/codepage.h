@@ -33,6 +33,11 @@ std::optional<uint8_t> ByteForCodePoint(char32_t cp);
 // its glyph. TextFromUtf8 undoes it; a character without a byte becomes '?'.
 std::string TextToUtf8(std::string_view bytes);
 std::string TextFromUtf8(std::string_view utf8);
+
+// A program's message (UTF-8, maybe several lines) as one line of screen
+// text (code page 857) of at most `limit` characters: line breaks and tabs
+// as single blanks.
+std::string OneScreenLine(std::string_view utf8, size_t limit);
 // A DOS text as a reader gets it outside the viewer (a pipe, another
 // viewer): UTF-8 up to the end-of-file mark, every CR dropped, so that
 // lines end in LF alone.

@@ -10,7 +10,8 @@
 
 namespace vemko {
 
-int LockDataDirectory() {
+int LockDataDirectory(bool* unguarded) {
+  if (unguarded) *unguarded = false;
   int fd = ::open(kDataLockFile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
   bool writable = fd >= 0;
   // A lock file may still be taken where it cannot be written.
@@ -24,7 +25,10 @@ int LockDataDirectory() {
     char buf[32] = {};
     ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
     ::close(fd);
-    if (err != EWOULDBLOCK) return 0;  // a file system without locks
+    if (err != EWOULDBLOCK) {  // a file system without locks
+      if (unguarded) *unguarded = true;
+      return 0;
+    }
     long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
     return pid > 0 ? static_cast<int>(pid) : -1;
   }

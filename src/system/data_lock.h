@@ -11,7 +11,12 @@ inline constexpr char kDataLockFile[] = ".vemko.lock";
 // the system lets go when the process ends, however it ends. Returns 0
 // when the lock is taken, and also when the directory cannot hold one (a
 // read-only one: the program goes on without); else the PID of the
-// process that holds it (-1 when that cannot be read).
-int LockDataDirectory();
+// process that holds it (-1 when that cannot be read). *unguarded (when
+// given) is set where the file system takes no locks (ENOLCK, some network
+// file systems): the program goes on, but a second one would not be kept
+// out, and kUnguardedNotice says so.
+int LockDataDirectory(bool* unguarded = nullptr);
+inline constexpr char kUnguardedNotice[] =
+    "This folder takes no locks: a second Vemko on it would not be stopped";
 
 }  // namespace vemko

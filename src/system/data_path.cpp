@@ -91,12 +91,12 @@ int64_t SettleNanoseconds(const Stamps& s) {
 // form (then their bytes), with the stamps they were read under.
 class Listing {
  public:
-  void Read() {
+  void Read(const std::string& folder) {
     ++g_counts.listings_read;
     valid_ = trusted_ = false;
     names_.clear();
     order_.clear();
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The clock first: a change after it gets stamps later than it.
     timespec before{};
@@ -175,8 +175,14 @@ Listing& TheListing() {
 // More letters than this are never tried one spelling at a time.
 constexpr size_t kMostLettersTried = 16;
 
+// `name` in `folder` ("." for the data directory) as a path.
+std::string InFolder(const std::string& folder, std::string_view name) {
+  return folder == "." ? std::string(name) : folder + "/" + std::string(name);
+}
+
 // Tries the other spellings of the name's letters, in byte order.
-bool TrySpellings(std::string_view name, const std::vector<size_t>& letters, std::string* found) {
+bool TrySpellings(const std::string& folder, std::string_view name, const std::vector<size_t>& letters,
+                  std::string* found) {
   std::string spelling(name);
   const size_t k = letters.size();
   for (uint64_t small = 0; small < (uint64_t{1} << k); ++small) {
@@ -190,7 +196,7 @@ bool TrySpellings(std::string_view name, const std::vector<size_t>& letters, std
     if (spelling == name) continue;
     ++g_counts.spellings_tried;
     struct stat st;
-    if (::lstat(spelling.c_str(), &st) == 0) {
+    if (::lstat(InFolder(folder, spelling).c_str(), &st) == 0) {
       *found = spelling;
       return true;
     }
@@ -200,8 +206,9 @@ bool TrySpellings(std::string_view name, const std::vector<size_t>& letters, std
 
 }  // namespace
 
-std::string DataPath(std::string_view name) {
-  std::string exact(name);
+std::string DataPath(std::string_view dir, std::string_view name) {
+  const std::string folder = dir.empty() ? std::string(".") : std::string(dir);
+  const std::string exact = InFolder(folder, name);
   if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return exact;
   struct stat st;
   if (::lstat(exact.c_str(), &st) == 0) return exact;
@@ -209,20 +216,22 @@ std::string DataPath(std::string_view name) {
   for (size_t i = 0; i < name.size(); ++i)
     if (IsLetter(name[i])) letters.push_back(i);
   if (letters.empty()) return exact;
-  if (::stat(".", &st) != 0) return exact;
+  if (::stat(folder.c_str(), &st) != 0) return exact;
   const Stamps now = StampsOf(st);
   Listing& listing = TheListing();
   std::string found;
-  if (listing.TrustedFor(now)) return listing.Find(name, &found) ? found : exact;
+  if (listing.TrustedFor(now)) return listing.Find(name, &found) ? InFolder(folder, found) : exact;
   // The spellings one by one, or the directory read again: what costs
   // less, as a look-up costs about what reading four entries does.
   const size_t entries = listing.Of(now) ? listing.size() : static_cast<size_t>(st.st_size / 32);
   if (letters.size() <= kMostLettersTried &&
       (size_t{1} << letters.size()) <= std::max<size_t>(64, entries / 4))
-    return TrySpellings(name, letters, &found) ? found : exact;
-  listing.Read();
-  return listing.Find(name, &found) ? found : exact;
+    return TrySpellings(folder, name, letters, &found) ? InFolder(folder, found) : exact;
+  listing.Read(folder);
+  return listing.Find(name, &found) ? InFolder(folder, found) : exact;
 }
+
+std::string DataPath(std::string_view name) { return DataPath({}, name); }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) { return CompareFolded(a, b) == 0; }
 

@@ -18,6 +18,10 @@ namespace vemko {
 // further change might keep its time stamps), a name with few letters has
 // its spellings tried one by one rather than the directory read again.
 std::string DataPath(std::string_view name);
+// The same in the folder `dir` (the data directory when empty): the path
+// of the entry, or `dir`/`name`. The tools and the screens resolve names
+// through this one look-up.
+std::string DataPath(std::string_view dir, std::string_view name);
 
 // Whether two file names are one in any letter case (ASCII letters, as
 // DOS matched them).

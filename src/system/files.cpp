@@ -12,8 +12,6 @@
 namespace vemko {
 namespace {
 
-// No data file comes near this; a bigger "file" is refused, not loaded.
-constexpr off_t kMaxFileBytes = 64 << 20;
 // Links followed to their target, as the kernel follows them.
 constexpr int kMaxLinks = 40;
 
@@ -59,6 +57,23 @@ int SyncDirectory(const std::string& folder) {
   return 0;
 }
 
+// Gives the new file the old one's owner and group: both where the process
+// may (root, or its own file), else the group alone where it is one of
+// the process's; else the new file stays the process's.
+void KeepOwner(int fd, const struct stat& old) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid)) return;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) {
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not a group of this process: the file keeps the process's.
+    }
+  }
+  // A set-user or set-group bit is cleared by chown: the mode again.
+  if (::fchmod(fd, old.st_mode & 07777) != 0) {
+    // The mode was given once already, before the owner.
+  }
+}
+
 // The file that a write of `path` replaces: `path` itself, or, where it is
 // a symbolic link (a database shared from another folder), the link's final
 // target, so that the link stays a link. 0, or the DOS code of a loop.
@@ -77,21 +92,26 @@ int WriteTarget(const std::string& path, std::string* target) {
   }
 }
 
-// Writes `contents` beside `target` (under its unfinished name), flushes, closes
-// and renames it over `target` (or, without `replace`, into its place only
-// while there is none), then flushes the folder.
-int WriteBeside(const std::string& target, std::string_view contents, bool replace) {
+// Writes `contents` beside `target` (under its unfinished name, or `temp`
+// when given), flushes, closes and renames it over `target` (or, without
+// `replace`, into its place only while there is none), then flushes the
+// folder. The new file takes the old one's mode, and its owner and group
+// as far as the system lets this process give them.
+int WriteBeside(const std::string& target, std::string_view contents, bool replace, std::string temp = {}) {
   struct stat st;
   bool existed = ::stat(target.c_str(), &st) == 0;
   if (existed && !S_ISREG(st.st_mode)) return 75;
   if (existed && !replace) return 58;
   // A file that may not be written stays as it is, as DOS kept a
-  // read-only file.
+  // read-only file (also for root, who may write any).
+  if (existed && (st.st_mode & 0222) == 0) return 70;
   if (existed && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
   std::string folder = FolderOf(target);
   std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-  std::string temp = UnfinishedWriteName(base);
-  if (target.find('/') != std::string::npos) temp = folder + "/" + temp;
+  if (temp.empty()) {
+    temp = UnfinishedWriteName(base);
+    if (target.find('/') != std::string::npos) temp = folder + "/" + temp;
+  }
   int fd = -1;
   // Never through a link put at the temporary name.
   if (StepBegins(WriteStep::kOpen, temp))
@@ -105,6 +125,7 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
     return DosErrorFromErrno(err);
   }
   int err = existed && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
+  if (err == 0 && existed) KeepOwner(fd, st);
   if (err == 0) err = WriteAll(fd, contents, temp);
   if (err == 0 && !(StepBegins(WriteStep::kFsync, temp) && StepEnds(::fsync(fd) == 0))) err = errno;
   if (!StepBegins(WriteStep::kClose, temp)) {
@@ -160,10 +181,12 @@ int DosErrorFromErrno(int err) {
   }
 }
 
-int ReadWholeFile(std::string_view name, std::string* contents) {
+int ReadWholeFile(std::string_view name, std::string* contents) { return ReadWholeFile({}, name, contents); }
+
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents) {
   contents->clear();
-  if (name.find('\0') != std::string_view::npos) return 64;
-  std::string path = DataPath(name);
+  if (name.find('\0') != std::string_view::npos || dir.find('\0') != std::string_view::npos) return 64;
+  std::string path = DataPath(dir, name);
   NoteRead(path);
   // Non-blocking, so that a pipe put in a file's place cannot hang the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -173,7 +196,7 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
     ::close(fd);
     return 75;
   }
-  if (st.st_size > kMaxFileBytes) {
+  if (st.st_size > static_cast<off_t>(kMaxFileBytes)) {
     ::close(fd);
     return 7;
   }
@@ -190,7 +213,7 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
     }
     if (n == 0) break;
     contents->append(buf, static_cast<size_t>(n));
-    if (contents->size() > static_cast<size_t>(kMaxFileBytes)) {
+    if (contents->size() > kMaxFileBytes) {
       ::close(fd);
       contents->clear();
       return 7;
@@ -198,6 +221,27 @@ int ReadWholeFile(std::string_view name, std::string* contents) {
   }
   ::close(fd);
   return 0;
+}
+
+int ReadWholeStream(int fd, std::string* contents) {
+  contents->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      contents->clear();
+      return DosErrorFromErrno(err);
+    }
+    if (n == 0) return 0;
+    if (contents->size() + static_cast<size_t>(n) > kMaxFileBytes) {
+      contents->clear();
+      contents->shrink_to_fit();
+      return 7;
+    }
+    contents->append(buf, static_cast<size_t>(n));
+  }
 }
 
 std::string_view TextPart(std::string_view bytes) { return bytes.substr(0, bytes.find(kDosEndOfFile)); }
@@ -219,6 +263,52 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
   std::string target;
   if (int err = WriteTarget(DataPath(name), &target); err != 0) return err;
   return WriteBeside(target, contents, /*replace=*/true);
+}
+
+// Writes straight into what is there: a pipe, a terminal, a device.
+int WriteInto(const std::string& path, std::string_view contents) {
+  int fd = -1;
+  if (StepBegins(WriteStep::kOpen, path)) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (!StepEnds(fd >= 0)) return DosErrorFromErrno(errno);
+  int err = WriteAll(fd, contents, path);
+  if (!StepBegins(WriteStep::kClose, path)) {
+    if (err == 0) err = errno;
+    ::close(fd);
+  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
+    err = errno;
+  }
+  return DosErrorFromErrno(err);
+}
+
+// The descriptor that names such as /dev/stdout and /dev/fd/3 stand for,
+// else -1: written through it, a file opened for appending is appended to.
+int NamedDescriptor(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size() || path.size() > prefix.size() + 6) continue;
+    int fd = 0;
+    for (char c : path.substr(prefix.size())) {
+      if (c < '0' || c > '9') return -1;
+      fd = fd * 10 + (c - '0');
+    }
+    return ::fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+  }
+  return -1;
+}
+
+int WriteOutputFile(const std::string& path, std::string_view contents) {
+  if (path.empty() || path.find('\0') != std::string::npos) return 64;
+  if (int fd = NamedDescriptor(path); fd >= 0) return DosErrorFromErrno(WriteAll(fd, contents, path));
+  struct stat st;
+  // What the system's own folders hold (/dev/stdout, /dev/null, /proc/self/fd/N)
+  // is written to, never replaced; so is anything that is no regular file.
+  const bool system_file = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+  if (::stat(path.c_str(), &st) == 0 && (system_file || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+    return WriteInto(path, contents);
+  std::string target;
+  if (int err = WriteTarget(path, &target); err != 0) return err;
+  return WriteBeside(target, contents, /*replace=*/true, target + std::string(kUnfinishedSuffix));
 }
 
 int WriteNewFile(std::string_view name, std::string_view contents) {

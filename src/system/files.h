@@ -17,6 +17,13 @@ int DosErrorFromErrno(int err);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
+// The same for a file of the folder `dir` (the data directory when empty).
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents);
+// No data file comes near this; a bigger "file" is refused (7), not loaded.
+inline constexpr size_t kMaxFileBytes = 64 << 20;
+// All of a pipe or terminal (standard input) under the same rule as a
+// file: more than kMaxFileBytes is refused (7) as soon as it is read.
+int ReadWholeStream(int fd, std::string* contents);
 // A text file as DOS read it: up to its first end-of-file mark (1Ah,
 // Ctrl+Z), the mark and all after it left out.
 inline constexpr char kDosEndOfFile = '\x1A';
@@ -35,6 +42,14 @@ size_t HiddenTailAt(std::string_view bytes);
 // The writers take plain names of the data directory only: a name with "/"
 // or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
+// The same for a file that the user names outside the data directory
+// (`export --output`): a pipe, terminal or other device (/dev/stdout,
+// /dev/null) is written to directly, never replaced; a symbolic link is
+// written through, its final target replaced atomically; an existing
+// regular file keeps its mode, and its owner and group as far as the
+// system lets; a read-only one is refused (70). The new bytes go to
+// PATH.vemko-new first.
+int WriteOutputFile(const std::string& path, std::string_view contents);
 // The same for a file that must not exist yet: refused (58) when it does,
 // also when it comes into being meanwhile.
 int WriteNewFile(std::string_view name, std::string_view contents);

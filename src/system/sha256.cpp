@@ -88,4 +88,19 @@ std::string Sha256Hex(std::string_view bytes) {
   return HexDigits(h.Finish());
 }
 
+std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident) {
+  Sha256 h;
+  auto add = [&h](std::string_view name, std::string_view bytes) {
+    h.Update(name);
+    h.Update(std::string_view("\0", 1));
+    h.Update(std::to_string(bytes.size()));
+    h.Update(std::string_view("\0", 1));
+    h.Update(bytes);
+  };
+  add("index", index);
+  add("bak.bak", bak);
+  add("ident", ident);
+  return "sha256:" + HexDigits(h.Finish()).substr(0, 16);
+}
+
 }  // namespace vemko

@@ -28,4 +28,9 @@ class Sha256 {
 std::string Sha256Hex(std::string_view bytes);
 std::string HexDigits(const std::array<uint8_t, 32>& digest);
 
+// The name of a database's content: SHA-256 over each file's name, a NUL,
+// its length in decimal, a NUL and its bytes, in the order index, bak.bak,
+// ident; "sha256:" and the first 16 hex digits.
+std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident);
+
 }  // namespace vemko

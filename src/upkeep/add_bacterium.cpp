@@ -21,28 +21,6 @@ namespace {
 constexpr int kWindowRow = 12, kWindowColumn = 2, kWindowWidth = 47, kWindowHeight = 1;
 constexpr double kMaxNewNumber = 1'000'000;
 
-// Lines as the text files read them: a final line break ends the last line.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
-// The whole number a number line takes from the numbers still free: a
-// fraction takes the next one up (the loaders round it), anything that is
-// no positive number takes none.
-double NumberInUse(std::string_view line) {
-  double n = NumericValue(line);
-  return n > 0 ? std::ceil(n) : 0;
-}
-
 // The number of an encyclopedia file's name ("12.bak", any case), else 0.
 double TextFileNumber(std::string_view name) {
   if (name.size() < 5) return 0;
@@ -65,12 +43,6 @@ struct OldFile {
   std::string bytes;
 };
 
-bool Refused(const std::string& name) {
-  if (name == "\x1b") return true;
-  if (name[0] >= '2' && name[0] <= '9') return true;
-  return static_cast<uint8_t>(name.back()) > 250;
-}
-
 class Addition {
  public:
   Addition(App& app, const std::string& name) : app_(app) { intent_.name = name; }
@@ -82,21 +54,16 @@ class Addition {
   bool Prepare() {
     if (!Read(index_) || !Read(profiles_)) return false;
     std::string_view index_text = TextPart(index_.bytes);
-    auto lines = Lines(index_text);
-    double highest = 0;
-    for (size_t i = 0; i < lines.size(); i += 2) {
-      // A record cut short: the read past its end fails.
-      if (i + 1 >= lines.size()) {
-        app_.errors.Handle(62);
-        return false;
-      }
-      if (lines[i + 1].find(intent_.name) != std::string_view::npos) Duplicate();
-      highest = std::max(highest, NumberInUse(lines[i]));
-    }
-    // The number must be free in every file that numbers bacteria.
     std::string_view profile_text = TextPart(profiles_.bytes);
-    auto profile_lines = Lines(profile_text);
-    for (size_t i = 0; i < profile_lines.size(); i += 2) highest = std::max(highest, NumberInUse(profile_lines[i]));
+    // The number must be free in every file that numbers bacteria.
+    const NumbersInUse in_use = ReadNumbersInUse(index_text, profile_text, intent_.name);
+    if (in_use.name_taken) Duplicate();
+    // A record cut short: the read past its end fails.
+    if (in_use.index_cut_short) {
+      app_.errors.Handle(62);
+      return false;
+    }
+    double highest = in_use.highest;
     for (const std::string& file : DataDirectoryNames()) highest = std::max(highest, TextFileNumber(file));
     if (highest + 1 > kMaxNewNumber) {
       app_.errors.Handle(9);
@@ -211,12 +178,12 @@ void AddBacterium(App& app) {
   int row = 13, column = 14;
   EditField(con, name, row, column, 39);
 
-  if (name.empty() || Refused(name)) {
+  if (!AddTakesName(name)) {
     con.PlayTune("o4");
   } else {
     Addition addition(app, name);
     if (addition.Prepare() && addition.Write()) {
-      Journal(app, {"add", addition.number(), JournalText(name), {}});
+      const int journal = AppendJournal({"add", addition.number(), JournalText(name), {}});
       con.PlayTune("o1");
       con.Locate(25, 5);
       con.PrintText("Saved Ok!, select \xAE" "Change Old One\xAF ...");
@@ -224,6 +191,7 @@ void AddBacterium(App& app) {
       con.WaitKey();
       con.Locate(25, 5);
       con.PrintText(std::string(49, ' '));
+      TellJournalFailure(app, journal);
     } else {
       con.PlayTune("o4");
     }

@@ -7,6 +7,7 @@
 #include "app/loading.h"
 #include "app/screen_journal.h"
 #include "app/text_file.h"
+#include "database/database_files.h"
 #include "console/menu_select.h"
 #include "system/files.h"
 #include "system/number_format.h"
@@ -138,25 +139,27 @@ class ChangeScreen {
       double number;
       std::string profile;
     };
-    std::vector<Record> records;
-    TextFile in(app_.errors);
-    if (!in.OpenInput("bak.bak")) RestartProgram();
-    // The records after a mark in the middle were never read.
-    if (in.hidden_tail() != std::string::npos) {
-      TellHiddenTail(app_.errors, "bak.bak", in.hidden_tail());
+    const DatabaseFile file = ReadDatabaseFile({}, "bak.bak");
+    if (file.error != 0) {
+      app_.errors.Handle(file.error);
       RestartProgram();
     }
-    // An empty "bak.bak" holds no records (its load has reported it).
-    if (!in.Eof()) do {
-      bool at_end = in.Eof();
-      double n = std::nearbyint(NumericValue(in.ReadLine()));
-      if (at_end) RestartProgram();
-      at_end = in.Eof();
-      std::string profile = in.ReadLine();
-      if (at_end) RestartProgram();
-      records.push_back({n, std::move(profile)});
-    } while (!in.Eof());
-    in.Close();
+    // The records after a mark in the middle were never read.
+    if (size_t at = HiddenTailAt(file.bytes); at != std::string::npos) {
+      TellHiddenTail(app_.errors, "bak.bak", at);
+      RestartProgram();
+    }
+    // An empty "bak.bak" holds no records (its load has reported it); one
+    // whose last record is cut short is not written.
+    const DataFileText text = file.Text();
+    RecordFile parsed = ParseIndex(text);
+    if (!text.text.empty() && !parsed.problems.empty()) {
+      ReportProblems(app_.errors, parsed.problems);
+      RestartProgram();
+    }
+    std::vector<Record> records;
+    if (!text.text.empty())
+      for (NumberedRecord& r : parsed.records) records.push_back({std::nearbyint(r.number), std::move(r.text)});
 
     bool stored = false;
     for (Record& r : records) {
@@ -177,8 +180,9 @@ class ChangeScreen {
       app_.errors.Handle(err);
       RestartProgram();
     }
-    JournalProfileWrite(app_, bacterium_, app_.table.profiles.get(bacterium_), app_.SampleProfile);
+    const int journal = JournalProfileWrite(app_, bacterium_, app_.table.profiles.get(bacterium_), app_.SampleProfile);
     con_.PlayTune("abc");
+    TellJournalFailure(app_, journal);
     RestartProgram();
   }
 

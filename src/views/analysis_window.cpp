@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "database/database_files.h"
 #include "engine/analysis.h"
-#include "system/files.h"
+#include "views/analysis_record.h"
 #include "system/number_format.h"
 
 namespace vemko {
@@ -88,7 +88,22 @@ class AnalysisWindow {
     Line(1, kTitleColour, "Probabilistic identification (Willcox), beside the similarity");
     Fill();
     KeyRow();
-    con_.WaitKey();
+    // P prints the record, S saves it; the window stays. Any other key closes it.
+    for (;;) {
+      const std::string key = con_.WaitKey();
+      RecordNote note;
+      if (key == "p" || key == "P") {
+        note = PrintWindowRecord(app_, sample_, [this](std::string_view text) {
+          Status(kTextColour, text);
+          con_.Flush();
+        });
+      } else if (key == "s" || key == "S") {
+        note = SaveWindowRecord(app_, sample_);
+      } else {
+        break;
+      }
+      Status(note.done ? 2 : 4, note.text);
+    }
 
     con_.screen() = saved;
     con_.Locate(row, column, visible ? CursorState::kBlock : CursorState::kHidden);
@@ -191,21 +206,16 @@ class AnalysisWindow {
 }  // namespace
 
 std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names) {
-  DataFileText file;
-  file.opened = ReadTextFile("index", &file.text) == 0;
+  const std::vector<IndexedName>& index = app.table.index;
   names.clear();
-  std::vector<int> records;
-  for (NumberedRecord& r : ParseIndex(file).records) {
-    records.push_back(RecordSubscript(r.number));
-    names.push_back(std::move(r.text));
-  }
+  for (const IndexedName& b : index) names.push_back(b.line);
   // Each name with the profile of its record; a name without one, with
   // the profile at its place, as the ranking pairs them.
   std::vector<BacteriumEntry> bacteria;
-  bacteria.reserve(records.size());
-  for (size_t k = 0; k < records.size(); ++k) {
-    const int held = ProfileNumber(records[k], k + 1);
-    bacteria.push_back({records[k], names[k], app.table.profiles.get(static_cast<size_t>(held))});
+  bacteria.reserve(index.size());
+  for (size_t k = 0; k < index.size(); ++k) {
+    const int held = ProfileNumber(index[k].record, k + 1);
+    bacteria.push_back({index[k].record, names[k], app.table.profiles.get(static_cast<size_t>(held))});
   }
   return bacteria;
 }
@@ -217,12 +227,16 @@ SampleAnalysis AnalyseSample(App& app, size_t top_k) {
   // A catalogue of other than 61 tests keeps test t at place count - t:
   // the engine reads place 61 - t.
   std::string sample = app.SampleProfile;
+  out.grid_profiles.reserve(out.bacteria.size());
+  for (const BacteriumEntry& b : out.bacteria) out.grid_profiles.emplace_back(b.profile);
   if (test_count != kEngineTests) {
     sample = EngineProfile(sample, test_count);
     out.remapped.reserve(out.bacteria.size());
     for (BacteriumEntry& b : out.bacteria) b.profile = out.remapped.emplace_back(EngineProfile(b.profile, test_count));
   }
   out.analysis = Analyse(out.bacteria, sample, test_count, top_k);
+  out.sample = std::move(sample);
+  out.test_count = test_count;
   return out;
 }
 

@@ -12,9 +12,9 @@
 
 namespace vemko {
 
-// The bacteria of "index" in its order, each with its profile from the
-// table; the texts live in `names`. Damaged files read as far as they go,
-// in silence: the screen that loaded them has reported them already.
+// The bacteria of "index" in its order, as the names were last loaded,
+// each with its profile from the table; the texts live in `names`. No file
+// is read.
 std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names);
 
 // The analysis of app.SampleProfile with the bacteria it was made from.
@@ -29,6 +29,9 @@ struct SampleAnalysis {
   std::vector<std::string> names, remapped;
   std::vector<BacteriumEntry> bacteria;
   Analysis analysis;
+  std::string sample;                      // as the engine reads it
+  int test_count = 0;                      // of the catalogue, at most kEngineTests
+  std::vector<std::string> grid_profiles;  // each bacterium's, laid out as the grid keeps the sample
 };
 SampleAnalysis AnalyseSample(App& app, size_t top_k);
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/protocol.h"
+#include "app/screen_journal.h"
 #include "app/text_file.h"
 #include "app/threshold.h"
 #include "console/console.h"
@@ -60,7 +61,8 @@ bool PercentageRefused(const std::string& answer) {
 
 class ProfileGrid {
  public:
-  ProfileGrid(App& app, ListView& view) : app_(app), con_(app.con), v_(view) {}
+  ProfileGrid(App& app, ListView& view, const std::function<void()>& when_cleared)
+      : app_(app), con_(app.con), v_(view), when_cleared_(when_cleared) {}
 
   void Run() {
     // A message on row 25 would scroll the grid's frame away with its line
@@ -147,6 +149,9 @@ class ProfileGrid {
         con_.PlayTune("b");
         char code = key == "+" ? kPositive : key == "-" ? kNegative : key == "*" ? kVariable : ' ';
         Store(v_.Current, code);
+        if (code == ' ' && when_cleared_ && app_.SampleProfile.find_first_not_of(' ') == std::string::npos) {
+          when_cleared_();
+        }
       } else if (key == "\r") {
         if (!PercentageMode(app_)) return true;
         PercentageDialog();
@@ -264,8 +269,10 @@ class ProfileGrid {
     EditField(con_, answer, row, column, 5);
     double value = NumericValue(answer);
     // A threshold that could not be written is not shown as the one in use.
-    if (value > 0 && value < 100 && WriteThreshold(app_, value)) {
+    int journal = 0;
+    if (value > 0 && value < 100 && WriteThreshold(app_, value, &journal)) {
       WriteThresholdTitle(app_, kChangedThresholdLabel, value);
+      TellJournalFailure(app_, journal);
     } else {
       con_.PlayTone(1000, 1);
     }
@@ -292,13 +299,16 @@ class ProfileGrid {
   App& app_;
   Console& con_;
   ListView& v_;
+  const std::function<void()>& when_cleared_;
   int saved_row_ = 1, saved_column_ = 1;
   TypedPrefix typed_;
 };
 
 }  // namespace
 
-void EditProfileGrid(App& app, ListView& view) { ProfileGrid(app, view).Run(); }
+void EditProfileGrid(App& app, ListView& view, const std::function<void()>& when_cleared) {
+  ProfileGrid(app, view, when_cleared).Run();
+}
 
 void DrawTestLine(App& app, const std::string& entry) {
   Console& con = app.con;

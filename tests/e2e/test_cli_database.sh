@@ -71,6 +71,32 @@ e2e_check "import: journal line" "import		sample.csv	65 bacteria	61 tests" "$(cu
 "$VEMKO_BIN" export --data "$D" --output out.csv
 e2e_check "export --output: the same CSV" same "$(cmp -s out.csv sample.csv && echo same || echo differs)"
 
+# --- a database copied from DOS: its files in capitals ---
+# A threshold of its own, so that "SINIR" is seen to be read too.
+cp -r "$D" lower
+printf ' 70 \r\n' >lower/sinir
+cp -r lower upper
+for f in index bak.bak ident sinir; do mv "upper/$f" "upper/$(tr a-z A-Z <<<"$f")"; done
+printf 'id,Indole,Citrate,Urease\ns,+,-,+\n' >one.csv
+"$VEMKO_BIN" identify --data lower --format json one.csv >lower.json 2>lower.err
+"$VEMKO_BIN" identify --data upper --format json one.csv >upper.json 2>upper.err
+e2e_check "INDEX, BAK.BAK, IDENT: identify gives the same, the hash too" "0 same" \
+  "$? $(python3 - <<'PY'
+import json
+a, b = json.load(open("lower.json")), json.load(open("upper.json"))
+a["database"].pop("dir"); b["database"].pop("dir")
+print("same" if a == b and a["threshold"] == 70 and open("upper.err").read() == "" else "differs")
+PY
+)"
+"$VEMKO_BIN" check --data upper >upper-check.txt 2>&1
+status=$?
+# The first line names the folder, then the hash.
+e2e_check "INDEX, BAK.BAK, IDENT: check gives the same, the hash too" "0 same" \
+  "$status $(diff <(sed '1s|^Database [^ ]* |Database |' check.txt) <(sed '1s|^Database [^ ]* |Database |' upper-check.txt) >/dev/null && echo same || echo differs)"
+"$VEMKO_BIN" export --data upper >upper.csv 2>&1
+e2e_check "INDEX, BAK.BAK, IDENT: export gives the same" "0 same" "$? $(cmp -s upper.csv sample.csv && echo same || echo differs)"
+rm -rf upper lower
+
 # --- refused imports leave nothing ---
 before="$(ls -A | grep -v '\.err$')"
 printf 'name,Indole\nA,5\nA,50\n' >dup.csv

@@ -85,5 +85,21 @@ e2e_check "an unknown option: no control byte" "0 0" "$(controls out.txt) $(cont
 "$VEMKO_BIN" init "init$EVIL" >out.txt 2>err.txt
 e2e_check "init into a hostile name: no control byte" "0 0 0" "$? $(controls out.txt) $(controls err.txt)"
 cases=$((cases + 9))
+# --- standard input costs no more than a file: the same size rule, the same answer ---
+truncate -s 70M big.csv
+"$VEMKO_BIN" import --data new big.csv 2>big.err
+e2e_check "import of a 70 MB file: refused" "1 vemko import: cannot read big.csv: file too large" "$? $(cat big.err)"
+e2e_check "import - of 400 MB: refused at once, in bounded memory" "1 vemko import: cannot read standard input: file too large; peak below 200 MB" \
+  "$(python3 - "$VEMKO_BIN" <<'PY'
+import resource, subprocess, sys
+feed = subprocess.Popen(["head", "-c", "400M", "/dev/zero"], stdout=subprocess.PIPE)
+run = subprocess.run([sys.argv[1], "import", "--data", "new", "-"], stdin=feed.stdout, capture_output=True, text=True)
+feed.stdout.close()
+feed.wait()
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+print(run.returncode, run.stderr.strip() + ("; peak below 200 MB" if peak < 200 else f"; peak {peak} MB"))
+PY
+)"
+e2e_check "import - of 400 MB: no folder made" "" "$(ls -d new .new.vemko-import-* 2>/dev/null)"
 echo "table: hostile text (escape sequences, BEL, NUL, C1) in ids, test names, cells, names, file and folder names | $cases | no control byte on the terminal; JSON escaped; 60 characters quoted"
 e2e_finish

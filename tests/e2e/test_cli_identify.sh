@@ -17,8 +17,8 @@ cd "$IN" || exit 1
 step() { "$@" || { e2e_finish; }; }
 run() { "$VEMKO_BIN" identify --data "$D" "$@"; }
 
-# --- JSON Lines: every figure as the oracle has it ---
-run --format json samples.csv ./*.HST >out.jsonl 2>err.txt
+# --- JSON Lines: every figure as the oracle has it (the whole lists) ---
+run --format json --top all samples.csv ./*.HST >out.jsonl 2>err.txt
 e2e_check "json: exit status" 0 "$?"
 e2e_check "json: nothing on standard error" "" "$(cat err.txt)"
 e2e_check "json: one line per sample" "$(python3 -c 'import json; print(len(json.load(open("samples.json"))))')" "$(wc -l <out.jsonl)"
@@ -42,13 +42,63 @@ e2e_check "json: input order kept" "$(python3 -c '
 import csv
 print(" ".join([r[0] for r in list(csv.reader(open("samples.csv")))[1:]] + ["1.HST", "17.HST", "33.HST", "49.HST", "65.HST"]))')" \
   "$(python3 -c 'import json; print(" ".join(json.loads(l)["id"] for l in open("out.jsonl")))')"
-run --format json --jobs 1 samples.csv ./*.HST >one.jsonl
-e2e_check "json: one job gives the same bytes" same "$(cmp -s one.jsonl out.jsonl && echo same || echo differs)"
+run --format json --top all --jobs 1 samples.csv ./*.HST >one.jsonl
+run --format json --top all --jobs 4 samples.csv ./*.HST >four.jsonl
+e2e_check "json: one job gives the bytes of four" same "$(cmp -s one.jsonl four.jsonl && cmp -s one.jsonl out.jsonl && echo same || echo differs)"
+e2e_check "json: --top 2 bounds both lists" "2 2" "$(run --format json --top 2 1.HST | python3 -c 'import json,sys; r = json.load(sys.stdin); print(len(r["willcox"]), len(r["similarity"]))')"
+run --format json samples.csv >five.jsonl
+e2e_check "json: by default the first 5 of each list" ok "$(python3 - <<'PY'
+import json
+five = [json.loads(l) for l in open("five.jsonl")]
+whole = {r["id"]: r for r in map(json.loads, open("out.jsonl"))}
+bad = [r["id"] for r in five if r["similarity"] != whole[r["id"]]["similarity"][:5] or r["willcox"] != whole[r["id"]]["willcox"][:5]
+       or r["candidates"] != len(whole[r["id"]]["similarity"])]
+print("ok" if five and not bad else f"differ: {bad[:5]}")
+PY
+)"
+# Several threads, asked for, whatever the machine has: the samples many
+# times over, so that each thread gets runs of them.
+python3 - <<'PY'
+import csv
+rows = list(csv.reader(open("samples.csv", encoding="utf-8")))
+with open("many.csv", "w", encoding="utf-8", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(rows[0])
+    for k in range(20):
+        for r in rows[1:]:
+            w.writerow([f"{r[0]}-{k}"] + r[1:])
+PY
+run --format json --jobs 1 many.csv >many1.jsonl
+run --format json --jobs 4 many.csv >many4.jsonl
+e2e_check "json: four jobs give the bytes of one, in the input order" "same $(($(wc -l <many.csv) - 1))" \
+  "$(cmp -s many1.jsonl many4.jsonl && echo same || echo differs) $(wc -l <many4.jsonl)"
+run --format json samples.csv >file.jsonl
 run --format json - <samples.csv >stdin.jsonl
-e2e_check "json: CSV on standard input" same "$(head -n "$(wc -l <stdin.jsonl)" out.jsonl | cmp -s - stdin.jsonl && echo same || echo differs)"
-e2e_check "json: --top 2" "2" "$(run --format json --top 2 1.HST | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["willcox"]))')"
+status=$?
+e2e_check "json: CSV on standard input: status, samples, the bytes of the file" \
+  "0 $(($(wc -l <samples.csv) - 1)) same" \
+  "$status $(wc -l <stdin.jsonl) $(cmp -s file.jsonl stdin.jsonl && echo same || echo differs)"
+run --format json --top 0 1.HST >top0.json
+status=$?
+e2e_check "json: --top 0: status, neither list, the verdict kept" "0 0 0 $(run --format json 1.HST | python3 -c 'import json,sys; print(json.load(sys.stdin)["verdict"])')" \
+  "$status $(python3 -c 'import json; r = json.load(open("top0.json")); print(len(r["willcox"]), len(r["similarity"]), r["verdict"])')"
 
-# --- CSV: a row a sample, the best candidate's figures as in JSON ---
+# Ids are any text: JSON strings escape quotes, backslashes and control
+# characters, and read back as the same text.
+python3 - <<'PY'
+ids = ['quote"d', 'back\\slash', 'tab\there', 'esc\x1b]0;title\x07', 'nul\x01del\x7f', 'line\nbreak', 'ünï ş']
+with open("ids.csv", "w", encoding="utf-8", newline="") as f:
+    f.write("id,Indole\n")
+    for i in ids:
+        f.write('"' + i.replace('"', '""') + '",+\n')
+with open("ids.want", "w", encoding="utf-8") as f:
+    f.write(repr(ids))
+PY
+run --format json ids.csv >ids.jsonl
+e2e_check "json: ids escaped and read back" "$(cat ids.want)" \
+  "$(python3 -c 'import json; print(repr([json.loads(l)["id"] for l in open("ids.jsonl", encoding="utf-8")]))' 2>&1)"
+
+# --- CSV: a row a sample, the first of each list as in JSON ---
 run --format csv samples.csv ./*.HST >out.csv
 e2e_check "csv: exit status" 0 "$?"
 e2e_check "csv: same figures as json" ok "$(python3 - <<'PY'
@@ -56,23 +106,30 @@ import csv, json
 rows = list(csv.DictReader(open("out.csv", encoding="utf-8")))
 js = [json.loads(l) for l in open("out.jsonl")]
 bad = []
-assert list(rows[0].keys())[:3] == ["id", "similarity_record", "similarity_name"], rows[0].keys()
+assert list(rows[0].keys())[:3] == ["id", "willcox_record", "willcox_name"], rows[0].keys()
 for r, j in zip(rows, js):
     if r["id"] != j["id"]: bad.append(r["id"])
     if j["willcox"]:
         w = j["willcox"][0]
-        if float(r["W"]) != w["W"] or int(r["record"]) != w["record"] or r["name"] != w["name"]: bad.append(r["id"])
-    if j["similarity"] and int(r["similarity_record"]) != j["similarity"][0]["record"]: bad.append(r["id"])
+        if float(r["W"]) != w["W"] or int(r["willcox_record"]) != w["record"] or r["willcox_name"] != w["name"]: bad.append(r["id"])
+    if j["similarity"]:
+        s = j["similarity"][0]
+        if (int(r["similarity_first_record"]), r["similarity_first_name"], int(r["similarity_first_percent"]), int(r["similarity_first_tests"])) != (s["record"], s["name"], s["similarity"], s["tests"]): bad.append(r["id"])
+    if r["next_tests"].split("; ") != [t["test"] for t in j["next_tests"]][:3] and j["next_tests"]: bad.append(r["id"])
+    if r["results"] != "; ".join(f"{t} {v}" for t, v in j["results"].items()): bad.append(r["id"])
     if int(r["candidates"]) != len(j["similarity"]) or r["verdict"] != j["verdict"]: bad.append(r["id"])
-    if r["hash"] != j["database"]["hash"]: bad.append(r["id"])
+    if r["hash"] != j["database"]["hash"] or r["format"] != j["format"] or r["version"] != j["version"]: bad.append(r["id"])
+    # Test names hold commas ("Dulcitol, acid"): the lists are parted by "; ".
+    if r["next_tests"] != "; ".join(t["test"] for t in j["next_tests"]): bad.append(r["id"])
+    if r["rests_on"] != "; ".join(j["rests_on"]): bad.append(r["id"])
 print("ok" if len(rows) == len(js) and not bad else f"differ: {bad[:5]} rows {len(rows)}")
 PY
 )"
 
 # --- text: a block a sample ---
-run samples.csv 1.HST >out.txt
+run --top all samples.csv 1.HST >out.txt
 e2e_check "text: exit status" 0 "$?"
-e2e_check "text: names the database" "Database $(realpath "$D") ($HASH), 65 bacteria, 61 tests" "$(head -1 out.txt)"
+e2e_check "text: names the database" "Database $(realpath "$D") ($HASH), 65 bacteria, 61 tests; vemko-identify/1, vemko $("$VEMKO_BIN" --version | cut -d' ' -f2)" "$(head -1 out.txt)"
 e2e_check "text: a verdict per sample" "$(($(wc -l <samples.csv) - 1 + 1))" "$(grep -c '^  Verdict: ' out.txt)"
 e2e_check "text: the first sample's best candidate" \
   "$(python3 -c 'import json; r = json.loads(open("out.jsonl").readline()); s = r["similarity"][0]; print("%3d%%  %6d  %s" % (s["similarity"], s["record"], s["name"]))')" \
@@ -88,12 +145,12 @@ e2e_check_text "refusals: the messages" "vemko identify: rows.csv:3: column 2 (I
 vemko identify: rows.csv:4: 2 fields where the header has 3
 vemko identify: header.csv:1: column 3: unknown test 'Nosuchtest' (not a test of $D/ident)
 vemko identify: 9.HST:1: column 1 (Adipate utiliz.): byte 103 is not a response code of the grid: blank (32), 100 (-), 150 (*) or 200 (+)" "$(cat refused.err)"
-e2e_check "refusals: the rows around are identified" "good1 bad1 bad2 good2 9.HST 1.HST" \
+e2e_check "refusals: the rows around are identified" "good1 bad1 bad2 good2 header.csv 9.HST 1.HST" \
   "$(python3 -c 'import json; print(" ".join(json.loads(l)["id"] for l in open("refused.jsonl")))')"
-e2e_check "refusals: refused rows carry the error" "- error error - error -" \
+e2e_check "refusals: refused rows and files carry the error" "- error error - error error -" \
   "$(python3 -c 'import json; print(" ".join("error" if "error" in json.loads(l) else "-" for l in open("refused.jsonl")))')"
-e2e_check "refusals: a bad protocol gives no figures" "['database', 'error', 'id']" \
-  "$(python3 -c 'import json; print(sorted([json.loads(l) for l in open("refused.jsonl")][4]))')"
+e2e_check "refusals: a bad protocol gives no figures" "['database', 'error', 'format', 'id', 'version']" \
+  "$(python3 -c 'import json; print(sorted([json.loads(l) for l in open("refused.jsonl")][5]))')"
 rm 9.HST
 
 # --- usage errors and a database that cannot be read: status 2 ---
@@ -110,8 +167,10 @@ status=$?
 e2e_check_text "no database here" "2 vemko identify: there is no database in $(realpath .) (no \"index\", \"bak.bak\" or \"ident\" there).
 Point --data at the directory that holds one:   vemko identify --data DIR
 or make a new one from the sample database:     vemko init DIR" "$status $(cat nodb.err)"
-run missing.HST >/dev/null 2>nofile.err
+run --format json missing.HST >nofile.jsonl 2>nofile.err
 e2e_check "missing input" "1 vemko identify: cannot read missing.HST: file not found" "$? $(cat nofile.err)"
+e2e_check "missing input: its record" "missing.HST cannot read missing.HST: file not found" \
+  "$(python3 -c 'import json; r = json.load(open("nofile.jsonl")); print(r["id"], r["error"])')"
 e2e_check "help" 0 "$(run --help >/dev/null; echo $?)"
 
 # --- the screen: the protocol loaded with F1 gives the same candidate list ---

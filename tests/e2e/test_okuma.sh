@@ -17,7 +17,7 @@ open(sys.argv[1], "wb").write(b"\r\n".join(lines) + b"\r\n")
 PY
 # The status line: the file name, the lines shown and how far that is.
 status() {
-  local right="Lines $1 of 60  $2   Esc: quit "
+  local right="Lines $1 of 60  $2   P: print  Esc: quit "
   printf ' %-*s%s' $((79 - ${#right})) view.txt "${right% }"
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One Vemko at a time per data folder: a second one on the same folder
 # says which process holds it and does not start (status 2); the lock goes
-# with the first one however it ends, kill -9 too; a read-only folder,
-# which cannot hold a lock, is still usable.
+# with the first one however it ends, kill -9 too; a lock file that is a
+# link is not followed; a read-only folder, which cannot hold a lock, is
+# still usable.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 mounted=no
@@ -42,6 +43,48 @@ e2e_check "after kill -9 of the holder, a new start takes the folder" yes \
 e2e_keys M-x
 e2e_check "exit status" 0 "$(e2e_wait_exit)"
 e2e_tmux kill-server >/dev/null 2>&1
+
+# A ".vemko.lock" that is a symbolic link is not followed: the file it
+# points at, outside the folder, keeps its bytes (the start may go on
+# without a lock, or refuse; it never writes its PID there).
+printf 'precious\n' >"$E2E_WORK/outside"
+rm -f "$E2E_DATA/.vemko.lock"
+ln -s ../outside "$E2E_DATA/.vemko.lock"
+e2e_start_vemko
+started_or_ended() { e2e_screen | grep -qF "eXit to DOS" || [ -s "$E2E_WORK/status" ]; }
+e2e_wait_true "the start on a linked lock file" started_or_ended
+if [ ! -s "$E2E_WORK/status" ]; then
+  e2e_keys M-x
+  e2e_wait_exit >/dev/null
+fi
+e2e_check "a linked lock file: the file it points at is untouched" "precious" "$(cat "$E2E_WORK/outside")"
+e2e_check "a linked lock file stays a link" yes "$([ -L "$E2E_DATA/.vemko.lock" ] && echo yes || echo no)"
+echo "table: a .vemko.lock linked to a file outside the folder | 1 | not followed; that file keeps its bytes"
+e2e_tmux kill-server >/dev/null 2>&1
+rm -f "$E2E_DATA/.vemko.lock"
+
+# A file system that takes no locks (flock gives ENOLCK, as on some
+# network file systems): the start says so in one line and goes on.
+cat >"$E2E_WORK/nolock.c" <<'C'
+#include <errno.h>
+int flock(int fd, int op) { (void)fd; (void)op; errno = ENOLCK; return -1; }
+C
+if cc -shared -fPIC -o "$E2E_WORK/nolock.so" "$E2E_WORK/nolock.c" 2>/dev/null; then
+  e2e_start_vemko LD_PRELOAD="$E2E_WORK/nolock.so"
+  e2e_wait_for "eXit to DOS" || e2e_finish
+  e2e_wait_for "a second Vemko on it would not be stopped" || e2e_finish
+  e2e_check "no locks: the start says so on the bottom row" \
+    "This folder takes no locks: a second Vemko on it would not be stopped" "$(e2e_row 25 | sed 's/ *$//')"
+  e2e_keys M-e
+  e2e_wait_for " Read " || e2e_finish
+  e2e_check "no locks: the program goes on" yes "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"
+  e2e_keys Escape M-x
+  e2e_check "no locks: exit status" 0 "$(e2e_wait_exit)"
+  e2e_tmux kill-server >/dev/null 2>&1
+  echo "table: a folder whose file system takes no locks (ENOLCK) | 1 | one line says a second Vemko would not be stopped; goes on"
+else
+  echo "skip: no C compiler to make a flock that fails; the folder without locks is not tried"
+fi
 
 # A read-only folder holds no lock: the program starts all the same.
 mkdir -p "$RO"

@@ -206,6 +206,9 @@ class FakePrinter : public Printer {
     if (!print_ok) *message = "lp: no default destination";
     return print_ok;
   }
+  bool PrintUtf8(const std::string& name, std::string_view, std::string* message) override {
+    return Print(name, message);
+  }
   bool ready = true, print_ok = true;
 };
 

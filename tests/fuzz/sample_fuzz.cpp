@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "cli/csv.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/sample_input.h"
 #include "scratch_dir.h"
 
 namespace {
 
-using vemko::cli::Database;
+using vemko::Database;
 using vemko::cli::SampleItem;
 
 void Check(bool ok) {
@@ -46,7 +46,7 @@ const Database& Catalogue() {
     auto* d = new Database;
     std::string error;
     std::vector<std::string> warnings;
-    Check(vemko::cli::LoadDatabase(dir.string(), d, &error, &warnings));
+    Check(vemko::LoadDatabase(dir.string(), d, &error, &warnings));
     Check(d->test_count() == 8);
     return d;
   }();
@@ -56,7 +56,7 @@ const Database& Catalogue() {
 bool IsCode(uint8_t c) { return c == ' ' || c == 100 || c == 150 || c == 200; }
 
 void CheckProfile(const Database& db, const std::string& sample, bool csv) {
-  Check(sample.size() == vemko::cli::SampleLength(db.test_count()));
+  Check(sample.size() == vemko::SampleLength(db.test_count()));
   for (size_t at = 0; at < sample.size(); ++at) {
     const uint8_t c = static_cast<uint8_t>(sample[at]);
     Check(IsCode(c));
@@ -72,8 +72,8 @@ std::string AsCsv(const Database& db, const SampleItem& item) {
   std::vector<std::string> header = {"id"}, row = {item.id};
   for (int t = 1; t <= db.test_count(); ++t) {
     if (Ambiguous(t)) continue;
-    header.push_back(vemko::cli::Utf8Of(db.TestName(t)));
-    const uint8_t c = static_cast<uint8_t>(item.sample[vemko::cli::TestIndex(t, db.test_count())]);
+    header.push_back(vemko::Utf8Of(db.TestName(t)));
+    const uint8_t c = static_cast<uint8_t>(item.sample[vemko::TestIndex(t, db.test_count())]);
     row.push_back(c == 200 ? "+" : c == 100 ? "-" : c == 150 ? "*" : "");
   }
   return vemko::cli::CsvLine(header) + vemko::cli::CsvLine(row);

@@ -36,6 +36,9 @@ class CountingPrinter : public Printer {
     if (!print_ok) *message = "lp: Error - The printer or class does not exist.\n";
     return print_ok;
   }
+  bool PrintUtf8(const std::string& name, std::string_view, std::string* message) override {
+    return Print(name, message);
+  }
   int refusals = 0, tests = 0;
   bool print_ok = true;
   std::vector<std::string> printed;

@@ -446,13 +446,14 @@ TEST_F(AddBacteriumTest, AStopAfterAnyStepIsFinishedAtTheNextStart) {
     bool stopped = test::KilledAtStep(step, [&] { Run(); });
     bool intent = FileExists("add.vemko-intent");
     RemoveUnfinishedWrites();
+    // Only the intent's removal left: nothing to tell; else the one line.
+    const bool all_written = FileExists("3.bak") && ReadFile("index") == after_index &&
+                             ReadFile("bak.bak") == after_bak &&
+                             ReadFile("3.bak") == EncyclopediaText("Shigella sonnei");
     std::string notice = FinishInterruptedAddition();
     if (intent) {
       ++finished;
-      // Only the intent's removal was left: nothing to tell.
-      if (notice != "") {
-        EXPECT_EQ(notice, "Finished adding Shigella sonnei (3), cut short before");
-      }
+      EXPECT_EQ(notice, all_written ? "" : "Finished adding Shigella sonnei (3), cut short before");
       EXPECT_EQ(ReadFile("index"), after_index);
       EXPECT_EQ(ReadFile("bak.bak"), after_bak);
       EXPECT_EQ(ReadFile("3.bak"), EncyclopediaText("Shigella sonnei"));
@@ -482,6 +483,94 @@ TEST_F(AddBacteriumTest, AnIntentThatNoLongerFitsTouchesNothing) {
   EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Someone else");
   EXPECT_EQ(ReadFile("bak.bak"), kBak);
   EXPECT_FALSE(FileExists("3.bak"));
+  EXPECT_FALSE(FileExists("add.vemko-intent"));
+}
+
+// The intent knows its files by their kept bytes too, not their length
+// alone, and by the order of the writes: "index" is written before
+// "bak.bak", so a "bak.bak" that has its record beside an "index" without
+// one is not the addition's doing.
+TEST_F(AddBacteriumTest, OnlyTheFilesTheIntentDescribesAreFinished) {
+  const std::string edited = " 1 \r\n Escherichia COLI\r\n 2 \r\n Vibrio cholerae";  // same length
+  const std::string index_tail = "\r\n 3 \r\n Shigella sonnei";
+  const std::string bak_tail = " 3 \r\n" + kBlankProfile + "\r\n";
+  struct Case {
+    const char* what;
+    std::string index, bak;
+  };
+  const Case cases[] = {
+      {"index edited, same length, before its record", edited, kBak},
+      {"index edited, same length, with its record", edited + index_tail, kBak},
+      {"bak.bak edited, same length", kIndex + index_tail, std::string(kBak).replace(6, 1, "X")},
+      {"index before, bak.bak after", kIndex, kBak + bak_tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("index", kIndex);
+    WriteFile("bak.bak", kBak);
+    std::filesystem::remove("3.bak");
+    h.Fresh();
+    TypeName("Shigella sonnei");
+    test::KilledAtStep(8, [&] { Run(); });  // the intent whole, "index" not yet written
+    ASSERT_TRUE(FileExists("add.vemko-intent"));
+    ASSERT_EQ(ReadFile("index"), kIndex);
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.bak);
+    EXPECT_EQ(FinishInterruptedAddition(),
+              "Adding Shigella sonnei (3) was cut short; index or bak.bak changed since: nothing done");
+    EXPECT_EQ(ReadFile("index"), c.index);
+    EXPECT_EQ(ReadFile("bak.bak"), c.bak);
+    EXPECT_FALSE(FileExists("3.bak"));
+  }
+}
+
+// The intent is checked whole: a name or number that Add would not have
+// written (an edited intent) is refused in one line, and every file stays
+// as it was, the intent too.
+TEST_F(AddBacteriumTest, AnIntentAddWouldNotWriteIsRefusedAndTouchesNothing) {
+  auto intent_of = [](int number, const std::string& name) {
+    AdditionIntent intent;
+    intent.number = number;
+    intent.name = name;
+    intent.index = {kIndex.size(), KeptHash(kIndex), true};
+    intent.profiles = {kBak.size(), KeptHash(kBak), false};
+    return FormatIntent(intent);
+  };
+  const std::string refused = "add.vemko-intent refused, ";
+  const struct {
+    int number;
+    std::string name, notice;
+  } cases[] = {
+      {3, std::string(300, 'x'), refused + "its name has 300 characters, at most 37: nothing done"},
+      {3, std::string(38, 'x'), refused + "its name has 38 characters, at most 37: nothing done"},
+      {3, "Evil\nname", refused + "its name holds a control character: nothing done"},
+      {3, "Evil\x1b]0;OWN\x07", refused + "its name holds a control character: nothing done"},
+      {3, "Evil\x1a", refused + "its name holds a control character: nothing done"},
+      {3, " Shigella", refused + "its name has blanks at an end: nothing done"},
+      {3, "5 Shigella", refused + "its name begins with a digit 2 to 9: nothing done"},
+      {3, "Shigella\xff", refused + "its name ends with a byte above 250: nothing done"},
+      {3, "coli", refused + "its name is in index already: nothing done"},
+      {2, "Shigella sonnei", refused + "number 2 is in use already: nothing done"},
+      {1, "Shigella sonnei", refused + "number 1 is in use already: nothing done"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    WriteFile("index", kIndex);
+    WriteFile("bak.bak", kBak);
+    const std::string intent = intent_of(c.number, c.name);
+    WriteFile("add.vemko-intent", intent);
+    const std::string notice = FinishInterruptedAddition();
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_LE(notice.size(), 80u);
+    EXPECT_EQ(ReadFile("index"), kIndex);
+    EXPECT_EQ(ReadFile("bak.bak"), kBak);
+    EXPECT_EQ(ReadFile("add.vemko-intent"), intent);
+    EXPECT_FALSE(FileExists(std::to_string(c.number) + ".bak"));
+  }
+  // The same intent with a name and number Add gives is finished.
+  WriteFile("add.vemko-intent", intent_of(3, "Shigella sonnei"));
+  EXPECT_EQ(FinishInterruptedAddition(), "Finished adding Shigella sonnei (3), cut short before");
+  EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Shigella sonnei");
   EXPECT_FALSE(FileExists("add.vemko-intent"));
 }
 

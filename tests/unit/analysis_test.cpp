@@ -211,6 +211,58 @@ TEST(Analysis, AtypicalStrain) {
   }
 }
 
+// The bounds themselves: z of exactly 3 and modal of exactly .01 are typical.
+TEST(Analysis, AtypicalBounds) {
+  const double nan = std::nan("");
+  struct Case {
+    double modal, z;
+    bool atypical;
+  } cases[] = {
+      {0.5, 3.0, false},  {0.5, std::nextafter(3.0, 4.0), true}, {0.5, -5.0, false},
+      {0.01, 0.0, false}, {std::nextafter(0.01, 0.0), 0.0, true}, {0.5, nan, false},
+      {0.001, nan, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsAtypical(c.modal, c.z), c.atypical) << c.modal << " " << c.z;
+}
+
+// Open tests that tell exactly as much are suggested in catalogue order,
+// by both ways of computing the gains.
+TEST(Analysis, EqualGainsGoInCatalogueOrder) {
+  struct Case {
+    const char* what;
+    int best;                     // a test that tells more than the tied ones; 0: none
+    std::vector<int> next_tests;  // what is suggested
+  };
+  const Case cases[] = {
+      {"ties after the best", 30, {30, 3, 4}},
+      {"ties at the top", 0, {3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Test 1 answered, known alike to both; tests 3 to 20 the same column.
+    std::string a = Profile({{1, 150}}), b = Profile({{1, 150}});
+    for (int t = 3; t <= 20; ++t) {
+      a[ProfileIndex(t)] = static_cast<char>(190);
+      b[ProfileIndex(t)] = static_cast<char>(110);
+    }
+    if (c.best) {
+      a[ProfileIndex(c.best)] = static_cast<char>(199);
+      b[ProfileIndex(c.best)] = static_cast<char>(101);
+    }
+    Matrix m;
+    m.Add(1, a);
+    m.Add(2, b);
+    const std::string sample = Profile({{1, 200}});
+    for (const Analysis& result : {m.Fast(sample), AnalysePlain(m.entries, sample, kEngineTests, 10)}) {
+      std::vector<int> tests;
+      for (const NextTest& t : result.next_tests) tests.push_back(t.test);
+      EXPECT_EQ(tests, c.next_tests);
+      ASSERT_EQ(result.next_tests.size(), 3u);
+      if (!c.best) EXPECT_EQ(result.next_tests[0].gain, result.next_tests[2].gain);
+    }
+  }
+}
+
 void ExpectFinite(const Analysis& a) {
   for (const Score& s : a.ranked) {
     EXPECT_TRUE(std::isfinite(s.W) && std::isfinite(s.Wb) && std::isfinite(s.modal) &&

@@ -7,6 +7,7 @@
 
 #include "fake_platform.h"
 #include "identify/identification.h"
+#include "views/analysis_record.h"
 #include "views/profile_grid.h"
 
 namespace vemko {
@@ -80,6 +81,26 @@ TEST_F(AnalysisWindowTest, GridShowsTheAnalysis) {
   EXPECT_EQ(h.Row(25).substr(0, 12), "  + Positive");
 }
 
+// Two bacteria, one of them at 99% on tests 1-5: W alone says Excellent,
+// but an average bacterium (50% on each) fits the five + results at
+// .5^5 against .99^5, so Wb is .968: Good. No other test is known to
+// either, so none is left to suggest.
+TEST_F(AnalysisWindowTest, VerdictLoweredByTheBackgroundAndNoTestLeft) {
+  test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n");
+  test::WriteFile("bak.bak", " 1 \r\n" + Profile(static_cast<char>(199)) + "\r\n 2 \r\n" +
+                                 Profile(static_cast<char>(101)) + "\r\n");
+  Responses(5);
+  h.keys.Type({Ext(keys::kF3)});
+  Run();
+  EXPECT_EQ(Text(3), " 1. Escherichia coli                    100.00  0.010  -0.22   5");
+  EXPECT_EQ(Text(10), "    Wb, with an average bacterium:       96.82");
+  EXPECT_EQ(Text(11), "Good identification  (5 tests used)");
+  EXPECT_EQ(Text(12), "Lowered: an average bacterium of this database fits nearly as well.");
+  EXPECT_EQ(Text(13), "Next tests: none left that would tell the best bacteria apart.");
+  // The keys on the frame's bottom row.
+  EXPECT_EQ(h.RowBytes(22).substr(2, 40), "\xC8\xCD P print  S save  any other key back \xCD");
+}
+
 // Any key closes the window and puts every cell back.
 TEST_F(AnalysisWindowTest, AnyKeyRestoresTheScreen) {
   Harness plain;
@@ -132,6 +153,109 @@ TEST_F(AnalysisWindowTest, RefusedWhileEditingPercentages) {
   bool refused = false;
   for (const ToneEvent& e : h.sink.events) refused = refused || e.frequency == 800;
   EXPECT_TRUE(refused);
+}
+
+// The line that P and S leave: the window's status row.
+std::string NoteOf(const Harness& h) {
+  std::string text = h.RowBytes(2 + 17).substr(4, 70);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// P prints the record through the printer and leaves the window open with
+// one line; with no printer the line says what to set. A printed record is
+// a journal line.
+TEST_F(AnalysisWindowTest, PrintsTheRecord) {
+  test::WriteFile("lab.txt", "Central Laboratory\n");
+  Responses(5);
+  h.keys.Type({Ext(keys::kF3), "p"});
+  h.keys.Barrier();
+  Run();
+  ASSERT_EQ(h.printer.printed_texts.size(), 1u);
+  const std::string& text = h.printer.printed_texts[0];
+  EXPECT_EQ(text.rfind("Central Laboratory\n\nIdentification record\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Sample:     not saved\n"), std::string::npos);
+  EXPECT_NE(text.find("   1. Escherichia coli "), std::string::npos);
+  EXPECT_NE(text.find("Similarity list (threshold 80 %), 2 candidates"), std::string::npos) << text;
+  EXPECT_EQ(h.printer.printed[0], "record.txt");
+  EXPECT_EQ(Text(1).substr(0, 28), "Probabilistic identification");
+  EXPECT_EQ(NoteOf(h), "Record printed (the sample is not saved)");
+  EXPECT_NE(test::ReadFile("journal.txt").find("\trecord\t\t\tprinted\n"), std::string::npos);
+
+  h.printer.ready = false;
+  Responses(5);
+  h.keys.Type({Ext(keys::kF3), "P"});
+  Run();
+  EXPECT_EQ(NoteOf(h), kNoPrinterText);
+  EXPECT_EQ(h.printer.printed_texts.size(), 1u);
+  EXPECT_EQ(Count(test::ReadFile("journal.txt"), "\trecord\t"), 1u);
+}
+
+// S on a sample not saved yet asks for its protocol number on row 25 (a
+// number whose protocol exists is asked again), saves the protocol, and
+// starts N.REC; S again adds the next record after a form feed and keeps
+// the first byte for byte. Other keys still close the window.
+TEST_F(AnalysisWindowTest, SavesRecordsToTheProtocolsFile) {
+  test::WriteFile("5.HST", "old\r\n");
+  Responses(5);
+  h.keys.Type({Ext(keys::kF3), "s"});
+  h.keys.Barrier();
+  h.keys.TypeText("5\r");
+  h.keys.Barrier();
+  h.keys.TypeText("127\r");
+  Run();
+  EXPECT_EQ(test::ReadFile("5.HST"), "old\r\n");
+  EXPECT_EQ(test::ReadFile("127.HST"), h.app->SampleProfile + "\r\n");
+  EXPECT_EQ(NoteOf(h), "Protocol 127 saved; record added to 127.REC");
+  EXPECT_EQ(Text(1).substr(0, 28), "Probabilistic identification");
+  const std::string first = test::ReadFile("127.REC");
+  EXPECT_NE(first.find("Sample:     127\n"), std::string::npos);
+  EXPECT_EQ(Count(first, "Identification record\n"), 1u);
+
+  // The same profile again, as it stands in 127.HST: no question.
+  Responses(5);
+  h.keys.Type({Ext(keys::kF3), "S"});
+  Run();
+  EXPECT_EQ(NoteOf(h), "Record added to 127.REC");
+  const std::string both = test::ReadFile("127.REC");
+  EXPECT_EQ(both.substr(0, first.size()), first);
+  EXPECT_EQ(both.substr(first.size(), 2), "\f\n");
+  EXPECT_EQ(Count(both, "Identification record\n"), 2u);
+  EXPECT_EQ(Count(test::ReadFile("journal.txt"), "\trecord\t127\t\tsaved to 127.REC\n"), 2u);
+
+}
+
+// A profile loaded from a protocol (F1) and not changed since goes to that
+// protocol's records without a question; once changed, S asks for a new
+// number, and Esc there saves nothing.
+TEST_F(AnalysisWindowTest, RecordOfALoadedProtocol) {
+  test::WriteFile("9.HST", Profile(kPlus) + "\r\n");
+  h.keys.Type({Ext(keys::kF1)});
+  h.keys.Barrier();
+  h.keys.TypeText("9\r");
+  h.keys.Type({Ext(keys::kF3), "s"});
+  Run();
+  EXPECT_EQ(NoteOf(h), "Record added to 9.REC");
+  EXPECT_NE(test::ReadFile("9.REC").find("Sample:     9\n"), std::string::npos);
+
+  std::string prompt;
+  h.keys.on_wait = [&] {
+    if (prompt.empty() && h.Row(25).find("Input a protocol number") != std::string::npos) prompt = h.Row(25);
+  };
+  Responses(1);
+  h.keys.Type({Ext(keys::kF3), "s"});
+  h.keys.Barrier();
+  h.keys.Type({"\x1b"});
+  Run();
+  EXPECT_EQ(prompt, "         Input a protocol number");
+  EXPECT_EQ(NoteOf(h), "Not saved: no protocol number given");
+  EXPECT_EQ(Count(test::ReadFile("9.REC"), "Identification record\n"), 1u);
+  EXPECT_EQ(Count(test::ReadFile("journal.txt"), "\trecord\t"), 1u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/csv.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/import_csv.h"
 #include "cli/sample_input.h"
 #include "cli_sample_database.h"

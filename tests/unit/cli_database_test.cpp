@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/loading.h"
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identification.h"
 #include "cli/subcommands.h"
 #include "fake_platform.h"
@@ -150,8 +150,15 @@ TEST(IdentifySimilarity, SameCandidatesAsTheScreensRanking) {
     std::vector<std::string> warnings;
     ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
     IdentifyScratch scratch;
-    Identification id = Identify(db, sample, 5, scratch);
+    Identification id = Identify(db, sample, SIZE_MAX, scratch);
     ASSERT_EQ(static_cast<int>(id.similarity.size()), count - 1) << "round " << round;
+    EXPECT_EQ(id.candidates, id.similarity.size());
+    // Five wanted: the first five of the same list.
+    Identification five = Identify(db, sample, 5, scratch);
+    EXPECT_EQ(five.candidates, id.similarity.size());
+    ASSERT_EQ(five.similarity.size(), std::min<size_t>(5, id.similarity.size()));
+    for (size_t k = 0; k < five.similarity.size(); ++k)
+      EXPECT_EQ(five.similarity[k].bacterium, id.similarity[k].bacterium) << round << " " << k;
     for (size_t k = 0; k < id.similarity.size(); ++k) {
       const SimilarityHit& hit = id.similarity[k];
       EXPECT_EQ(db.bacteria[hit.bacterium].record, app.table.RecordOf(k + 1)) << round << " " << k;

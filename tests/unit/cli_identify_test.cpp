@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 #include "cli/identify_output.h"
 #include "cli/sample_input.h"
 #include "cli_sample_database.h"
@@ -64,6 +64,34 @@ TEST(IdentifyText, RestsOnPartsTestNamesBySemicolons) {
   SampleItem item{"s1", "s.csv:2", std::string(61, ' '), ""};
   std::string text = FormatResult(Format::kText, db, "/db", item, &result);
   EXPECT_NE(text.find("\n  Rests on: Indole; Dulcitol, acid; Adonitol, acid\n"), std::string::npos) << text;
+}
+
+// The background's share and Wb in every format; the lowered verdict and
+// "no test left" each a line of the text.
+TEST(IdentifyFormats, BackgroundWbAndNoTestLeft) {
+  const Database& db = SampleDatabase();
+  Identification result;
+  Analysis& a = result.analysis;
+  a.used_tests = 5;
+  a.ranked.push_back(Score{0, db.bacteria[0].record, 0.999, 0.95, 1, 0.1, -0.2, 5, -1});
+  a.background = 0.049;
+  a.verdict = Verdict::kGood;
+  a.verdict_by_w = Verdict::kExcellent;
+  SampleItem item{"s1", "s.csv:2", std::string(61, ' '), ""};
+  const std::string text = FormatResult(Format::kText, db, "/db", item, &result);
+  for (const char* line : {"\n  Background class: 0.049\n",
+                           "\n  Verdict: Good identification\n  Lowered: an average bacterium of this database fits nearly as well.\n",
+                           "\n  Next tests: none left that would tell the best bacteria apart\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_NE(text.find("  0.999                    0.95                     1  "), std::string::npos) << text;
+  const std::string json = FormatResult(Format::kJson, db, "/db", item, &result);
+  EXPECT_NE(json.find("\"W\":0.999,\"Wb\":0.95,"), std::string::npos) << json;
+  EXPECT_NE(json.find("],\"background\":0.049,\"verdict\":\"Good identification\""), std::string::npos) << json;
+  // CSV: Wb beside W, the background after n.
+  const std::string header = ResultWriter(Format::kCsv, db, "/db").Header();
+  EXPECT_NE(header.find(",W,Wb,modal,d,z,n,background,verdict,"), std::string::npos) << header;
+  const std::string row = FormatResult(Format::kCsv, db, "/db", item, &result);
+  EXPECT_NE(row.find(",0.999,0.95,1,0.1,-0.2,5,0.049,Good identification,"), std::string::npos) << row;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/database.h"
+#include "database/database.h"
 
 namespace vemko::cli::test {
 

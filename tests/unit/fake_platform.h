@@ -108,8 +108,15 @@ class FakePrinter : public Printer {
     if (!print_ok) *message = "lp: no default destination";
     return print_ok;
   }
+  bool PrintUtf8(const std::string& name, std::string_view utf8, std::string* message) override {
+    printed.push_back(name);
+    printed_texts.emplace_back(utf8);
+    if (!print_ok) *message = "lp: no default destination";
+    return print_ok;
+  }
   bool ready = true, print_ok = true;
   std::vector<std::string> printed;
+  std::vector<std::string> printed_texts;  // of PrintUtf8
 };
 
 // A temporary data directory that is the current directory while it lives.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include "fake_platform.h"
@@ -145,6 +146,27 @@ TEST(FilesWrite, TheStepsOfAWriteInTheirOrder) {
   std::vector<std::string> names;
   for (const TracedStep& t : trace) names.emplace_back(StepName(t.step));
   EXPECT_EQ(names, (std::vector<std::string>{"open", "write", "fsync", "close", "rename", "fsync directory"}));
+}
+
+// A rename is a change of the folder: it is flushed like a write's.
+TEST(FilesWrite, ARenameFlushesTheFolder) {
+  TempDataDir dir;
+  using S = WriteStep;
+  const std::pair<const char*, std::function<int()>> renames[] = {
+      {"RenameDataFile", [] { return RenameDataFile("sil", "sil.sil"); }},
+      {"ReplaceDataFile", [] { return ReplaceDataFile("sil", "sil.sil"); }},
+  };
+  for (const auto& [what, rename] : renames) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove("sil.sil");
+    WriteFile("sil", "report\r\n");
+    std::vector<TracedStep> trace;
+    TraceWriteSteps(&trace);
+    ASSERT_EQ(rename(), 0);
+    TraceWriteSteps(nullptr);
+    EXPECT_EQ(trace, (std::vector<TracedStep>{{S::kRename, "sil.sil"}, {S::kSyncDirectory, "."}}));
+    EXPECT_EQ(ReadFile("sil.sil"), "report\r\n");
+  }
 }
 
 // A step that fails after its call ran (the data written, then EIO from

@@ -3,7 +3,12 @@
 #include "database/journal.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -61,7 +66,18 @@ TEST(JournalFormat, TimeIsIso8601WithTheZone) {
   ::tzset();
   EXPECT_TRUE(std::regex_match(JournalTime(std::time(nullptr)),
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
-  EXPECT_FALSE(JournalUser().empty());
+}
+
+// The user is the account the program runs as, whatever LOGNAME says.
+TEST(JournalFormat, TheUserIsTheAccountOfTheProcess) {
+  const passwd* pw = ::getpwuid(::geteuid());
+  ASSERT_TRUE(pw != nullptr && pw->pw_name != nullptr);
+  const std::string account = pw->pw_name;
+  const char* old = std::getenv("LOGNAME");
+  std::string saved = old ? old : "";
+  ::setenv("LOGNAME", ("not-" + account).c_str(), 1);
+  EXPECT_EQ(JournalUser(), account);
+  if (old) ::setenv("LOGNAME", saved.c_str(), 1); else ::unsetenv("LOGNAME");
 }
 
 TEST(JournalFormat, ProfileChangesInCatalogueOrder) {
@@ -93,6 +109,25 @@ TEST(JournalFile, WholeLinesAppendedAndFailuresTold) {
   std::filesystem::create_directory("journal.txt");
   EXPECT_EQ(AppendJournal({"add", 4, "D", {}}), 75);
   EXPECT_EQ(AppendJournal({"add", 4, "D", {}}, "no/such/folder"), 53);
+}
+
+// A line the file takes only in part (here the file size limit stops it,
+// as a full disk would) is a failure, never a success.
+TEST(JournalFile, AShortWriteIsReported) {
+  test::TempDataDir dir;
+  ASSERT_EQ(AppendJournal({"add", 1, "A", {}}), 0);
+  const auto size = std::filesystem::file_size("journal.txt");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{static_cast<rlim_t>(size + 10), static_cast<rlim_t>(size + 10)};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    ::_exit(AppendJournal({"add", 2, std::string(200, 'B'), {}}));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 61) << "a line cut short is reported as a full disk";
 }
 
 // The screens write their line after the change, and a journal that
@@ -150,13 +185,45 @@ TEST_F(JournalScreens, ThresholdChangeIsJournalled) {
   EXPECT_NE(journal.find("\tthreshold\t\t\tthreshold: 65 -> 70.5\n"), std::string::npos) << journal;
 }
 
-TEST_F(JournalScreens, UnwritableJournalIsReportedAfterTheChange) {
+// A journal that cannot be written is told as the journal's, once the
+// change shows as made: after "Saved Ok!", after the tune of a Write.
+TEST_F(JournalScreens, UnwritableJournalIsToldAsTheJournalsAfterTheChangeShows) {
   std::filesystem::create_directory("journal.txt");
+  const std::string told = "journal.txt not written: Error Number 75";
+  std::vector<std::string> bottom;
+  h.keys.on_wait = [&] { bottom.push_back(h.Row(25)); };
   Add("Proteus mirabilis");
   EXPECT_NE(ReadFile("index").find(" 3 \r\n Proteus mirabilis"), std::string::npos);
   EXPECT_TRUE(test::FileExists("3.bak"));
+  auto wait_showing = [&](const std::string& text) {
+    for (size_t i = 0; i < bottom.size(); ++i)
+      if (bottom[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_GE(wait_showing("Saved Ok!"), 0);
+  EXPECT_GT(wait_showing(told), wait_showing("Saved Ok!"));
+  for (const std::string& row : bottom) {
+    if (row.find("Error Number") != std::string::npos) {
+      EXPECT_EQ(row, told);
+    }
+  }
+  EXPECT_EQ(h.Row(25), "");  // the line goes with its key
   EXPECT_EQ(h.app->errors.shown_count, 1);
-  EXPECT_EQ(h.app->errors.last_code, 75);
+
+  h.Fresh();
+  bottom.clear();
+  size_t tones_at_the_line = 0;
+  h.keys.on_wait = [&] {
+    bottom.push_back(h.Row(25));
+    if (bottom.back() == told) tones_at_the_line = h.sink.events.size();
+  };
+  const size_t tones_before = h.sink.events.size();
+  Write();
+  EXPECT_NE(ReadFile("bak.bak").find("\xC8"), std::string::npos);
+  ASSERT_GE(wait_showing(told), 0);
+  // The tune of the Write ("abc") has sounded by then: nothing after it.
+  EXPECT_GT(tones_at_the_line, tones_before);
+  EXPECT_EQ(tones_at_the_line, h.sink.events.size());
 }
 
 // An addition that a kill cut short is finished at the next start, and

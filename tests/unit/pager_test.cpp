@@ -110,6 +110,30 @@ TEST(Pager, EscAndQLeave) {
   }
 }
 
+// P prints, saying so on the status line while it runs and how it went
+// until the next key; the page stays where it was.
+TEST(Pager, PPrints) {
+  Harness h;
+  Pager pager(h.console, "sil.sil", Text(Numbered(30)));
+  pager.HandleKey(Ext(keys::kDown));
+  int printed = 0;
+  std::string while_printing;
+  pager.SetPrint([&] {
+    ++printed;
+    while_printing = h.Row(25);
+    return std::string("Printed");
+  });
+  for (std::string k : {"p", "P"}) EXPECT_TRUE(pager.HandleKey(k));
+  EXPECT_EQ(printed, 2);
+  EXPECT_NE(while_printing.find("Printing ...   P: print"), std::string::npos) << while_printing;
+  pager.Draw();
+  EXPECT_NE(h.Row(25).find("Printed   P: print  Esc: quit"), std::string::npos) << h.Row(25);
+  EXPECT_EQ(pager.top(), 1);
+  pager.HandleKey(Ext(keys::kDown));
+  pager.Draw();
+  EXPECT_NE(h.Row(25).find("Lines 3-26 of 30"), std::string::npos) << h.Row(25);
+}
+
 TEST(Pager, PageShowsTheLinesAndTheStatusLine) {
   Harness h;
   auto lines = Numbered(30);
@@ -122,7 +146,7 @@ TEST(Pager, PageShowsTheLinesAndTheStatusLine) {
   std::string status = h.Row(25);
   EXPECT_EQ(status.rfind(" sil.sil", 0), 0u) << status;
   EXPECT_NE(status.find("Lines 2-25 of 30  83%"), std::string::npos) << status;
-  EXPECT_NE(status.find("Esc: quit"), std::string::npos) << status;
+  EXPECT_NE(status.find("P: print  Esc: quit"), std::string::npos) << status;
   EXPECT_EQ(h.Attr(1, 1), 0x17);
   EXPECT_EQ(h.Attr(25, 1), 0x30);
   EXPECT_GT(h.display.frames, 0);
@@ -223,6 +247,27 @@ TEST(Pager, SearchPutsTheMatchAtTheTopAndHighlightsIt) {
   EXPECT_EQ(pager.top(), 29);
   pager.Draw();
   EXPECT_NE(h.Row(25).find("Pattern not found"), std::string::npos);
+}
+
+// Matches on lines next to each other: n and N each go one line, the
+// line just below or just above included.
+TEST(Pager, SearchStepsToTheNeighbouringLines) {
+  auto lines = Numbered(60);
+  for (int i : {20, 21, 22}) lines[static_cast<size_t>(i - 1)] += " needle";
+  Harness h;
+  Pager pager(h.console, "f", Text(lines));
+  pager.HandleKey("/");
+  Type(pager, "needle\r");
+  EXPECT_EQ(pager.top(), 19);
+  const std::pair<const char*, long> steps[] = {{"n", 20}, {"n", 21}, {"n", 21}, {"N", 20}, {"N", 19}, {"N", 19}};
+  for (auto [key, top] : steps) {
+    pager.HandleKey(key);
+    EXPECT_EQ(pager.top(), top) << key;
+  }
+  const ViewText text = Text(lines);
+  EXPECT_EQ(text.Find(FoldText("needle"), 21, false), 21) << "from a matching line, backward: that line";
+  EXPECT_EQ(text.Find(FoldText("needle"), 22, false), 21) << "the line just above";
+  EXPECT_EQ(text.Find(FoldText("needle"), 18, false), -1);
 }
 
 TEST(Pager, PromptKeys) {

@@ -78,10 +78,12 @@ class ReportTest : public ::testing::Test {
   ReportTest() { WriteIdent(); }
 
   // Loads what the identification flow holds when the browser calls the
-  // report: profiles, tests, and candidate lines with their records.
+  // report: profiles, names, tests, and candidate lines with their records
+  // in the names' slots.
   void Candidates(const std::vector<std::pair<std::string, int>>& lines) {
     App& app = *h.app;
     LoadProfiles(app);
+    LoadNames(app);
     LoadTests(app);
     for (size_t k = 0; k < lines.size(); ++k) {
       app.table.names[k + 1] = Pad(lines[k].first, kListWidth);

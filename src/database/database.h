@@ -1,6 +1,7 @@
-// A database read for the command-line tools: the same readers as the
-// screens', the same slots (names by their place in "index", profiles by
-// their number in "bak.bak"), and a hash that names its content.
+// The database in memory, as the tools and the screens read it: the
+// bacteria (names by their place in "index", each with the profile of its
+// record in "bak.bak"), the test catalogue of "ident", the threshold of
+// "sinir", and a hash that names its content.
 #pragma once
 
 #include <string>
@@ -8,10 +9,11 @@
 #include <vector>
 
 #include "engine/bacteria.h"
+#include "system/sha256.h"
 #include "engine/candidate_order.h"
 #include "system/slot_list.h"
 
-namespace vemko::cli {
+namespace vemko {
 
 struct Bacterium {
   int record = 0;              // the number on its "index" line
@@ -42,10 +44,6 @@ struct Database {
   std::string TestName(int t) const;
 };
 
-// A file of the folder whatever its letter case (the exact spelling
-// first), else the name as given.
-std::string DataFilePath(const std::string& dir, std::string_view name);
-
 // A DOS run-time error in words.
 std::string DosErrorText(int code);
 
@@ -59,10 +57,8 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
 // database must not move afterwards.
 void IndexDatabase(Database* db);
 
-// The hash of the three files: SHA-256 over each file's name, a NUL, its
-// length in decimal, a NUL and its bytes, in the order index, bak.bak,
-// ident; "sha256:" and the first 16 hex digits.
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident);
+// The hash of the three files (in system/).
+using vemko::DatabaseHash;
 
 // Where the test grid keeps test t (1-based) in a profile of a catalogue
 // of test_count tests: the tests from the last to the first.
@@ -71,9 +67,7 @@ inline size_t TestIndex(int t, int test_count) { return static_cast<size_t>(test
 // catalogue.
 inline size_t SampleLength(int test_count) { return test_count > 61 ? static_cast<size_t>(test_count) : 61; }
 
-using vemko::EngineProfile;
-
 // A database text (code page 857) in UTF-8, every byte its glyph.
 std::string Utf8Of(std::string_view cp857);
 
-}  // namespace vemko::cli
+}  // namespace vemko

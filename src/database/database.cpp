@@ -1,7 +1,4 @@
-#include "cli/database.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
+#include "database/database.h"
 
 #include <algorithm>
 
@@ -12,7 +9,7 @@
 #include "system/number_format.h"
 #include "system/sha256.h"
 
-namespace vemko::cli {
+namespace vemko {
 namespace {
 
 std::string ProblemText(const FileProblem& p) {
@@ -34,28 +31,13 @@ std::string Database::TestName(int t) const {
   return vemko::TestName(entries[static_cast<size_t>(t - 1)]);
 }
 
-std::string DataFilePath(const std::string& dir, std::string_view name) {
-  std::string exact = dir + "/" + std::string(name);
-  struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return exact;
-  std::string found = exact;
-  while (dirent* e = ::readdir(d)) {
-    if (SameNameIgnoringCase(e->d_name, name)) {
-      found = dir + "/" + e->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
-}
-
 std::string DosErrorText(int code) {
   switch (code) {
     case 53: return "file not found";
     case 70: return "permission denied";
-    case 75: return "not a file that can be read";
+    case 75: return "not a plain file (a folder, or a file in use)";
+    case 61: return "disk full";
+    case 58: return "file already exists";
     case 76: return "path not found";
     case 57: return "input/output error";
     case 7: return "file too large";
@@ -63,21 +45,6 @@ std::string DosErrorText(int code) {
     case 64: return "bad file name";
     default: return "run-time error " + std::to_string(code);
   }
-}
-
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident) {
-  Sha256 h;
-  auto add = [&h](std::string_view name, std::string_view bytes) {
-    h.Update(name);
-    h.Update(std::string_view("\0", 1));
-    h.Update(std::to_string(bytes.size()));
-    h.Update(std::string_view("\0", 1));
-    h.Update(bytes);
-  };
-  add("index", index);
-  add("bak.bak", bak);
-  add("ident", ident);
-  return "sha256:" + HexDigits(h.Finish()).substr(0, 16);
 }
 
 std::string Utf8Of(std::string_view cp857) { return GlyphsUtf8(cp857); }
@@ -101,42 +68,38 @@ void IndexDatabase(Database* db) {
 bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
                   std::vector<std::string>* warnings) {
   db->dir = dir;
-  std::string raw[3];
-  const char* names[3] = {"index", "bak.bak", "ident"};
-  std::string paths[3];
+  IndexFile index = ReadIndex(dir);
+  IndexFile profiles = ReadProfiles(dir);
+  CatalogueFile tests = ReadCatalogue(dir);
+  const std::string paths[3] = {DataPath(dir, "index"), DataPath(dir, "bak.bak"), DataPath(dir, "ident")};
+  const int errors[3] = {index.file.error, profiles.file.error, tests.file.error};
   for (int i = 0; i < 3; ++i) {
-    paths[i] = DataFilePath(dir, names[i]);
-    if (int err = ReadWholeFile(paths[i], &raw[i]); err != 0) {
-      *error = "cannot read " + paths[i] + ": " + DosErrorText(err);
+    if (errors[i] != 0) {
+      *error = "cannot read " + paths[i] + ": " + DosErrorText(errors[i]);
       return false;
     }
   }
-  db->hash = DatabaseHash(raw[0], raw[1], raw[2]);
-  auto text = [&](int i) { return DataFileText{true, std::string(TextPart(raw[i]))}; };
-
-  RecordFile index = ParseIndex(text(0));
-  RecordFile profiles = ParseProfiles(text(1));
-  TestFile tests = ParseTests(text(2));
-  Warn(warnings, paths[0], index.problems);
-  Warn(warnings, paths[1], profiles.problems);
-  Warn(warnings, paths[2], tests.problems);
-  if (index.records.empty()) warnings->push_back(paths[0] + ": no bacteria");
+  db->hash = DatabaseHash(index.file.bytes, profiles.file.bytes, tests.file.bytes);
+  Warn(warnings, paths[0], index.parsed.problems);
+  Warn(warnings, paths[1], profiles.parsed.problems);
+  Warn(warnings, paths[2], tests.parsed.problems);
+  if (index.parsed.records.empty()) warnings->push_back(paths[0] + ": no bacteria");
 
   // Profiles by number, as the table's slots hold them; a later record of
   // the same number replaces an earlier one. Each name takes the profile of
   // its record (a name without one, the profile at its place), as the
   // ranking of the screens does.
-  size_t highest = index.records.size();
-  for (const NumberedRecord& r : index.records)
+  size_t highest = index.parsed.records.size();
+  for (const NumberedRecord& r : index.parsed.records)
     highest = std::max(highest, static_cast<size_t>(RecordSubscript(r.number)));
   std::vector<const std::string*> by_number(highest + 1, nullptr);
-  for (const NumberedRecord& r : profiles.records) {
+  for (const NumberedRecord& r : profiles.parsed.records) {
     size_t n = static_cast<size_t>(RecordSubscript(r.number));
     if (n < by_number.size()) by_number[n] = &r.text;
   }
-  for (std::string& line : tests.lines) db->entries.push_back(CatalogueEntry(std::move(line)));
+  for (std::string& line : tests.parsed.lines) db->entries.push_back(CatalogueEntry(std::move(line)));
   size_t slot = 1;
-  for (NumberedRecord& r : index.records) {
+  for (NumberedRecord& r : index.parsed.records) {
     Bacterium b;
     b.record = RecordSubscript(r.number);
     b.name = std::string(TrimBlanks(r.text));
@@ -149,19 +112,16 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
   }
   IndexDatabase(db);
 
-  std::string sinir;
-  const std::string sinir_path = DataFilePath(dir, "sinir");
-  int err = ReadTextFile(sinir_path, &sinir);
-  if (err == 0) {
-    DataFileText file{true, sinir};
-    LineReader reader(file);
-    db->threshold = ThresholdValue(reader.ReadLine());
-    if (!reader.problems.empty()) warnings->push_back(sinir_path + ": empty; the threshold is 0, as the screens read it");
-  } else if (err != 53) {
+  const std::string sinir_path = DataPath(dir, "sinir");
+  ThresholdFile sinir = ReadThreshold(dir);
+  if (sinir.file.error == 0) {
+    db->threshold = sinir.value;
+    if (!sinir.problems.empty()) warnings->push_back(sinir_path + ": empty; the threshold is 0, as the screens read it");
+  } else if (sinir.file.error != 53) {
     // The screens write the default in its place.
-    warnings->push_back("cannot read " + sinir_path + ": " + DosErrorText(err) + "; the threshold is 80");
+    warnings->push_back("cannot read " + sinir_path + ": " + DosErrorText(sinir.file.error) + "; the threshold is 80");
   }
   return true;
 }
 
-}  // namespace vemko::cli
+}  // namespace vemko

@@ -1,0 +1,304 @@
+#include "engine/identification_record.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace vemko {
+namespace {
+
+constexpr size_t kLabelWidth = 12;     // "Operator:   "
+constexpr size_t kNameWidth = 46;      // a bacterium's name in the lists
+constexpr size_t kTestNameWidth = 19;  // as the catalogue holds them
+constexpr size_t kResultsPerLine = 3;
+
+bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Characters, not bytes: what a line takes on paper.
+size_t Columns(std::string_view s) {
+  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !Continuation(c); }));
+}
+
+std::string Cut(std::string_view s, size_t columns) {
+  size_t seen = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (Continuation(static_cast<unsigned char>(s[i]))) continue;
+    if (seen++ == columns) return std::string(s.substr(0, i));
+  }
+  return std::string(s);
+}
+
+std::string Fit(std::string_view s, size_t columns) {
+  std::string out = Cut(s, columns);
+  out.append(columns - Columns(out), ' ');
+  return out;
+}
+
+std::string Right(std::string s, size_t columns) {
+  size_t c = Columns(s);
+  if (c < columns) s.insert(0, columns - c, ' ');
+  return s;
+}
+
+// A number with `decimals` places, the same in every locale; "-" when it
+// is not finite.
+std::string Fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "-";
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "-";
+  std::string text(buffer, end);
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+// Four significant digits: a modal fraction may be 1e-12.
+std::string Significant(double value) {
+  if (!std::isfinite(value)) return "-";
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 4);
+  return ec == std::errc() ? std::string(buffer, end) : "-";
+}
+
+// The grid's symbol of a result; empty for a test not done.
+std::string_view ResultSymbol(unsigned char code) {
+  if (code < 100 || code > 200) return {};
+  if (code > 189) return "+";
+  if (code < 111) return "-";
+  return "v";
+}
+
+class Writer {
+ public:
+  void Line(std::string_view text) {
+    std::string line = Cut(text, kRecordWidth);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out_ += line;
+    out_ += '\n';
+  }
+  void Blank() { out_ += '\n'; }
+
+  // "Label:      value", a long value carried on below the first.
+  void Field(std::string_view label, std::string_view value) {
+    Items(Fit(label.empty() ? std::string() : std::string(label) + ":", kLabelWidth), {std::string(value)}, "");
+  }
+
+  // The head, then the items with `separator`, as many to a line as fit;
+  // the lines after the first start under the first item. An item too
+  // long for a whole line is broken.
+  void Items(const std::string& head, const std::vector<std::string>& items, std::string_view separator) {
+    const std::string indent(Columns(head), ' ');
+    const size_t room = kRecordWidth - Columns(indent);
+    std::string line = head;
+    bool first = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::string item = items[i] + (i + 1 < items.size() ? std::string(separator) : "");
+      std::string gap = first ? "" : " ";
+      if (!first && Columns(line) + 1 + Columns(item) > kRecordWidth) {
+        Line(line);
+        line = indent;
+        gap.clear();
+      }
+      line += gap;
+      while (Columns(item) > room - (Columns(line) - Columns(indent))) {
+        size_t take = room - (Columns(line) - Columns(indent));
+        std::string part = Cut(item, take);
+        Line(line + part);
+        item.erase(0, part.size());
+        line = indent;
+      }
+      line += item;
+      first = false;
+    }
+    Line(line);
+  }
+
+  std::string Take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+void WriteHeader(Writer& w, const RecordHeader& h) {
+  size_t lab = std::min(h.lab.size(), kLabLines);
+  for (size_t i = 0; i < lab; ++i) w.Line(h.lab[i]);
+  if (lab) w.Blank();
+  w.Line("Identification record");
+  w.Blank();
+  w.Field("Date", h.when);
+  w.Field("Operator", h.operator_name);
+  w.Field("Sample", h.sample.empty() ? std::string("not saved") : h.sample);
+  w.Field("Program", "Vemko " + h.version);
+  w.Field("Database", h.database_dir);
+  w.Field("", h.database_hash);
+}
+
+void WriteResults(Writer& w, const RecordSources& s) {
+  std::vector<std::string> cells;
+  for (int t = 1; t <= s.test_count; ++t) {
+    std::string_view symbol = ResultSymbol(TestCode(s.sample, t));
+    if (!symbol.empty()) cells.push_back(Fit(s.test_name(t), kTestNameWidth) + " " + std::string(symbol));
+  }
+  w.Blank();
+  if (cells.empty()) {
+    w.Line("Results entered: none");
+    return;
+  }
+  w.Line("Results entered: " + std::to_string(cells.size()) + " (+ positive, - negative, v variable)");
+  for (size_t i = 0; i < cells.size(); i += kResultsPerLine) {
+    std::string line = "  ";
+    for (size_t k = i; k < std::min(cells.size(), i + kResultsPerLine); ++k)
+      line += (k == i ? "" : "    ") + cells[k];
+    w.Line(line);
+  }
+}
+
+void WriteWillcox(Writer& w, const RecordSources& s) {
+  const Analysis& a = *s.analysis;
+  w.Blank();
+  std::string verdict(VerdictText(a.verdict));
+  if (a.atypical) verdict += ", " + std::string(kAtypicalText);
+  if (a.verdict != Verdict::kNoTests)
+    verdict += " (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
+  w.Field("Verdict", verdict);
+  if (LoweredByBackground(a)) w.Field("", kLoweredText);
+  if (a.ranked.empty()) return;
+
+  w.Blank();
+  w.Line(Fit("Best by Willcox score", 6 + kNameWidth) + "     W %");
+  const size_t shown = std::min(a.ranked.size(), kRecordBest);
+  for (size_t k = 0; k < shown; ++k) {
+    const Score& sc = a.ranked[k];
+    w.Line(Right(std::to_string(k + 1), 4) + ". " + Fit(s.bacterium_name(sc.index), kNameWidth) +
+           Right(Fixed(sc.W * 100, 2), 8));
+  }
+  const Score& best = a.ranked.front();
+  w.Line("      The best: Wb " + Fixed(best.Wb * 100, 2) + " %, modal " + Significant(best.modal) + ", d " +
+         (best.n > 0 ? Fixed(best.d, 3) : "-") + ", z " + (best.n > 0 ? Fixed(best.z, 2) : "-") + ", n " +
+         std::to_string(best.n));
+}
+
+void WriteSimilarity(Writer& w, const RecordSources& s) {
+  w.Blank();
+  const std::string head = "Similarity list (threshold " + Fixed(s.threshold, s.threshold == std::floor(s.threshold) ? 0 : 1) + " %)";
+  if (s.candidates.empty()) {
+    w.Line(head + ": no candidate");
+    return;
+  }
+  const size_t count = std::max(s.candidate_count, s.candidates.size());
+  w.Line(Fit(head + ", " + std::to_string(count) + (count == 1 ? " candidate" : " candidates"),
+             6 + kNameWidth) +
+         "similarity   tests compared");
+  const size_t shown = std::min(s.candidates.size(), kRecordCandidates);
+  for (size_t k = 0; k < shown; ++k) {
+    const RecordCandidate& c = s.candidates[k];
+    w.Line(Right(std::to_string(k + 1), 4) + ". " + Fit(s.bacterium_name(c.bacterium), kNameWidth) +
+           Right(std::to_string(c.similarity) + " %", 10) + Right(std::to_string(c.tests), 17));
+  }
+}
+
+void WriteNextAndRests(Writer& w, const RecordSources& s) {
+  const Analysis& a = *s.analysis;
+  if (a.verdict == Verdict::kNoTests) return;
+  w.Blank();
+  if (a.next_tests.empty()) {
+    w.Line("Next tests: " + std::string(kNoNextTestText));
+  } else {
+    w.Line(Fit("Next tests", 6 + kNameWidth) + "  gain (bits)");
+    for (const NextTest& t : a.next_tests)
+      w.Line("      " + Fit(s.test_name(t.test), kNameWidth) + Right(Fixed(t.gain, 3), 13));
+  }
+  w.Blank();
+  if (a.rests_on.empty()) {
+    w.Line("Rests on: no single result changes the answer");
+    return;
+  }
+  std::vector<std::string> tests;
+  for (int t : a.rests_on) tests.push_back(s.test_name(t));
+  // Test names hold commas ("Lactose, acid"): the items are kept apart by ";".
+  w.Items("Rests on: ", tests, ";");
+}
+
+// Appends the UTF-8 of a code point.
+void Encode(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// One line of "lab.txt" as it may stand on paper: valid UTF-8, tabs as
+// blanks, no other control character.
+std::string CleanLine(std::string_view bytes) {
+  std::string out;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    uint32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    bool valid = length != 0 && i + length <= bytes.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      valid = Continuation(next);
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid) valid = cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    if (!valid) {
+      Encode(0xFFFD, out);
+      ++i;
+      continue;
+    }
+    i += length;
+    if (cp == '\t') {
+      out += ' ';
+    } else if (cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp > 0x9F) && cp != 0xFEFF) {
+      Encode(cp, out);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return Cut(out, kRecordWidth);
+}
+
+}  // namespace
+
+std::string IdentificationRecordText(const RecordSources& s) {
+  Writer w;
+  WriteHeader(w, s.header);
+  WriteResults(w, s);
+  if (s.analysis) WriteWillcox(w, s);
+  WriteSimilarity(w, s);
+  if (s.analysis) WriteNextAndRests(w, s);
+  w.Blank();
+  w.Line("Read by: ____   Date: ____");
+  w.Blank();
+  w.Line("Checked by: ____");
+  return w.Take();
+}
+
+std::vector<std::string> LabLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  while (!bytes.empty() && lines.size() < kLabLines) {
+    size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    lines.push_back(CleanLine(line));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace vemko

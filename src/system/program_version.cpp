@@ -1,0 +1,11 @@
+#include "system/program_version.h"
+
+#ifndef VEMKO_VERSION
+#define VEMKO_VERSION "unknown"
+#endif
+
+namespace vemko {
+
+std::string_view ProgramVersion() { return VEMKO_VERSION; }
+
+}  // namespace vemko

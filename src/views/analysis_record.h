@@ -1,0 +1,39 @@
+// The identification record of the analysis window: P prints it, S appends
+// it to the sample's "N.REC" (saving the sample as protocol N first when it
+// is not saved yet). Each leaves one line saying what was done, and a line
+// in the journal.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "views/analysis_window.h"
+
+namespace vemko {
+
+// What a key did, for the window's status line.
+struct RecordNote {
+  bool done = false;
+  std::string text;  // code page 857
+};
+
+// The record of app.SampleProfile; `sample` is the protocol number or name
+// (empty: not saved).
+std::string WindowRecordText(App& app, const SampleAnalysis& shown, const std::string& sample);
+
+// P: prints the record. `note` shows a line before the printer is asked,
+// since that can take a while.
+RecordNote PrintWindowRecord(App& app, const SampleAnalysis& shown, const std::function<void(std::string_view)>& note);
+
+// S: appends the record to "N.REC", asking for the protocol number on row
+// 25 first (as the save of the grid does) when the sample is not saved as
+// it stands.
+RecordNote SaveWindowRecord(App& app, const SampleAnalysis& shown);
+
+// "127.REC" for "127.HST".
+std::string RecordFileName(std::string_view protocol_file);
+
+}  // namespace vemko

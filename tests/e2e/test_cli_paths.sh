@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The tools' output paths: `export --output` into pipes, devices, links and
+# files that exist (their mode and owner kept, a read-only one refused), a
+# kill before each of its write steps; `import` and `init` into an empty
+# folder (kept, filled) and past the leftovers of killed runs.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+D="$E2E_DATA"
+W="$E2E_WORK"
+cd "$W" || exit 1
+export_to() { "$VEMKO_BIN" export --data "$D" --output "$@"; }
+"$VEMKO_BIN" export --data "$D" >want.csv
+size="$(wc -c <want.csv)"
+same() { cmp -s "$1" want.csv && echo same || echo differs; }
+leftovers() { find "$W" -name '*.vemko-new' -o -name '.*.vemko-import-*' -o -name '.*.vemko-init-*' | sort; }
+
+# --- export --output: what is there is written into, never replaced ---
+export_to /dev/stdout >piped.csv
+e2e_check "/dev/stdout into a file" same "$(same piped.csv)"
+export_to /dev/stdout >>piped.csv
+e2e_check "/dev/stdout appended to (>>)" "$((2 * size))" "$(wc -c <piped.csv)"
+export_to /dev/fd/5 5>fd5.csv
+e2e_check "/dev/fd/5" same "$(same fd5.csv)"
+e2e_check "/dev/stdout into a pipe" "$size" "$(export_to /dev/stdout | wc -c)"
+mkfifo fifo
+(wc -c <fifo >fifo.count) &
+export_to fifo
+wait
+e2e_check "a FIFO is written into and stays one" "$size fifo" "$(cat fifo.count) $([ -p fifo ] && echo fifo)"
+if mknod null c 1 3 2>/dev/null; then
+  export_to null
+  e2e_check "a device (made as /dev/null is) stays a device" "character special file" "$(stat -c %F null)"
+else
+  echo "skip: cannot make a device here (needs root)"
+fi
+echo old >target.csv
+chmod 640 target.csv
+ln -s target.csv link.csv
+export_to link.csv
+e2e_check "a link is written through and stays a link" "link same 640" \
+  "$([ -L link.csv ] && echo link) $(same target.csv) $(stat -c %a target.csv)"
+touch private.csv
+chmod 600 private.csv
+owner="$(id -un)"
+if [ "$(id -u)" = 0 ] && chown nobody private.csv 2>/dev/null; then owner=nobody; fi
+export_to private.csv
+e2e_check "an existing file keeps its mode and owner" "same 600 $owner" \
+  "$(same private.csv) $(stat -c '%a %U' private.csv)"
+echo kept >readonly.csv
+chmod 444 readonly.csv
+export_to readonly.csv 2>readonly.err
+e2e_check "a read-only file is refused and kept" "2 kept 444" "$? $(cat readonly.csv) $(stat -c %a readonly.csv)"
+e2e_check "the read-only file's message" "vemko export: cannot write the CSV: readonly.csv: permission denied" "$(cat readonly.err)"
+mkdir folder.csv
+export_to folder.csv 2>folder.err
+e2e_check "a folder in the way is refused" "2 vemko export: cannot write the CSV: folder.csv: not a plain file (a folder, or a file in use)" \
+  "$? $(cat folder.err)"
+e2e_check "nothing left beside the outputs" "" "$(leftovers)"
+
+# --- a kill before each write step of export --output: old file or new ---
+echo old >killed.csv
+kills=0
+for step in $(seq 1 20); do
+  { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" export --data "$D" --output killed.csv; status=$?; } 2>/dev/null
+  content="$(cmp -s killed.csv want.csv && echo new || { [ "$(cat killed.csv)" = old ] && echo old || echo broken; })"
+  if [ "$status" = 0 ]; then
+    e2e_check "export run through after $kills kills: the new file" new "$content"
+    break
+  fi
+  kills=$((kills + 1))
+  e2e_check "export killed before step $step: the old file or the new" yes \
+    "$([ "$status" = 137 ] && [ "$content" != broken ] && echo yes || echo "status $status, $content")"
+done
+rm -f killed.csv.vemko-new
+echo "table: export --output into a pipe, a FIFO, a device, a link, a 0600 file of another owner, a read-only file, a folder | 9 | written into, or through; mode and owner kept; read-only and folder refused"
+echo "table: killed before each write step: export --output | $kills kill points | the old file or the new"
+e2e_finish

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# P in the viewer okuma: the file shown goes to the printer as UTF-8
+# (through VEMKO_PRINT here), the status line says so and the page stays;
+# with no printer ready the status line names what to set.
+source "$(dirname "$0")/lib.sh"
+e2e_init
+
+printf 'Ba\x9fl\x8dk: \x80ay \x9fi\x9fe \xa6\x98\x99\x9a\r\n\xc4\xc4\xc4\r\n' >"$E2E_DATA/view.txt"
+for i in $(seq 3 60); do printf 'line %d\r\n' "$i"; done >>"$E2E_DATA/view.txt"
+cat >"$E2E_WORK/print" <<SH
+#!/bin/sh
+cp "\$1" "$E2E_WORK/printed.txt"
+SH
+chmod +x "$E2E_WORK/print"
+
+e2e_start "VEMKO_PRINT=$E2E_WORK/print" -- "$OKUMA_BIN" view.txt
+e2e_wait_for "P: print  Esc: quit" || e2e_finish
+e2e_keys NPage
+e2e_wait_for "Lines 25-" || e2e_finish
+e2e_text p
+e2e_wait_for "Printed   P: print  Esc: quit" || e2e_finish
+e2e_check "the job is the file in UTF-8" "Başlık: Çay şişe ĞİÖÜ|───|line 60" \
+  "$(sed -n '1p;2p;$p' "$E2E_WORK/printed.txt" | tr -d '\r' | paste -sd '|')"
+e2e_check "the job's lines" 60 "$(wc -l <"$E2E_WORK/printed.txt")"
+e2e_check "the page stays" "line 25" "$(e2e_line 1)"
+e2e_keys Down
+e2e_wait_for "Lines 26-" || e2e_finish
+e2e_check "the message goes with the next key" 0 "$(e2e_screen | grep -c Printed)"
+e2e_keys q
+e2e_check "exit status" 0 "$(e2e_wait_exit)"
+
+# No print command and no CUPS scheduler to ask.
+e2e_tmux kill-server
+e2e_start "CUPS_SERVER=$E2E_WORK/no-such-scheduler.sock" -- "$OKUMA_BIN" view.txt
+e2e_wait_for "P: print  Esc: quit" || e2e_finish
+e2e_text P
+e2e_wait_for "No printer ready: set VEMKO_PRINT or lpadmin -d QUEUE" || e2e_finish
+e2e_keys q
+e2e_check "exit status without a printer" 0 "$(e2e_wait_exit)"
+e2e_finish
