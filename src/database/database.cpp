@@ -43,6 +43,7 @@ std::string DosErrorText(int code) {
     case 75: return "not a plain file (a folder, or a file in use)";
     case 61: return "disk full";
     case 58: return "file already exists";
+    case 54: return "more after an end-of-file mark";
     case 76: return "path not found";
     case 57: return "input/output error";
     case 7: return "file too large";
