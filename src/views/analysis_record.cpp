@@ -10,6 +10,7 @@
 #include "app/protocol.h"
 #include "app/screen_journal.h"
 #include "console/console.h"
+#include "database/database.h"
 #include "database/database_files.h"
 #include "database/journal.h"
 #include "database/tables.h"
@@ -26,7 +27,7 @@ namespace vemko {
 namespace {
 
 constexpr std::string_view kLabFile = "lab.txt";
-constexpr size_t kNoteWidth = 68;
+constexpr size_t kNoteWidth = 70;  // the window's text
 
 // The protocol file's name without ".HST": the number, or the name given with "@:".
 std::string ProtocolStem(std::string_view file) {
@@ -175,7 +176,7 @@ RecordNote SaveWindowRecord(App& app, const SampleAnalysis& shown) {
   const bool follows = ReadTextFile(file, &before) == 0 && !before.empty();
   const std::string what = ask ? "Protocol " + stem + " saved; record " : std::string("Record ");
   if (int err = AppendFileAtomic(file, follows ? std::string(kRecordSeparator) + text : text); err != 0)
-    return Note(false, what + "not written to " + file + ": error " + std::to_string(err));
+    return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + file + " not written: " + DosErrorText(err));
   Journal(app, RecordEntry(stem, "saved to " + file));
   return Note(true, what + "added to " + file);
 }
