@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ int Subcommand(int (*command)(int, char**), std::vector<std::string> args) {
   return command(static_cast<int>(args.size()), argv.data());
 }
 
+// A journal line's time is the second it was written in.
+std::string Timeless(const std::string& text) {
+  static const std::regex kTime("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9:]{5}");
+  if (text.find('\t') == std::string::npos) return text;
+  return std::regex_replace(text, kTime, "TIME");
+}
+
 // What is in the folder, each entry with its bytes (folders as "/").
 std::string Contents(const fs::path& dir) {
   std::vector<std::string> entries;
@@ -43,7 +51,13 @@ std::string Contents(const fs::path& dir) {
   std::sort(entries.begin(), entries.end());
   std::string all;
   for (const std::string& e : entries) all += e + "\n";
-  return all;
+  return Timeless(all);
+}
+
+// A file's bytes, or what a folder holds; empty when there is none.
+std::string State(const fs::path& p) {
+  if (!fs::exists(p)) return {};
+  return fs::is_directory(p) ? Contents(p) : Timeless(ReadFile(p.string()));
 }
 
 struct Writer {
@@ -81,14 +95,14 @@ TEST(ToolWriteFaults, EveryStepFailedLeavesTheOldOrTheWholeAndSaysSo) {
     SCOPED_TRACE(w.what);
     // A run without faults: the old state, the whole new one, the steps.
     w.prepare();
-    const std::string old_state = fs::exists(w.watched) ? ReadFile(w.watched.string()) : "";
+    const std::string old_state = State(w.watched);
     std::vector<TracedStep> trace;
     TraceWriteSteps(&trace);
     SetWriteFaults({});
     ASSERT_TRUE(w.run());
     const int steps = WriteStepCount();
     TraceWriteSteps(nullptr);
-    const std::string whole = fs::is_directory(w.watched) ? Contents(w.watched) : ReadFile(w.watched.string());
+    const std::string whole = State(w.watched);
     ASSERT_GE(steps, 3);
     bool named = false;
     for (const TracedStep& s : trace) named = named || s.file.find(w.journal_or_target) != std::string::npos;
@@ -106,10 +120,8 @@ TEST(ToolWriteFaults, EveryStepFailedLeavesTheOldOrTheWholeAndSaysSo) {
         SetWriteFaults({.fail_at = step, .fail_errno = ENOSPC, .fail_after = after});
         const bool said_ok = w.run();
         SetWriteFaults({});
-        const bool exists = fs::exists(w.watched);
-        const std::string now = !exists ? "" : fs::is_directory(w.watched) ? Contents(w.watched)
-                                                                          : ReadFile(w.watched.string());
-        const bool is_old = fs::is_directory(w.watched) || !exists ? !exists : now == old_state;
+        const std::string now = State(w.watched);
+        const bool is_old = now == old_state;
         EXPECT_TRUE(is_old || now == whole) << "neither old nor whole:\n" << now;
         // A success is never told of a write that did not end whole.
         if (said_ok) {
