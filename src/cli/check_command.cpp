@@ -43,7 +43,10 @@ std::string Summary(const Database& db, const CheckFindings& f) {
          Plural(f.not_separated_count, "pair", "pairs") + " not separated by 50 points, " +
          Plural(f.few_shared_count, "pair", "pairs") + " sharing fewer than 5 known tests, " +
          Plural(f.unknown_tests.size(), "test", "tests") + " that no bacterium knows, " +
-         Plural(f.single_tests.size(), "test", "tests") + " known for only one";
+         Plural(f.single_tests.size(), "test", "tests") + " known for only one" +
+         (f.without_profile.empty() ? std::string()
+                                    : ", " + Plural(f.without_profile.size(), "bacterium", "bacteria") +
+                                          " without a profile in bak.bak");
 }
 
 std::string Text(const Database& db, const std::string& dir, const CheckFindings& f) {
@@ -84,6 +87,11 @@ std::string Text(const Database& db, const std::string& dir, const CheckFindings
   out += "\nTests known for only one bacterium: " + std::to_string(f.single_tests.size()) + "\n";
   for (const auto& [t, b] : f.single_tests)
     out += "  " + std::to_string(t) + " " + Utf8Of(db.TestName(t)) + ": " + Who(db, b) + "\n";
+  // Told only where there are any: a "bak.bak" cut short.
+  if (!f.without_profile.empty()) {
+    out += "\nBacteria without a profile in bak.bak: " + std::to_string(f.without_profile.size()) + "\n";
+    for (size_t i : f.without_profile) out += "  " + Who(db, i) + "\n";
+  }
   return out + "\nSummary: " + Summary(db, f) + "\n";
 }
 
@@ -124,12 +132,15 @@ std::string Json(const Database& db, const std::string& dir, const CheckFindings
   for (size_t i = 0; i < f.single_tests.size(); ++i)
     out += (i ? ",{\"test\":" : "{\"test\":") + JsonString(Utf8Of(db.TestName(f.single_tests[i].first))) +
            ",\"bacterium\":" + BacteriumJson(db, f.single_tests[i].second) + "}";
+  out += "],\"without_profile\":[";
+  for (size_t i = 0; i < f.without_profile.size(); ++i) out += (i ? "," : "") + BacteriumJson(db, f.without_profile[i]);
   out += "],\"summary\":{\"bacteria\":" + std::to_string(db.bacteria.size()) + ",\"tests\":" +
          std::to_string(db.test_count()) + ",\"not_identifying\":" + std::to_string(f.NotIdentifying()) +
          ",\"identical_groups\":" + std::to_string(f.identical.size()) + ",\"not_separated\":" +
          std::to_string(f.not_separated_count) + ",\"few_shared\":" + std::to_string(f.few_shared_count) +
          ",\"unknown_tests\":" + std::to_string(f.unknown_tests.size()) + ",\"single_tests\":" +
-         std::to_string(f.single_tests.size()) + ",\"findings\":" + std::to_string(f.Count()) + "}}\n";
+         std::to_string(f.single_tests.size()) + ",\"without_profile\":" + std::to_string(f.without_profile.size()) +
+         ",\"findings\":" + std::to_string(f.Count()) + "}}\n";
   return out;
 }
 

@@ -28,7 +28,7 @@ size_t CheckFindings::NotIdentifying() const {
 
 size_t CheckFindings::Count() const {
   return NotIdentifying() + identical.size() + not_separated_count + few_shared_count + unknown_tests.size() +
-         single_tests.size();
+         single_tests.size() + without_profile.size();
 }
 
 std::string MedianStrain(std::string_view profile, int test_count) {
@@ -41,6 +41,7 @@ std::string MedianStrain(std::string_view profile, int test_count) {
 
 CheckFindings CheckDatabase(const Database& db, int jobs) {
   CheckFindings out;
+  out.without_profile = db.without_profile;
   const size_t n = db.bacteria.size();
   const int tests = db.test_count();
   // The known values, test by test, 0 where unknown.

@@ -44,6 +44,7 @@ struct CheckFindings {
   size_t not_separated_count = 0, few_shared_count = 0;
   std::vector<int> unknown_tests;                // no bacterium knows them
   std::vector<std::pair<int, size_t>> single_tests;  // test, the one bacterium that knows it
+  std::vector<size_t> without_profile;           // "bak.bak" holds no profile for them
 
   size_t NotIdentifying() const;
   size_t Count() const;  // findings of every kind

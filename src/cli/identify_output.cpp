@@ -139,7 +139,7 @@ void ResultWriter::Record(std::string* out, const SampleItem& item, const Identi
   if (!r) return;
   RecordSources s;
   s.header = record_;
-  s.header.sample = item.id;
+  s.header.sample = Shown(item.id);
   const std::string sample = EngineProfile(item.sample, db_.test_count());
   s.sample = sample;
   s.test_count = std::min(db_.test_count(), kEngineTests);

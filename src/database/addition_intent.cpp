@@ -94,36 +94,36 @@ std::string NameProblem(std::string_view name) {
   return {};
 }
 
-std::vector<std::string_view> RecordLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+namespace {
+
+double NumberInUse(double n) { return n > 0 ? std::ceil(n) : 0; }
+
+// The highest number of a record file's number lines, the last one's too
+// when its record is cut short.
+double Highest(const RecordFile& file) {
+  double highest = 0;
+  for (const NumberedRecord& r : file.records) highest = std::max(highest, NumberInUse(r.number));
+  if (file.number_lines > file.records.size()) highest = std::max(highest, NumberInUse(file.last_number));
+  return highest;
 }
 
-double NumberInUse(std::string_view line) {
-  double n = NumericValue(line);
-  return n > 0 ? std::ceil(n) : 0;
+}  // namespace
+
+NumbersInUse ReadNumbersInUse(std::string_view index_text, std::string_view profiles_text, std::string_view name) {
+  const RecordFile index = ParseIndex({true, std::string(index_text)});
+  const RecordFile profiles = ParseIndex({true, std::string(profiles_text)});
+  NumbersInUse out;
+  out.highest = std::max(Highest(index), Highest(profiles));
+  for (const NumberedRecord& r : index.records)
+    if (r.text.find(name) != std::string::npos) out.name_taken = true;
+  out.index_cut_short = !index_text.empty() && !index.problems.empty();
+  return out;
 }
 
 std::string IntentProblem(const AdditionIntent& intent, std::string_view index_kept, std::string_view profiles_kept) {
-  const std::string_view name = intent.name;
-  double highest = 0;
-  auto index = RecordLines(index_kept);
-  for (size_t i = 0; i < index.size(); i += 2) {
-    highest = std::max(highest, NumberInUse(index[i]));
-    if (i + 1 < index.size() && index[i + 1].find(name) != std::string_view::npos)
-      return "its name is in index already";
-  }
-  auto profiles = RecordLines(profiles_kept);
-  for (size_t i = 0; i < profiles.size(); i += 2) highest = std::max(highest, NumberInUse(profiles[i]));
-  if (intent.number <= highest) return "number " + std::to_string(intent.number) + " is in use already";
+  const NumbersInUse in_use = ReadNumbersInUse(index_kept, profiles_kept, intent.name);
+  if (in_use.name_taken) return "its name is in index already";
+  if (intent.number <= in_use.highest) return "number " + std::to_string(intent.number) + " is in use already";
   return {};
 }
 

@@ -52,12 +52,17 @@ inline constexpr size_t kMaxNewNameLength = 37;
 std::string NameProblem(std::string_view name);
 inline bool AddTakesName(std::string_view name) { return NameProblem(name).empty(); }
 
-// The lines of a database text as Add reads them (a last line break ends
-// the last line), and the whole number a number line takes from the
-// numbers still free: a fraction the next one up (the loaders round it),
-// anything that is no positive number none.
-std::vector<std::string_view> RecordLines(std::string_view text);
-double NumberInUse(std::string_view line);
+// What Add reads of the texts of "index" and "bak.bak": the highest whole
+// number in use in either (a fraction takes the next one up, as the
+// loaders round it; a number line without its second line counts too),
+// whether `name` stands in a name line of "index", and whether the last
+// record of "index" is cut short.
+struct NumbersInUse {
+  double highest = 0;
+  bool name_taken = false;
+  bool index_cut_short = false;
+};
+NumbersInUse ReadNumbersInUse(std::string_view index_text, std::string_view profiles_text, std::string_view name);
 
 // Why an intent cannot be one that Add wrote on the kept bytes of "index"
 // and "bak.bak" (its name in "index" already, its number not above every

@@ -1,7 +1,12 @@
 #include "database/database.h"
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <time.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include "database/addition_intent.h"
 #include "database/database_files.h"
 #include "database/tables.h"
 #include "system/codepage.h"
@@ -38,6 +43,7 @@ std::string DosErrorText(int code) {
     case 75: return "not a plain file (a folder, or a file in use)";
     case 61: return "disk full";
     case 58: return "file already exists";
+    case 54: return "more after an end-of-file mark";
     case 76: return "path not found";
     case 57: return "input/output error";
     case 7: return "file too large";
@@ -65,13 +71,114 @@ void IndexDatabase(Database* db) {
   db->order = CandidateOrder(list_names, Capitals());
 }
 
+std::vector<const std::string*> PairProfiles(const RecordFile& index, const RecordFile& profiles) {
+  // Profiles by number, as the table's slots hold them; a later record of
+  // the same number replaces an earlier one. Each name takes the profile of
+  // its record (a name without one, the profile at its place), as the
+  // ranking of the screens does.
+  size_t highest = index.records.size();
+  for (const NumberedRecord& r : index.records)
+    highest = std::max(highest, static_cast<size_t>(RecordSubscript(r.number)));
+  std::vector<const std::string*> by_number(highest + 1, nullptr);
+  for (const NumberedRecord& r : profiles.records) {
+    size_t n = static_cast<size_t>(RecordSubscript(r.number));
+    if (n < by_number.size()) by_number[n] = &r.text;
+  }
+  std::vector<const std::string*> paired;
+  paired.reserve(index.records.size());
+  size_t slot = 1;
+  for (const NumberedRecord& r : index.records)
+    paired.push_back(by_number[static_cast<size_t>(ProfileNumber(RecordSubscript(r.number), slot++))]);
+  return paired;
+}
+
+std::string WithoutProfileText(size_t without, size_t bacteria) {
+  return "no profile for " + std::to_string(without) + " of the " + std::to_string(bacteria) +
+         (bacteria == 1 ? " bacterium" : " bacteria") + " in index";
+}
+
+std::string WithoutProfileNotice(std::string_view dir) {
+  IndexFile index = ReadIndex(dir);
+  if (index.file.error != 0 || index.parsed.records.empty()) return {};
+  IndexFile profiles = ReadProfiles(dir);
+  if (profiles.file.error != 0 && profiles.file.error != 53) return {};
+  const auto paired = PairProfiles(index.parsed, profiles.parsed);
+  const auto without = static_cast<size_t>(std::count(paired.begin(), paired.end(), nullptr));
+  if (without == 0) return {};
+  return "bak.bak: " + WithoutProfileText(without, paired.size()) + "; they show no values";
+}
+
+namespace {
+
+// What a change of a file moves: another file renamed into its place, a
+// write in place.
+struct FileStamp {
+  bool exists = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const std::string& path) {
+  struct stat st;
+  FileStamp s;
+  if (::stat(path.c_str(), &st) != 0) return s;
+  return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool IntentThere(const std::string& dir) {
+  struct stat st;
+  const std::string path = dir.empty() ? std::string(kAdditionIntentFile) : dir + "/" + std::string(kAdditionIntentFile);
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Reads tried before the database is taken as it stands, and the first
+// pause between them (each doubles it): an addition takes milliseconds.
+constexpr int kReadTries = 7;
+constexpr long kFirstPauseNanoseconds = 2'000'000;
+
+}  // namespace
+
 bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
                   std::vector<std::string>* warnings) {
   db->dir = dir;
-  IndexFile index = ReadIndex(dir);
-  IndexFile profiles = ReadProfiles(dir);
-  CatalogueFile tests = ReadCatalogue(dir);
-  const std::string paths[3] = {DataPath(dir, "index"), DataPath(dir, "bak.bak"), DataPath(dir, "ident")};
+  const char* const names[3] = {"index", "bak.bak", "ident"};
+  std::string paths[3];
+  IndexFile index, profiles;
+  CatalogueFile tests;
+  // The three files as they stood together: read again while an addition
+  // is under way (its intent is there) or a file changed under the reads.
+  for (int attempt = 1;; ++attempt) {
+    FileStamp before[3];
+    const bool intent_before = IntentThere(dir);
+    for (int i = 0; i < 3; ++i) {
+      paths[i] = DataPath(dir, names[i]);
+      before[i] = StampOf(paths[i]);
+    }
+    index = ReadIndex(dir);
+    profiles = ReadProfiles(dir);
+    tests = ReadCatalogue(dir);
+    bool same = !intent_before && !IntentThere(dir);
+    for (int i = 0; i < 3 && same; ++i) same = DataPath(dir, names[i]) == paths[i] && StampOf(paths[i]) == before[i];
+    if (same) break;
+    if (attempt == kReadTries) {
+      warnings->push_back(IntentThere(dir)
+                              ? dir + "/" + std::string(kAdditionIntentFile) +
+                                    ": an addition is under way or was cut short (start Vemko on the folder to finish "
+                                    "it); the database is read as it stands"
+                              : "the database changed while it was read, " + std::to_string(kReadTries) +
+                                    " times; it is read as it stands");
+      break;
+    }
+    timespec pause{0, kFirstPauseNanoseconds << (attempt - 1)};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
   const int errors[3] = {index.file.error, profiles.file.error, tests.file.error};
   for (int i = 0; i < 3; ++i) {
     if (errors[i] != 0) {
@@ -85,30 +192,30 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
   Warn(warnings, paths[2], tests.parsed.problems);
   if (index.parsed.records.empty()) warnings->push_back(paths[0] + ": no bacteria");
 
-  // Profiles by number, as the table's slots hold them; a later record of
-  // the same number replaces an earlier one. Each name takes the profile of
-  // its record (a name without one, the profile at its place), as the
-  // ranking of the screens does.
-  size_t highest = index.parsed.records.size();
-  for (const NumberedRecord& r : index.parsed.records)
-    highest = std::max(highest, static_cast<size_t>(RecordSubscript(r.number)));
-  std::vector<const std::string*> by_number(highest + 1, nullptr);
-  for (const NumberedRecord& r : profiles.parsed.records) {
-    size_t n = static_cast<size_t>(RecordSubscript(r.number));
-    if (n < by_number.size()) by_number[n] = &r.text;
-  }
   for (std::string& line : tests.parsed.lines) db->entries.push_back(CatalogueEntry(std::move(line)));
-  size_t slot = 1;
-  for (NumberedRecord& r : index.parsed.records) {
+  const auto paired = PairProfiles(index.parsed, profiles.parsed);
+  db->without_profile.clear();
+  for (size_t i = 0; i < index.parsed.records.size(); ++i) {
+    NumberedRecord& r = index.parsed.records[i];
     Bacterium b;
     b.record = RecordSubscript(r.number);
     b.name = std::string(TrimBlanks(r.text));
     b.list_name = r.text;
     b.list_name.resize(kListWidth, ' ');
-    const auto held = static_cast<size_t>(ProfileNumber(b.record, slot));
-    if (by_number[held]) b.profile = *by_number[held];
+    if (paired[i]) {
+      b.profile = *paired[i];
+    } else {
+      db->without_profile.push_back(i);
+    }
     db->bacteria.push_back(std::move(b));
-    ++slot;
+  }
+  // A "bak.bak" cut short is never used in silence.
+  if (!db->without_profile.empty()) {
+    const Bacterium& first = db->bacteria[db->without_profile.front()];
+    warnings->push_back(paths[1] + ": " + WithoutProfileText(db->without_profile.size(), db->bacteria.size()) +
+                        (db->without_profile.size() > 1 ? ", the first record " : ", record ") +
+                        std::to_string(first.record) + " " + QuotedText(Utf8Of(first.name)) +
+                        "; they count as knowing no test");
   }
   IndexDatabase(db);
 

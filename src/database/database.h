@@ -38,6 +38,8 @@ struct Database {
   SlotList list_names;  // slot i: the list form of bacteria[i - 1]
   std::vector<BacteriumEntry> engine;
   CandidateOrder order;  // of the candidate window, by bacteria[] index
+  // The bacteria (bacteria[] indexes) that "bak.bak" holds no profile for.
+  std::vector<size_t> without_profile;
 
   int test_count() const { return static_cast<int>(entries.size()); }
   // The name of test t (1-based) without the blanks around it.
@@ -50,8 +52,25 @@ std::string DosErrorText(int code);
 // Reads "index", "bak.bak", "ident" and "sinir" of dir. False, with the
 // reason, when one of the first three cannot be read; damaged records are
 // told in `warnings` and handled as the screens handle them.
+// Reads the three files as they stood together: while an addition's intent
+// is there, or a file changed under the reads (its identity, size or
+// times), they are read again, a bounded number of times with growing
+// pauses; then the database is taken as it stands and a warning says so.
+// A bacterium of "index" without a profile in "bak.bak" (a "bak.bak" cut
+// short) is in without_profile, and one warning tells how many.
 bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
                   std::vector<std::string>* warnings);
+
+// For each record of "index", in order, the profile line that "bak.bak"
+// holds for it (that of its record's number, or of its place where the
+// number is none), or null: the one pairing of names and profiles.
+struct RecordFile;
+std::vector<const std::string*> PairProfiles(const RecordFile& index, const RecordFile& profiles);
+// "no profile for N of the M bacteria in index".
+std::string WithoutProfileText(size_t without, size_t bacteria);
+// For the screens' start: that line (with what it means for them), when
+// some bacterium of the folder's "index" has no profile; else empty.
+std::string WithoutProfileNotice(std::string_view dir = {});
 
 // Fills the passes' views (profiles, engine) from the bacteria; the
 // database must not move afterwards.

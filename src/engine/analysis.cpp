@@ -1,9 +1,9 @@
 // The analysis in one pass over the bacteria and a short one over those
 // near the best. Each profile's bytes go through tables of 256 entries: the
 // log terms of the used tests give the likelihood, the bacterium's weight
-// is added to one bin per open test, by its code there, and the bacterium
-// is counted in one bin per used test; the gains follow from the first
-// bins, the background class from the second. Four bacteria go together, sharing the loads of
+// is added to one bin per open test, by its code there, and its percentage
+// to a sum per used test; the gains follow from the bins, the background
+// class from the sums. Four bacteria go together, sharing the loads of
 // the tables and positions.
 #include "engine/analysis.h"
 
@@ -68,11 +68,25 @@ void Likelihoods(const UsedTests& used, const unsigned char* const (&rows)[K], L
 // weight over their sum.
 static_assert(kEngineTests * 4.61 < 700, "likelihoods would underflow");
 
+// A used test's known percentages and their number, in one integer: the
+// count above bit 32, the percentages below. Added up over at most
+// kKnownBlock bacteria, then folded into doubles.
+constexpr size_t kKnownBlock = size_t{1} << 22;
+static_assert(kKnownBlock * 100 < (uint64_t{1} << 32), "percentages would overflow");
+
 struct Weights {
-  Weights(size_t open, size_t used) : bins(open * 256, 0.0), counts(used * 256, 0) {}
-  std::vector<double> bins;      // weight by open test and code
-  std::vector<uint32_t> counts;  // bacteria by used test and code
+  Weights(size_t open, size_t used) : bins(open * 256, 0.0), known(used, 0), percent(used, 0.0), count(used, 0.0) {}
+  std::vector<double> bins;     // weight by open test and code
+  std::vector<uint64_t> known;  // per used test, of the current block
+  std::vector<double> percent, count;  // per used test, the blocks before
   double sum = 0;
+  void Fold() {
+    for (size_t u = 0; u < known.size(); ++u) {
+      percent[u] += static_cast<double>(known[u] & 0xFFFFFFFFu);
+      count[u] += static_cast<double>(known[u] >> 32);
+      known[u] = 0;
+    }
+  }
 };
 
 inline double Likelihood(LogFixed log) { return std::exp(engine::FromFixed(log)); }
@@ -98,8 +112,21 @@ void Pass(std::span<const BacteriumEntry> bacteria, size_t j, const UsedTests& u
           size_t& best) {
   const unsigned char* rows[K];
   rows_of.Read(bacteria.data() + j, rows);
-  LogFixed sums[K];
-  Likelihoods(used, rows, sums);
+  // The likelihoods, and the percentages for the background, from the
+  // same bytes.
+  LogFixed sums[K] = {};
+  const uint64_t* packed = engine::Tables().known_percent;
+  for (size_t u = 0; u < used.at.size(); ++u) {
+    const LogFixed* term = used.terms[u];
+    const size_t at = used.at[u];
+    uint64_t known = 0;
+    for (size_t k = 0; k < K; ++k) {
+      const unsigned char code = rows[k][at];
+      sums[k] += term[code];
+      known += packed[code];
+    }
+    weights.known[u] += known;
+  }
   double w[K];
   for (size_t k = 0; k < K; ++k) {
     logs[j + k] = sums[k];
@@ -112,25 +139,14 @@ void Pass(std::span<const BacteriumEntry> bacteria, size_t j, const UsedTests& u
     for (size_t k = 0; k < K; ++k) bin[rows[k][at]] += w[k];
     bin += 256;
   }
-  uint32_t* count = weights.counts.data();
-  for (size_t at : used.at) {
-    for (size_t k = 0; k < K; ++k) ++count[rows[k][at]];
-    count += 256;
-  }
 }
 
-// q of each used test from its counts by code.
-std::vector<double> BackgroundRates(const Weights& weights, size_t used) {
-  const engine::CodeTables& t = engine::Tables();
+// q of each used test from its sums.
+std::vector<double> BackgroundRates(Weights& weights) {
+  weights.Fold();
   std::vector<double> q;
-  for (size_t u = 0; u < used; ++u) {
-    const uint32_t* count = weights.counts.data() + u * 256;
-    double sum = 0, known = 0;
-    for (int c = 100; c <= 200; ++c) {
-      sum += count[c] * t.fraction[c];
-      known += count[c];
-    }
-    q.push_back(engine::BackgroundQ(sum, known));
+  for (size_t u = 0; u < weights.known.size(); ++u) {
+    q.push_back(engine::BackgroundQ(weights.percent[u] / 100, weights.count[u]));
   }
   return q;
 }
@@ -171,10 +187,11 @@ Analysis Analyse(std::span<const BacteriumEntry> bacteria, std::string_view samp
   size_t best = 0, j = 0;
   for (; j + kGroup <= n; j += kGroup) {
     Pass<kGroup>(bacteria, j, used, open_at, rows_of, weights, logs.data(), best);
+    if ((j + kGroup) % kKnownBlock == 0) weights.Fold();
   }
   for (; j < n; ++j) Pass<1>(bacteria, j, used, open_at, rows_of, weights, logs.data(), best);
   auto weight = [&](size_t i) { return Likelihood(logs[i]) / weights.sum; };
-  const double background = std::exp(engine::BackgroundLog(BackgroundRates(weights, used.at.size()), tests));
+  const double background = std::exp(engine::BackgroundLog(BackgroundRates(weights), tests));
   const double with_background = weights.sum + background;
   auto weight_b = [&](size_t i) { return Likelihood(logs[i]) / with_background; };
   out.background = background / with_background;

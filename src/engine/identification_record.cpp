@@ -72,7 +72,11 @@ std::string_view ResultSymbol(unsigned char code) {
 class Writer {
  public:
   void Line(std::string_view text) {
+    // A control character from outside (an id, a folder's name) would
+    // break the line or reach the printer as a command.
     std::string line = Cut(text, kRecordWidth);
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out_ += line;
     out_ += '\n';

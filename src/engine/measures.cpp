@@ -76,7 +76,7 @@ const CodeTables& Tables() {
       t.q[c] = Probability(code);
       t.entropy[c] = BinaryEntropy(t.q[c]);
       t.known[c] = PositiveFraction(code).has_value();
-      t.fraction[c] = t.known[c] ? (c - 100) / 100.0 : 0.0;
+      t.known_percent[c] = t.known[c] ? (uint64_t{1} << 32) | static_cast<uint64_t>(c - 100) : 0;
     }
     return t;
   }();

@@ -41,7 +41,7 @@ struct CodeTables {
   LogFixed modal[256];                    // ModalLogTerm
   double q[256], entropy[256];            // Probability, its BinaryEntropy
   bool known[256];                        // a positive fraction
-  double fraction[256];                   // (code - 100) / 100 unclamped where known, else 0
+  uint64_t known_percent[256];            // where known: 1 << 32 | code - 100; else 0
 };
 const CodeTables& Tables();
 

@@ -20,6 +20,7 @@
 #include "cli/data_directory.h"
 #include "cli/help.h"
 #include "console/console.h"
+#include "database/database.h"
 #include "database/recovery.h"
 #include "platform/child_process.h"
 #include "platform/printer.h"
@@ -177,8 +178,12 @@ int main(int argc, char** argv) {
   PosixProcessRunner runner(terminal_stderr);
   Persistent persistent;
   // One line at the start; what it finished of an earlier run comes first,
-  // then a folder that the lock cannot guard.
-  persistent.notice = !finished.empty() ? finished : unguarded ? std::string(kUnguardedNotice) : no_sound;
+  // then a folder that the lock cannot guard, then bacteria without a
+  // profile.
+  if (finished.empty() && unguarded) finished = kUnguardedNotice;
+  // A "bak.bak" cut short is told too, never used in silence.
+  if (finished.empty()) finished = WithoutProfileNotice();
+  persistent.notice = finished.empty() ? no_sound : finished;
 
   TerminalSession session(0, 1, caps);
   TerminalDisplay display(session, caps);

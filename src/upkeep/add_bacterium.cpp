@@ -54,21 +54,16 @@ class Addition {
   bool Prepare() {
     if (!Read(index_) || !Read(profiles_)) return false;
     std::string_view index_text = TextPart(index_.bytes);
-    auto lines = RecordLines(index_text);
-    double highest = 0;
-    for (size_t i = 0; i < lines.size(); i += 2) {
-      // A record cut short: the read past its end fails.
-      if (i + 1 >= lines.size()) {
-        app_.errors.Handle(62);
-        return false;
-      }
-      if (lines[i + 1].find(intent_.name) != std::string_view::npos) Duplicate();
-      highest = std::max(highest, NumberInUse(lines[i]));
-    }
-    // The number must be free in every file that numbers bacteria.
     std::string_view profile_text = TextPart(profiles_.bytes);
-    auto profile_lines = RecordLines(profile_text);
-    for (size_t i = 0; i < profile_lines.size(); i += 2) highest = std::max(highest, NumberInUse(profile_lines[i]));
+    // The number must be free in every file that numbers bacteria.
+    const NumbersInUse in_use = ReadNumbersInUse(index_text, profile_text, intent_.name);
+    if (in_use.name_taken) Duplicate();
+    // A record cut short: the read past its end fails.
+    if (in_use.index_cut_short) {
+      app_.errors.Handle(62);
+      return false;
+    }
+    double highest = in_use.highest;
     for (const std::string& file : DataDirectoryNames()) highest = std::max(highest, TextFileNumber(file));
     if (highest + 1 > kMaxNewNumber) {
       app_.errors.Handle(9);

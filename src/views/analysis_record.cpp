@@ -10,6 +10,7 @@
 #include "app/protocol.h"
 #include "app/screen_journal.h"
 #include "console/console.h"
+#include "database/database.h"
 #include "database/database_files.h"
 #include "database/journal.h"
 #include "database/tables.h"
@@ -26,7 +27,7 @@ namespace vemko {
 namespace {
 
 constexpr std::string_view kLabFile = "lab.txt";
-constexpr size_t kNoteWidth = 68;
+constexpr size_t kNoteWidth = 70;  // the window's text
 
 // The protocol file's name without ".HST": the number, or the name given with "@:".
 std::string ProtocolStem(std::string_view file) {
@@ -58,11 +59,8 @@ std::string SavedProtocol(App& app) {
 // The hash of the three files as `vemko identify` gives it; "-" when one
 // cannot be read.
 std::string FolderHash() {
-  std::string raw[3];
-  const char* names[3] = {"index", "bak.bak", "ident"};
-  for (int i = 0; i < 3; ++i)
-    if (ReadWholeFile(names[i], &raw[i]) != 0) return "-";
-  return DatabaseHash(raw[0], raw[1], raw[2]);
+  std::string hash = ReadDatabaseHash();
+  return hash.empty() ? "-" : hash;
 }
 
 RecordHeader ScreenHeader(const std::string& sample) {
@@ -80,9 +78,8 @@ RecordHeader ScreenHeader(const std::string& sample) {
 }
 
 float FolderThreshold() {
-  std::string text;
-  if (ReadTextFile("sinir", &text) != 0) return static_cast<float>(80);
-  return ThresholdValue(text.substr(0, text.find_first_of("\r\n")));
+  const ThresholdFile sinir = ReadThreshold();
+  return sinir.file.error != 0 ? static_cast<float>(kDefaultThreshold) : sinir.value;
 }
 
 // Row 25 asks for the number, as the grid's save does: Esc (or 0) gives
@@ -179,7 +176,7 @@ RecordNote SaveWindowRecord(App& app, const SampleAnalysis& shown) {
   const bool follows = ReadTextFile(file, &before) == 0 && !before.empty();
   const std::string what = ask ? "Protocol " + stem + " saved; record " : std::string("Record ");
   if (int err = AppendFileAtomic(file, follows ? std::string(kRecordSeparator) + text : text); err != 0)
-    return Note(false, what + "not written to " + file + ": error " + std::to_string(err));
+    return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + file + " not written: " + DosErrorText(err));
   Journal(app, RecordEntry(stem, "saved to " + file));
   return Note(true, what + "added to " + file);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "fake_platform.h"
@@ -256,6 +258,35 @@ TEST_F(AnalysisWindowTest, RecordOfALoadedProtocol) {
   EXPECT_EQ(NoteOf(h), "Not saved: no protocol number given");
   EXPECT_EQ(Count(test::ReadFile("9.REC"), "Identification record\n"), 1u);
   EXPECT_EQ(Count(test::ReadFile("journal.txt"), "\trecord\t"), 1u);
+}
+
+// A records file that cannot take one more says so and stays as it was;
+// no journal line claims a record.
+TEST_F(AnalysisWindowTest, RecordsFileThatCannotBeWritten) {
+  const std::string hidden = "old record\n\x1A" "bytes after the mark";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string note;
+  } cases[] = {
+      {"a folder in its place", [] { std::filesystem::create_directory("9.REC"); },
+       "9.REC not written: not a plain file (a folder, or a file in use)"},
+      {"bytes after an end-of-file mark", [&] { test::WriteFile("9.REC", hidden); },
+       "9.REC not written: more after an end-of-file mark"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("9.REC");
+    c.make();
+    test::WriteFile("9.HST", Profile(kPlus) + "\r\n");
+    h.keys.Type({Ext(keys::kF1)});
+    h.keys.Barrier();
+    h.keys.TypeText("9\r");
+    h.keys.Type({Ext(keys::kF3), "s"});
+    Run();
+    EXPECT_EQ(NoteOf(h), c.note) << c.what;
+  }
+  EXPECT_EQ(test::ReadFile("9.REC"), hidden);
+  EXPECT_EQ(Count(test::ReadFile("journal.txt"), "\trecord\t"), 0u);
 }
 
 }  // namespace

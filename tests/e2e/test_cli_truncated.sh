@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A database whose "bak.bak" was cut short (2,000 of its bytes kept) is
+# never used in silence: check names the bacteria without a profile as a
+# finding (--strict exits 1), identify and export warn once, and the
+# screens say at the start, in one line, how many there are.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+D="$E2E_DATA"
+W="$E2E_WORK"
+cd "$W" || exit 1
+truncate -s 2000 "$D/bak.bak"
+warning="warning: $D/bak.bak: no profile for 35 of the 65 bacteria in index, the first record 31 'Escherichia albertii'; they count as knowing no test"
+
+"$VEMKO_BIN" check --data "$D" --strict >check.txt 2>check.err
+e2e_check "check --strict: the finding gives 1" 1 "$?"
+e2e_check "check: the bacteria without a profile" "Bacteria without a profile in bak.bak: 35
+  31 Escherichia albertii
+  32 Escherichia coli" "$(grep -A2 '^Bacteria without a profile' check.txt)"
+e2e_check "check: in the summary" yes "$(tail -1 check.txt | grep -q ', 35 bacteria without a profile in bak.bak$' && echo yes)"
+"$VEMKO_BIN" check --data "$D" --format json >check.json 2>/dev/null
+e2e_check "check json: listed and counted" "35 31 35" "$(python3 -c '
+import json; d = json.load(open("check.json"))
+print(len(d["without_profile"]), d["without_profile"][0]["record"], d["summary"]["without_profile"])')"
+printf 'id,Indole\nx,+\n' | "$VEMKO_BIN" identify --data "$D" - >/dev/null 2>identify.err
+e2e_check "identify: one warning" "vemko identify: $warning" "$(grep -v 'cut short' identify.err)"
+"$VEMKO_BIN" export --data "$D" >/dev/null 2>export.err
+e2e_check "export: one warning" "vemko export: $warning" "$(grep -v 'cut short' export.err)"
+
+# The whole file: no word of it.
+cp "$VEMKO_SOURCE/data/sample/bak.bak" "$D/bak.bak"
+"$VEMKO_BIN" check --data "$D" >check.txt 2>check.err
+e2e_check "whole bak.bak: no warning, no such section" "0 " "$(grep -c 'without a profile' check.txt) $(cat check.err)"
+truncate -s 2000 "$D/bak.bak"
+
+# The screens: one line at the start.
+e2e_start_vemko
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_wait_for "no profile for" || e2e_finish
+e2e_check "the start says how many have no profile" \
+  "bak.bak: no profile for 35 of the 65 bacteria in index; they show no values" "$(e2e_row 25 | sed 's/ *$//')"
+e2e_keys M-x
+e2e_check "exit status" 0 "$(e2e_wait_exit)"
+echo "table: bak.bak cut to 2000 of its bytes | 4 (check, identify, export, the screens) | named as a finding (--strict 1), warned once, told at the start"
+e2e_finish
