@@ -3,6 +3,7 @@
 // and a recording side for headless tests.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class KeySource {
   virtual std::string Wait() = 0;
   // Caps Lock as seen with the last key read (see EditField's Alt letters).
   virtual bool CapsLock() const { return false; }
+  // The clock the keys are typed by (a scripted source keeps its own).
+  virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
   // Drops everything typed so far.
   virtual void Discard() {
     while (!Poll().empty()) {

@@ -12,6 +12,7 @@
 #include "identify/rank.h"
 #include "identify/report.h"
 #include "system/files.h"
+#include "system/number_format.h"
 #include "views/browse_list.h"
 #include "views/profile_grid.h"
 #include "views/second_opinion.h"
@@ -66,11 +67,31 @@ class IdentificationScreen {
 
   void Identify() {
     LoadNames(app_, NameForm::kList);
-    RankBacteria(app_, count_);
+    float threshold = 0;
+    RankBacteria(app_, count_, &threshold);
     DrawCandidateWindow();
     ListView view = CandidateView(-1);
     Browse(view);
+    if (count_ <= 1) SayWhyEmpty(threshold);
     second_opinion_.Show(app_, count_ > 1 ? app_.table.RecordOf(1) : 0);
+  }
+
+  // An empty candidate window says why, and how to change it; on two rows
+  // where one does not hold it.
+  void SayWhyEmpty(float threshold) {
+    std::string value = FormatNumber(threshold);
+    value = value.substr(1, value.size() - 2);  // without the sign's blank and the trailing one
+    const std::string why = "No bacterium at or above " + value + " %:";
+    const std::string how = "F2 changes the threshold";
+    con_.SetColor(1, 7);
+    con_.Locate(4, 17, CursorState::kHidden);
+    if (why.size() + 1 + how.size() <= size_t(kListWidth)) {
+      con_.PrintText(why + " " + how);
+      return;
+    }
+    con_.PrintText(why.substr(0, kListWidth));
+    con_.Locate(5, 17, CursorState::kHidden);
+    con_.PrintText(how);
   }
 
   void BrowseCandidates() {

@@ -51,7 +51,7 @@ void ReorderSil1(App& app) {
 
 }  // namespace
 
-void RankBacteria(App& app, int& count) {
+void RankBacteria(App& app, int& count, float* threshold_used) {
   Console& con = app.con;
   BacteriumTable& table = app.table;
 
@@ -71,6 +71,7 @@ void RankBacteria(App& app, int& count) {
   con.Locate(found_row - 1, 3);
   con.PrintText("Found   :");
   float threshold = ReadThreshold(app);
+  if (threshold_used) *threshold_used = threshold;
   con.SetColor(0, 7);
   con.Locate(10, 4);
   con.PrintText(" >" + FormatNumber(threshold) + "% ");

@@ -10,7 +10,8 @@ namespace vemko {
 // Ranks every bacterium against app.SampleProfile; the candidates reaching
 // the threshold in "sinir" come back in names slots 1..n, best first (each
 // with the record number of its bacterium beside it), and count is n + 1.
-void RankBacteria(App& app, int& count);
+// *threshold, when given, gets the threshold the ranking used.
+void RankBacteria(App& app, int& count, float* threshold = nullptr);
 
 // The similarities of the sample to profiles slots 1..count, into
 // out[1..count]. Allocates nothing.

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "system/files.h"
 #include "views/analysis_window.h"
+#include "views/quick_moves.h"
 
 namespace vemko {
 namespace {
@@ -28,6 +29,12 @@ constexpr struct {
     {"Enter", true}, {" encyclopedia, ", false}, {"F3", true}, {" analysis, ", false},
     {"Tab", true}, {" grid", false},
 };
+// Where the candidates are more than the window shows, the paging keys in
+// the room left on the row (Home and End do not fit beside them).
+constexpr struct {
+  const char* text;
+  bool key;
+} kPagingHint[] = {{", ", false}, {"PgUp", true}, {" ", false}, {"PgDn", true}};
 constexpr uint8_t kHintKeyAttr = 0x74, kHintTextAttr = 0x70;
 
 class ListBrowser {
@@ -50,6 +57,10 @@ class ListBrowser {
       con_.PlayTune("o0 l28 t180 a o4");
       if (HasEntries()) WriteCurrent(0, 10);
       std::string key = con_.WaitKey();
+      // Any other key ends the name being typed.
+      const bool typing = !ResultMode() && key.size() == 1 &&
+                          typed_.Takes(static_cast<unsigned char>(key[0]), con_.key_source().Now());
+      if (!typing) typed_.Clear();
       if (keys::IsExtended(key, keys::kUp)) {
         Up();
       } else if (keys::IsExtended(key, keys::kDown)) {
@@ -84,6 +95,10 @@ class ListBrowser {
         } else {
           con_.PlayTone(800, 1);
         }
+      } else if (IsPageKey(key)) {
+        PageMove(key);
+      } else if (typing) {
+        JumpToTyped(static_cast<unsigned char>(key[0]));
       } else {
         con_.PlayTone(800, 1);
       }
@@ -103,9 +118,13 @@ class ListBrowser {
     Screen& screen = con_.screen();
     under_hint_.assign(&screen.at(kHintRow, 1), &screen.at(kHintRow, 1) + Screen::kColumns);
     int column = kHintColumn;
-    for (const auto& piece : kHint)
-      for (const char* p = piece.text; *p && column <= Screen::kColumns; ++p)
-        screen.at(kHintRow, column++) = Cell{static_cast<uint8_t>(*p), piece.key ? kHintKeyAttr : kHintTextAttr};
+    auto write = [&](const char* text, bool key) {
+      for (const char* p = text; *p && column <= Screen::kColumns; ++p)
+        screen.at(kHintRow, column++) = Cell{static_cast<uint8_t>(*p), key ? kHintKeyAttr : kHintTextAttr};
+    };
+    for (const auto& piece : kHint) write(piece.text, piece.key);
+    if (LastEntry() > kMaxRows)
+      for (const auto& piece : kPagingHint) write(piece.text, piece.key);
   }
 
   void HideHint() {
@@ -158,6 +177,36 @@ class ListBrowser {
     }
   }
 
+  static bool IsPageKey(const std::string& key) {
+    return keys::IsExtended(key, keys::kPgUp) || keys::IsExtended(key, keys::kPgDn) ||
+           keys::IsExtended(key, keys::kHome) || keys::IsExtended(key, keys::kEnd);
+  }
+
+  // PgUp, PgDn, Home, End: nothing moves in an empty list.
+  void PageMove(const std::string& key) {
+    if (!HasEntries()) return;
+    WriteCurrent(10, 7);
+    bool scrolled = false;
+    PageKey(key, v_, LastEntry(), &scrolled);
+    if (scrolled) DrawRows();
+  }
+
+  // The next name that begins with the letters typed in the last second; a
+  // text no name begins with is refused like any other key.
+  void JumpToTyped(unsigned char letter) {
+    const std::string& typed = typed_.Add(letter, con_.key_source().Now());
+    int found = HasEntries() ? FindTypedName(typed, v_.Current, LastEntry(), [this](int k) {
+      return std::string_view(app_.table.names[k]);
+    })
+                             : 0;
+    if (found == 0) {
+      con_.PlayTone(800, 1);
+      return;
+    }
+    WriteCurrent(10, 7);
+    if (ShowEntry(v_, found, LastEntry())) DrawRows();
+  }
+
   void HandOffReport() {
     app_.errors.Expect();
     if (int err = RemoveDataFile("sil.sil"); err != 0) app_.errors.Handle(err);
@@ -197,6 +246,7 @@ class ListBrowser {
   ReportWriter write_report_;
   int start_index_ = 1;
   std::vector<Cell> under_hint_;
+  TypedPrefix typed_;
 };
 
 }  // namespace

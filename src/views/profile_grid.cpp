@@ -13,6 +13,7 @@
 #include "console/edit_field.h"
 #include "system/number_format.h"
 #include "views/analysis_window.h"
+#include "views/quick_moves.h"
 
 namespace vemko {
 namespace {
@@ -135,11 +136,16 @@ class ProfileGrid {
       con_.SetColor(11, 10);
       DrawLine(v_.CurrentRow, v_.Current);
       std::string key = con_.WaitKey();
+      const bool response = key == "+" || key == "-" || key == "*" || key == " ";
+      // Any other key ends the name being typed.
+      const bool typing = !response && key.size() == 1 &&
+                          typed_.Takes(static_cast<unsigned char>(key[0]), con_.key_source().Now());
+      if (!typing) typed_.Clear();
       if (keys::IsExtended(key, keys::kUp)) {
         Up();
       } else if (keys::IsExtended(key, keys::kDown)) {
         Down();
-      } else if (key == "+" || key == "-" || key == "*" || key == " ") {
+      } else if (response) {
         con_.PlayTune("b");
         char code = key == "+" ? kPositive : key == "-" ? kNegative : key == "*" ? kVariable : ' ';
         Store(v_.Current, code);
@@ -162,6 +168,9 @@ class ProfileGrid {
         if (!LoadProtocol()) return false;
       } else if (keys::IsExtended(key, keys::kF3) && !PercentageMode(app_)) {
         ShowAnalysisWindow(app_);
+      } else if (PageMove(key)) {
+      } else if (typing) {
+        JumpToTyped(static_cast<unsigned char>(key[0]));
       } else {
         con_.PlayTone(800, 1);
       }
@@ -192,6 +201,32 @@ class ProfileGrid {
       v_.Current = v_.EndIndex - 1;
       DrawLines();
     }
+  }
+
+  // PgUp, PgDn, Home, End; false for any other key.
+  bool PageMove(const std::string& key) {
+    ListView moved = v_;
+    bool scrolled = false;
+    if (!PageKey(key, moved, TestCount(), &scrolled)) return false;
+    NormalLine();
+    v_ = moved;
+    if (scrolled) DrawLines();
+    return true;
+  }
+
+  // The next test whose name begins with the letters typed in the last
+  // second; a text no test begins with is refused like any other key.
+  void JumpToTyped(unsigned char letter) {
+    const std::string& typed = typed_.Add(letter, con_.key_source().Now());
+    int found = FindTypedName(typed, v_.Current, TestCount(), [this](int t) {
+      return std::string_view(app_.tests.entries[t]).substr(0, kEntryWidth - 1);
+    });
+    if (found == 0) {
+      con_.PlayTone(800, 1);
+      return;
+    }
+    NormalLine();
+    if (ShowEntry(v_, found, TestCount())) DrawLines();
   }
 
   // Test t lies at position (test count + 1 - t) of the profile.
@@ -266,6 +301,7 @@ class ProfileGrid {
   ListView& v_;
   const std::function<void()>& when_cleared_;
   int saved_row_ = 1, saved_column_ = 1;
+  TypedPrefix typed_;
 };
 
 }  // namespace

@@ -157,7 +157,9 @@ TEST_F(BrowseListTest, UnknownKeysToneAndPlainF1IsSilent) {
   Fill(5);
   ListView view{3, 16, 1, 19, 0, 1};
   int bound = 5;
-  h.keys.Type({"x", Ext(keys::kF1), Ext(keys::kHome), "\r"});
+  // Letters and the paging keys move now; a digit and Right are still no
+  // keys of the list.
+  h.keys.Type({"7", Ext(keys::kF1), Ext(keys::kRight), "\r"});
   BrowseList(app(), view, bound);
   EXPECT_EQ(Tones(800), 2);
   EXPECT_EQ(view.Current, 1);

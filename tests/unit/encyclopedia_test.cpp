@@ -94,7 +94,7 @@ TEST_F(EncyclopediaTest, ListIsSortedAndHighlightComesBackAfterTheViewer) {
     EXPECT_TRUE(FileExists("scr.scr"));
     EXPECT_EQ(h.Attr(5, 17), kHighlightAttr);
   };
-  After({Ext(keys::kPgDn)});  // no key of the list: only its tone
+  After({Ext(keys::kRight)});  // no key of the list: only its tone
   try {
     Run(1);
   } catch (const test::ScriptEnded&) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class ScriptedKeys : public KeySource {
     return Take();
   }
   bool CapsLock() const override { return caps_lock; }
+  std::chrono::steady_clock::time_point Now() const override {
+    return clock ? *clock : std::chrono::steady_clock::now();
+  }
   void Discard() override {
     // Keys typed "before" a discard are those queued ahead of the marker.
     while (!keys.empty() && keys.front() != kBarrier) keys.pop_front();
@@ -51,6 +55,8 @@ class ScriptedKeys : public KeySource {
   static inline const std::string kBarrier = std::string("\x01\x02\x03" "barrier");
   std::deque<std::string> keys;
   bool caps_lock = false;
+  // The time the keys are typed at, when a test sets it.
+  std::optional<std::chrono::steady_clock::time_point> clock;
   // Called as a screen waits for a key (to see what it shows then).
   std::function<void()> on_wait;
   std::vector<std::string> taken;

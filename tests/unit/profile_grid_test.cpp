@@ -191,7 +191,9 @@ TEST_F(ProfileGridTest, LeavingBlanksStatusLineInColoursInForce) {
 }
 
 TEST_F(ProfileGridTest, OtherKeysTone) {
-  h.keys.Type({"x", Ext(keys::kHome), "\r"});
+  // Letters and the paging keys move now; a digit and Right are still no
+  // keys of the grid.
+  h.keys.Type({"7", Ext(keys::kRight), "\r"});
   ASSERT_TRUE(Run(view));
   EXPECT_EQ(Tones(800), 2);
 }

@@ -1,0 +1,56 @@
+// The quick moves of the lists and the test grid, where the DOS program
+// refused the keys: PgUp and PgDn a window's height, Home and End to the
+// first and the last entry, and typing the first letters of a name.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "views/list_view.h"
+
+namespace vemko {
+
+// PgUp, PgDn, Home or End on a view over entries 1 to `last` whose window
+// shows EndIndex - TopIndex rows; the view stops, as Down does, with the
+// last entry on the bottom row. False for any other key. *scrolled tells
+// whether TopIndex changed (the rows are to be drawn again).
+bool PageKey(const std::string& key, ListView& v, int last, bool* scrolled);
+
+// Puts `entry` (1 to `last`) under the highlight; the view scrolls only
+// when the entry is not in the window. True when TopIndex changed.
+bool ShowEntry(ListView& v, int entry, int last);
+
+// Whether a typed byte is a letter: ASCII, or a Turkish letter of code
+// page 857.
+bool IsNameLetter(unsigned char byte);
+
+// The letters typed within a second of each other: each letter typed more
+// than a second after the one before starts a new text.
+class TypedPrefix {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kPause{1000};
+  // Adds a letter typed at `now` and returns the text typed so far.
+  const std::string& Add(unsigned char letter, Clock::time_point now);
+  // Whether a byte typed at `now` goes into the text: a letter always; a
+  // blank, a digit or a sign once a letter was typed within the second
+  // (names have them after their first letter).
+  bool Takes(unsigned char byte, Clock::time_point now) const;
+  void Clear() { typed_.clear(); }
+
+ private:
+  std::string typed_;
+  Clock::time_point last_{};
+};
+
+// The entry (1 to `last`) whose name, without its leading blanks, begins
+// with `typed` (letters compared after folding to capitals as the sort
+// does): searched from `current` on, or from the one after it when only
+// one letter was typed (so that a letter typed again goes on to the next
+// name), round to the start. 0 when none does.
+int FindTypedName(std::string_view typed, int current, int last,
+                  const std::function<std::string_view(int)>& name_of);
+
+}  // namespace vemko
