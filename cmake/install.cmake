@@ -22,6 +22,8 @@ if(CMAKE_OBJCOPY)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/sample/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vemko/sample
         PATTERN README.md EXCLUDE)
+# The JSON Schema of identify's JSON Lines, beside the sample.
+install(FILES ${CMAKE_SOURCE_DIR}/data/schema/identify-output.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/vemko)
 file(GLOB VEMKO_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${VEMKO_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/sample/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}

@@ -10,7 +10,11 @@ Each bacterium gives N strains (default 200: 13,000 for the sample
 database's 65); each test the bacterium has a percentage for is drawn +
 with that probability, else -; the others are not done. The strains go
 through `vemko identify --format json` as one CSV, so the figures are the
-program's own. Prints a Markdown table.
+program's own. Then the same strains once more, each against the database
+without its own bacterium (made with `vemko export` and `vemko import`):
+every accepted verdict there names a wrong bacterium. Bacteria whose
+profile another one shares are left out of that second part. Prints
+Markdown tables.
 """
 
 import argparse
@@ -21,6 +25,7 @@ import os
 import random
 import subprocess
 import sys
+import tempfile
 
 BANDS = ["Excellent", "Very good", "Good", "Acceptable", "Not identified"]
 
@@ -67,60 +72,94 @@ def main():
     bacteria, tests = load(args.data)
     count = len(tests)
     rng = random.Random(args.seed)
-    text = io.StringIO()
-    out = csv.writer(text, lineterminator="\n")
-    out.writerow(["id"] + tests)
-    truth = {}
+    strains = []  # per bacterium, its rows of results
     for record, profile in bacteria:
+        rows = []
         for s in range(args.strains):
             row = []
             for t in range(1, count + 1):
                 i = count - t  # the grid's place of test t
                 code = profile[i] if i < len(profile) else 32
                 row.append(("+" if rng.random() < (code - 100) / 100 else "-") if 100 <= code <= 200 else "")
-            sid = f"{record}.{s + 1}"
-            truth[sid] = record
-            out.writerow([sid] + row)
+            rows.append([f"{record}.{s + 1}"] + row)
+        strains.append(rows)
 
-    result = subprocess.run([args.vemko, "identify", "--data", args.data, "--format", "json", "--top", "1", "-"],
-                            input=text.getvalue(), capture_output=True, text=True)
-    if result.returncode not in (0, 1) or not result.stdout:
-        sys.exit(f"vemko identify failed: {result.stderr.strip()}")
+    def identify(data, rows):
+        text = io.StringIO()
+        out = csv.writer(text, lineterminator="\n")
+        out.writerow(["id"] + tests)
+        out.writerows(rows)
+        result = subprocess.run([args.vemko, "identify", "--data", data, "--format", "json", "--top", "1", "-"],
+                                input=text.getvalue(), capture_output=True, text=True)
+        if result.returncode not in (0, 1) or not result.stdout:
+            sys.exit(f"vemko identify failed: {result.stderr.strip()}")
+        return [r for r in map(json.loads, result.stdout.splitlines()) if "error" not in r and r["willcox"]]
 
+    def bands(r):
+        return band_of(r["willcox"][0]["W"]), r["verdict"].replace(" identification", "").split(":")[0]
+
+    pct = lambda a, b: f"{100 * a / b:.1f} %" if b else "-"
+
+    # The whole database.
     tally = {(when, b): [0, 0] for when in ("W", "Wb") for b in BANDS}
-    strains = list_first = best_right = lowered = 0
-    for line in result.stdout.splitlines():
-        r = json.loads(line)
-        if "error" in r or not r["willcox"]:
-            continue
-        strains += 1
-        want = truth[r["id"]]
-        best = r["willcox"][0]
-        right = best["record"] == want
+    seen = list_first = best_right = lowered = 0
+    for r in identify(args.data, [row for rows in strains for row in rows]):
+        seen += 1
+        want = int(r["id"].split(".")[0])
+        right = r["willcox"][0]["record"] == want
         best_right += right
         list_first += bool(r["similarity"]) and r["similarity"][0]["record"] == want
-        before = band_of(best["W"])
-        after = r["verdict"].replace(" identification", "").split(":")[0]
+        before, after = bands(r)
         lowered += before != after
         for when, band in (("W", before), ("Wb", after)):
             tally[(when, band)][0] += 1
             tally[(when, band)][1] += right
-
-    pct = lambda a, b: f"{100 * a / b:.1f} %" if b else "-"
-    print(f"{strains} strains ({args.strains} of each of {len(bacteria)} bacteria, seed {args.seed}); "
-          f"the first of the similarity list is right for {pct(list_first, strains)}, "
-          f"the best by W for {pct(best_right, strains)}; the background lowers {lowered} verdicts.\n")
+    print(f"{seen} strains ({args.strains} of each of {len(bacteria)} bacteria, seed {args.seed}); "
+          f"the first of the similarity list is right for {pct(list_first, seen)}, "
+          f"the best by W for {pct(best_right, seen)}; the background lowers {lowered} verdicts.\n")
     print("| Verdict | by W: share | right | by Wb: share | right |")
     print("|---|---:|---:|---:|---:|")
     for band in BANDS:
         n_w, r_w = tally[("W", band)]
         n_b, r_b = tally[("Wb", band)]
-        print(f"| {band} | {pct(n_w, strains)} | {pct(r_w, n_w)} | {pct(n_b, strains)} | {pct(r_b, n_b)} |")
+        print(f"| {band} | {pct(n_w, seen)} | {pct(r_w, n_w)} | {pct(n_b, seen)} | {pct(r_b, n_b)} |")
     accepted = lambda when: [sum(tally[(when, b)][i] for b in BANDS[:4]) for i in (0, 1)]
     (a_w, ar_w), (a_b, ar_b) = accepted("W"), accepted("Wb")
-    print(f"| accepted (Excellent to Acceptable) | {pct(a_w, strains)} | {pct(ar_w, a_w)} | "
-          f"{pct(a_b, strains)} | {pct(ar_b, a_b)} |")
-    print(f"\nWrong accepted answers: {a_w - ar_w} by W, {a_b - ar_b} by Wb, of {strains}.")
+    print(f"| accepted (Excellent to Acceptable) | {pct(a_w, seen)} | {pct(ar_w, a_w)} | "
+          f"{pct(a_b, seen)} | {pct(ar_b, a_b)} |")
+    print(f"\nWrong accepted answers: {a_w - ar_w} by W, {a_b - ar_b} by Wb, of {seen}.")
+    sys.stdout.flush()
+
+    # Each bacterium's strains without it in the database.
+    exported = subprocess.run([args.vemko, "export", "--data", args.data], capture_output=True, text=True, check=True).stdout
+    header, *table = list(csv.reader(io.StringIO(exported)))
+    shared = {p for p in [b[1] for b in bacteria] if [b[1] for b in bacteria].count(p) > 1}
+    absent = {(when, b): 0 for when in ("W", "Wb") for b in BANDS}
+    seen = 0
+    with tempfile.TemporaryDirectory() as work:
+        for k, (record, profile) in enumerate(bacteria):
+            if profile in shared:
+                continue
+            folder = os.path.join(work, str(k))
+            path = folder + ".csv"
+            with open(path, "w", newline="", encoding="utf-8") as f:
+                # Without the record column: the others are numbered anew.
+                csv.writer(f, lineterminator="\n").writerows(row[1:] for row in [header] + table[:k] + table[k + 1:])
+            subprocess.run([args.vemko, "import", "--data", folder, path], capture_output=True, check=True)
+            for r in identify(folder, strains[k]):
+                seen += 1
+                for when, band in zip(("W", "Wb"), bands(r)):
+                    absent[(when, band)] += 1
+    kept = sum(1 for b in bacteria if b[1] not in shared)
+    print(f"\nThe same strains of {kept} bacteria, each against the database without its own ({seen} strains): "
+          "every accepted verdict names a wrong bacterium.\n")
+    print("| Verdict | by W | by Wb |")
+    print("|---|---:|---:|")
+    for band in BANDS:
+        print(f"| {band} | {pct(absent[('W', band)], seen)} | {pct(absent[('Wb', band)], seen)} |")
+    wrong = lambda when: sum(absent[(when, b)] for b in BANDS[:4])
+    print(f"| accepted, so wrong | {pct(wrong('W'), seen)} | {pct(wrong('Wb'), seen)} |")
+    print(f"\nWrong accepted answers: {wrong('W')} by W, {wrong('Wb')} by Wb, of {seen}.")
 
 
 if __name__ == "__main__":

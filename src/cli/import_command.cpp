@@ -32,18 +32,20 @@ constexpr char kUsageText[] =
 
 // At most this many refusals are listed.
 constexpr size_t kShownErrors = 50;
+// The largest CSV an import takes, from a file or standard input alike.
+constexpr size_t kMaxImportBytes = 64 << 20;
 
 bool ReadInput(const std::string& file, std::string* data, std::string* error) {
   // Standard input under the same size rule as a file, with the same answer.
   if (file == "-") {
-    if (int err = ReadWholeStream(0, data); err != 0) {
+    if (int err = ReadWholeStream(0, data, kMaxImportBytes); err != 0) {
       *error = "cannot read standard input: " + DosErrorText(err);
       return false;
     }
     return true;
   }
   std::string path = file.find('/') == std::string::npos ? "./" + file : file;
-  if (int err = ReadWholeFile(path, data); err != 0) {
+  if (int err = ReadWholeFile({}, path, data, kMaxImportBytes); err != 0) {
     *error = "cannot read " + file + ": " + DosErrorText(err);
     return false;
   }

@@ -56,18 +56,28 @@ std::string DosErrorText(int code) {
 std::string Utf8Of(std::string_view cp857) { return GlyphsUtf8(cp857); }
 
 void IndexDatabase(Database* db) {
+  const size_t n = db->bacteria.size();
+  // The passes read every profile of every sample: each kind side by side
+  // in memory, in table order, so that they stream through the caches.
   db->profiles.clear();
-  db->list_names.clear();
-  db->engine.clear();
-  std::vector<std::string> list_names;
-  list_names.reserve(db->bacteria.size());
-  for (Bacterium& b : db->bacteria) {
-    list_names.push_back(b.list_name);
-    b.engine_profile = EngineProfile(b.profile, db->test_count());
-    db->profiles.push_back(b.profile);
-    db->list_names[db->profiles.size()] = b.list_name;
+  db->profiles.reserve(n);
+  for (const Bacterium& b : db->bacteria) db->profiles.push_back(b.profile);
+  db->engine_rows.clear();
+  std::vector<size_t> at;
+  at.reserve(n + 1);
+  for (const Bacterium& b : db->bacteria) {
+    at.push_back(db->engine_rows.size());
+    db->engine_rows += EngineProfile(b.profile, db->test_count());
   }
-  for (const Bacterium& b : db->bacteria) db->engine.push_back({b.record, b.name, b.engine_profile});
+  at.push_back(db->engine_rows.size());
+  db->engine.clear();
+  db->engine.reserve(n);
+  const std::string_view rows = db->engine_rows;
+  for (size_t i = 0; i < n; ++i)
+    db->engine.push_back({db->bacteria[i].record, db->bacteria[i].name, rows.substr(at[i], at[i + 1] - at[i])});
+  std::vector<std::string> list_names;
+  list_names.reserve(n);
+  for (const Bacterium& b : db->bacteria) list_names.push_back(b.list_name);
   db->order = CandidateOrder(list_names, Capitals());
 }
 

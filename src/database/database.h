@@ -20,7 +20,6 @@ struct Bacterium {
   std::string name;            // its name, without the blanks around it (code page 857)
   std::string list_name;       // the list form: the name line padded or cut to 37
   std::string profile;         // "bak.bak"'s profile of its record (of its place without one); empty: none
-  std::string engine_profile;  // the same as the engine reads it
 };
 
 struct Database {
@@ -35,7 +34,7 @@ struct Database {
   float threshold = 80;
   // For the passes: the profiles in slot order, and the engine's view.
   std::vector<std::string> profiles;
-  SlotList list_names;  // slot i: the list form of bacteria[i - 1]
+  std::string engine_rows;  // the profiles as the engine reads them, side by side
   std::vector<BacteriumEntry> engine;
   CandidateOrder order;  // of the candidate window, by bacteria[] index
   // The bacteria (bacteria[] indexes) that "bak.bak" holds no profile for.

@@ -183,7 +183,7 @@ int DosErrorFromErrno(int err) {
 
 int ReadWholeFile(std::string_view name, std::string* contents) { return ReadWholeFile({}, name, contents); }
 
-int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents) {
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents, size_t max_bytes) {
   contents->clear();
   if (name.find('\0') != std::string_view::npos || dir.find('\0') != std::string_view::npos) return 64;
   std::string path = DataPath(dir, name);
@@ -196,7 +196,7 @@ int ReadWholeFile(std::string_view dir, std::string_view name, std::string* cont
     ::close(fd);
     return 75;
   }
-  if (st.st_size > static_cast<off_t>(kMaxFileBytes)) {
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
     return 7;
   }
@@ -213,7 +213,7 @@ int ReadWholeFile(std::string_view dir, std::string_view name, std::string* cont
     }
     if (n == 0) break;
     contents->append(buf, static_cast<size_t>(n));
-    if (contents->size() > kMaxFileBytes) {
+    if (contents->size() > max_bytes) {
       ::close(fd);
       contents->clear();
       return 7;
@@ -223,7 +223,7 @@ int ReadWholeFile(std::string_view dir, std::string_view name, std::string* cont
   return 0;
 }
 
-int ReadWholeStream(int fd, std::string* contents) {
+int ReadWholeStream(int fd, std::string* contents, size_t max_bytes) {
   contents->clear();
   char buf[65536];
   for (;;) {
@@ -235,7 +235,7 @@ int ReadWholeStream(int fd, std::string* contents) {
       return DosErrorFromErrno(err);
     }
     if (n == 0) return 0;
-    if (contents->size() + static_cast<size_t>(n) > kMaxFileBytes) {
+    if (contents->size() + static_cast<size_t>(n) > max_bytes) {
       contents->clear();
       contents->shrink_to_fit();
       return 7;

@@ -3,6 +3,7 @@
 // the DOS run-time error codes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,18 @@ int DosErrorFromErrno(int err);
 
 // Each returns 0 or a DOS error code.
 int ReadWholeFile(std::string_view name, std::string* contents);
-// The same for a file of the folder `dir` (the data directory when empty).
-int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents);
-// No data file comes near this; a bigger "file" is refused (7), not loaded.
-inline constexpr size_t kMaxFileBytes = 64 << 20;
+// The largest file the database's formats allow: 1,000,000 records (the
+// highest record number) of a number line and a line of up to 255
+// characters (what a DOS line input holds), each ended by CR LF. A bigger
+// "file" is refused (7), not loaded.
+inline constexpr size_t kMaxFileBytes = size_t{1'000'000} * ((9 + 2) + (255 + 2));
+// The same for a file of the folder `dir` (the data directory when empty),
+// refused above max_bytes.
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents,
+                  size_t max_bytes = kMaxFileBytes);
 // All of a pipe or terminal (standard input) under the same rule as a
-// file: more than kMaxFileBytes is refused (7) as soon as it is read.
-int ReadWholeStream(int fd, std::string* contents);
+// file: more than max_bytes is refused (7) as soon as it is read.
+int ReadWholeStream(int fd, std::string* contents, size_t max_bytes = kMaxFileBytes);
 // A text file as DOS read it: up to its first end-of-file mark (1Ah,
 // Ctrl+Z), the mark and all after it left out.
 inline constexpr char kDosEndOfFile = '\x1A';

@@ -173,6 +173,11 @@ e2e_check "missing input: its record" "missing.HST cannot read missing.HST: file
   "$(python3 -c 'import json; r = json.load(open("nofile.jsonl")); print(r["id"], r["error"])')"
 e2e_check "help" 0 "$(run --help >/dev/null; echo $?)"
 
+# --- every JSON line of this script against the installed format's schema ---
+SCHEMA="$VEMKO_SOURCE/data/schema/identify-output.schema.json"
+e2e_check "json: every line fits the schema" "ok $(cat ./*.jsonl | wc -l)" \
+  "$(python3 "$VEMKO_SOURCE/tests/e2e/cli/validate.py" "$SCHEMA" ./*.jsonl)"
+
 # --- the screen: the protocol loaded with F1 gives the same candidate list ---
 cp 17.HST "$D/517.HST"
 e2e_start_vemko

@@ -60,6 +60,7 @@ for path in ./usr/bin/vemko ./usr/libexec/vemko/okuma ./usr/share/vemko/sample/i
             ./usr/share/vemko/sample/bak.bak ./usr/share/vemko/sample/ident \
             ./usr/share/vemko/sample/kilavuz.dat ./usr/share/man/man1/vemko.1.gz \
             ./usr/share/doc/vemko/README.md ./usr/share/doc/vemko/RELIABILITY.md \
+            ./usr/share/doc/vemko/identify-output.md ./usr/share/vemko/identify-output.schema.json \
             ./usr/share/doc/vemko/copyright ./usr/share/doc/vemko/changelog.gz; do
   e2e_check "package holds $path" yes "$(yes_no grep -qx -- "$path" <<<"$contents")"
 done

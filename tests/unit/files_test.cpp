@@ -90,12 +90,12 @@ TEST(FilesWrite, NonFilesInTheWayAreRefusedAndKept) {
 TEST(FilesRead, AHugeFileIsRefused) {
   TempDataDir dir;
   WriteFile("bak.bak", "");
-  std::filesystem::resize_file("bak.bak", std::uintmax_t{65} << 20);
+  std::filesystem::resize_file("bak.bak", kMaxFileBytes + 1);
   std::string data = "x";
   EXPECT_EQ(ReadWholeFile("bak.bak", &data), 7);
   EXPECT_TRUE(data.empty());
   EXPECT_EQ(AppendFileAtomic("bak.bak", "tail"), 7);
-  EXPECT_EQ(std::filesystem::file_size("bak.bak"), std::uintmax_t{65} << 20);
+  EXPECT_EQ(std::filesystem::file_size("bak.bak"), kMaxFileBytes + 1);
 }
 
 // Every step of a write fails in turn: the old file stays whole, nothing is
