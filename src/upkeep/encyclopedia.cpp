@@ -95,7 +95,7 @@ class EncyclopediaScreen {
     if (!app_.errors.Succeeded()) {
       con_.Locate(25, 5);
       con_.SetColor(4, 7);
-      con_.PlayTune("t180 l20 ab");
+      con_.PlayErrorTune("t180 l20 ab");
       con_.PrintText("File not found : ");
       con_.SetColor(0);
       con_.PrintText(std::string(TrimBlanks(app_.table.names.get(k))) + ", (" + file + ")");

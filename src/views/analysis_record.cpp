@@ -117,11 +117,14 @@ RecordNote SaveWindowRecord(App& app) {
   std::string text, why;
   if (!WindowRecordText(app, stem, &text, &why))
     return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + "no record: " + OneScreenLine(why, kNoteWidth));
-  // Records follow one another, the newest last, a form feed between two.
-  std::string before;
-  const bool follows = ReadTextFile(file, &before) == 0 && !before.empty();
+  // Records follow one another, the newest last, a form feed between two
+  // (on a line of its own, also after a file that lost its last line end).
+  std::string before, tail;
+  if (ReadTextFile(file, &before) == 0 && !before.empty())
+    tail = (before.back() == '\n' ? "" : "\n") + std::string(kRecordSeparator);
+  tail += text;
   const std::string what = ask ? "Protocol " + stem + " saved; record " : std::string("Record ");
-  if (int err = AppendFileAtomic(file, follows ? std::string(kRecordSeparator) + text : text); err != 0)
+  if (int err = AppendFileAtomic(file, tail); err != 0)
     return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + file + " not written: " + DosErrorText(err));
   Journal(app, RecordEntry(stem, "saved to " + file));
   return Note(true, what + "added to " + file);
