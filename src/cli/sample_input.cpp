@@ -120,7 +120,8 @@ SampleReader::SampleReader(SampleReader&& o) noexcept
       block_rows_(o.block_rows_), fd_(o.fd_), eof_(o.eof_), done_(o.done_), header_done_(o.header_done_),
       first_part_(o.first_part_), separator_(o.separator_), line_(o.line_), buffer_(std::move(o.buffer_)),
       scanned_(o.scanned_), in_quotes_(o.in_quotes_), ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)),
-      column_test_(std::move(o.column_test_)), columns_(o.columns_), protocol_(std::move(o.protocol_)) {
+      column_test_(std::move(o.column_test_)), header_names_(std::move(o.header_names_)), columns_(o.columns_),
+      protocol_(std::move(o.protocol_)) {
   o.fd_ = -1;
 }
 
