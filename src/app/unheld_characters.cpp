@@ -86,7 +86,7 @@ bool AskEditAgain(App& app, const std::vector<UnheldCharacter>& unheld, bool mor
   con.PrintText("K");
   con.SetColor(0);
   con.PrintText(" keep the old text");
-  con.PlayTune("t180 l20 ab");
+  con.PlayErrorTune("t180 l20 ab");
 
   bool again;
   for (;;) {
@@ -99,7 +99,7 @@ bool AskEditAgain(App& app, const std::vector<UnheldCharacter>& unheld, bool mor
       again = false;
       break;
     }
-    con.PlayTone(800, 1);
+    con.PlayRefusal(800, 1);
   }
   con.screen() = before;
   con.SetColor(fg, bg);

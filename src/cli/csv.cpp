@@ -53,6 +53,7 @@ bool CsvReader::Next(CsvRecord* record) {
       } else if (c == '\n' || (c == '\r' && pos_ < data_.size() && data_[pos_] == '\n')) {
         if (c == '\r') ++pos_;
         ++line_;
+        record->line_ended = true;
         break;
       } else if (c == '"' && field.empty() && !was_quoted) {
         quoted = was_quoted = true;
@@ -77,6 +78,45 @@ bool CsvReader::Next(CsvRecord* record) {
         }
     return true;
   }
+}
+
+size_t CsvRecordEnds::Scan(std::string_view data, size_t from, bool at_end, std::vector<size_t>* ends) {
+  size_t i = from;
+  for (; i < data.size(); ++i) {
+    const char c = data[i];
+    const bool last = i + 1 == data.size();
+    if (quoted_) {
+      if (c != '"') continue;
+      if (last && !at_end) break;  // a doubled quote or the closing one
+      if (!last && data[i + 1] == '"') {
+        ++i;
+      } else {
+        quoted_ = false;
+      }
+      continue;
+    }
+    if (c == separator_) {
+      field_start_ = true;
+    } else if (c == '\n') {
+      field_start_ = true;
+      ends->push_back(i + 1);
+    } else if (c == '\r') {
+      if (last && !at_end) break;  // CR LF or a CR of the field
+      if (!last && data[i + 1] == '\n') {
+        ++i;
+        field_start_ = true;
+        ends->push_back(i + 1);
+      } else {
+        field_start_ = false;
+      }
+    } else if (c == '"' && field_start_) {
+      quoted_ = true;
+      field_start_ = false;
+    } else {
+      field_start_ = false;
+    }
+  }
+  return i;
 }
 
 std::string FieldCount(size_t n) { return std::to_string(n) + (n == 1 ? " field" : " fields"); }

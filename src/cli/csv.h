@@ -15,6 +15,9 @@ struct CsvRecord {
   // Set when the record cannot be read; the reader goes on with the next.
   std::string error;
   int error_column = 0;  // the field it concerns, from 1
+  // Closed by its line break; false for a record the end of the data cut
+  // off, which more data may go on.
+  bool line_ended = false;
 };
 
 class CsvReader {
@@ -27,12 +30,33 @@ class CsvReader {
   bool Next(CsvRecord* record);
   // The line the next record starts on.
   int line() const { return line_; }
+  // Where the next record starts, in the data.
+  size_t offset() const { return pos_; }
 
  private:
   std::string_view data_;
   char separator_ = ',';
   size_t pos_ = 0;
   int line_ = 1;
+};
+
+// Where the records of a CSV end, found as its bytes come in, by the
+// reader's rules: a quote opens a field only at the field's start, so a
+// stray quote inside a field never hides the line breaks after it.
+class CsvRecordEnds {
+ public:
+  explicit CsvRecordEnds(char separator = ',') : separator_(separator) {}
+  // Looks at data from `from` on (the first call at the first record's
+  // start, after any byte-order mark), appending to *ends the offset just
+  // past each line break that ends a record (an empty line's too). A last
+  // CR, or a quote inside a quoted field, waits for the byte after it
+  // unless the data is at its end. Returns where to go on from.
+  size_t Scan(std::string_view data, size_t from, bool at_end, std::vector<size_t>* ends);
+
+ private:
+  char separator_;
+  bool quoted_ = false;
+  bool field_start_ = true;  // nothing of the field read yet
 };
 
 // A field as CSV writes it: quoted when it holds a comma, a quote, a line

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "cli/identification.h"
+#include "database/sample_identification.h"
 
 namespace vemko::cli {
 

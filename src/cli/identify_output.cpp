@@ -3,13 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "cli/csv.h"
 #include "cli/json.h"
-#include "database/journal.h"
+#include "database/sample_record.h"
 #include "system/codepage.h"
-#include "system/files.h"
 #include "system/program_version.h"
 
 namespace vemko::cli {
@@ -88,15 +86,7 @@ ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_la
   };
   for (const Bacterium& b : db.bacteria) names_.Add(format == Format::kCsv ? CsvField(Utf8Of(b.name)) : encode(b.name));
   for (int t = 1; t <= db.test_count(); ++t) tests_.Add(encode(db.TestName(t)));
-  if (format == Format::kRecord) {
-    std::string lab;
-    if (ReadWholeFile(db.dir, "lab.txt", &lab) == 0) record_.lab = LabLines(lab);
-    record_.when = JournalTime(std::time(nullptr));
-    record_.operator_name = JournalUser();
-    record_.version = std::string(ProgramVersion());
-    record_.database_dir = dir_;
-    record_.database_hash = db.hash;
-  }
+  if (format == Format::kRecord) record_ = SampleRecordHeader(db, dir_, {});
 }
 
 template <typename Each>
@@ -137,24 +127,9 @@ void ResultWriter::Append(std::string* out, const SampleItem& item, const Identi
 
 void ResultWriter::Record(std::string* out, const SampleItem& item, const Identification* r) const {
   if (!r) return;
-  RecordSources s;
-  s.header = record_;
-  s.header.sample = Shown(item.id);
-  const std::string sample = EngineProfile(item.sample, db_.test_count());
-  s.sample = sample;
-  s.test_count = std::min(db_.test_count(), kEngineTests);
-  s.analysis = &r->analysis;
-  std::vector<RecordCandidate> candidates;
-  for (const SimilarityHit& h : r->similarity) {
-    if (candidates.size() == kRecordCandidates) break;
-    candidates.push_back({h.bacterium, h.similarity, h.tests});
-  }
-  s.candidates = candidates;
-  s.candidate_count = r->candidates;
-  s.threshold = db_.threshold;
-  s.test_name = [this](int t) { return std::string(tests_[static_cast<size_t>(t - 1)]); };
-  s.bacterium_name = [this](size_t b) { return std::string(names_[b]); };
-  out->append(IdentificationRecordText(s));
+  RecordHeader header = record_;
+  header.sample = Shown(item.id);
+  out->append(SampleRecordText(db_, item.sample, *r, header));
 }
 
 void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r) const {

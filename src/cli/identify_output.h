@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "database/database.h"
-#include "cli/identification.h"
+#include "database/sample_identification.h"
 #include "cli/sample_input.h"
 #include "engine/identification_record.h"
 

@@ -1,14 +1,11 @@
 // vemko import --data NEWDIR FILE.csv
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "cli/data_directory.h"
 #include "database/database.h"
@@ -53,9 +50,8 @@ bool ReadInput(const std::string& file, std::string* data, std::string* error) {
 }
 
 // Why the folder cannot take the new database; empty when it can (it does
-// not exist, or it is an empty folder: *empty_dir).
-std::string TargetProblem(const std::string& dir, bool* empty_dir) {
-  *empty_dir = false;
+// not exist, or it is an empty folder).
+std::string TargetProblem(const std::string& dir) {
   struct stat st;
   if (::lstat(dir.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
@@ -72,37 +68,10 @@ std::string TargetProblem(const std::string& dir, bool* empty_dir) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
   ::closedir(d);
   if (!empty) return dir + " is not empty; give a new folder";
-  *empty_dir = true;
   return {};
 }
 
-int WriteNewFile(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return errno;
-  return WriteSyncClose(fd, bytes);
-}
-
-int SyncFolder(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err == EINVAL ? 0 : err;
-}
-
-void RemoveFolder(const std::string& dir, const std::vector<std::string>& names) {
-  for (const std::string& n : names) ::unlink((dir + "/" + n).c_str());
-  ::unlink((dir + "/" + std::string(kJournalFile)).c_str());
-  ::rmdir(dir.c_str());
-}
-
 std::string Counted(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
-
-std::string Parent(const std::string& dir) {
-  size_t slash = dir.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : dir.substr(0, slash);
-}
 
 }  // namespace
 
@@ -120,8 +89,7 @@ int RunImport(int argc, char** argv) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   const std::string& file = opt.arguments[0];
 
-  bool empty_dir = false;
-  if (std::string problem = TargetProblem(dir, &empty_dir); !problem.empty()) {
+  if (std::string problem = TargetProblem(dir); !problem.empty()) {
     Message("import", problem);
     return kRefused;
   }
@@ -140,49 +108,34 @@ int RunImport(int argc, char** argv) {
   }
 
   // Built beside the new folder and renamed into place when whole.
-  const std::string base = dir.substr(dir.find_last_of('/') + 1);
-  std::string staging = Parent(dir) + "/." + base + ".vemko-import-XXXXXX";
-  if (!::mkdtemp(staging.data())) {
-    Message("import", "cannot make a folder beside " + dir + ": " + std::strerror(errno));
+  StagedFolder staged;
+  if (int err = staged.Begin(dir); err != 0) {
+    Message("import", "cannot make a folder beside " + dir + ": " + DosErrorText(err));
     return kRefused;
   }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(staging.c_str(), 0777 & ~mask);
-  std::vector<std::string> written;
   int err = 0;
   std::string failed;
   for (const auto& [name, bytes] : db.files) {
-    err = WriteNewFile(staging + "/" + name, bytes);
+    err = staged.Add(name, bytes);
     if (err != 0) {
       failed = name;
       break;
     }
-    written.push_back(name);
   }
   if (err == 0) {
     JournalEntry entry{"import", 0, file, {Counted(db.bacteria, "bacterium", "bacteria"), Counted(db.tests, "test", "tests")}};
-    if (int code = AppendJournal(entry, staging); code != 0) {
-      failed = std::string(kJournalFile);
-      err = EIO;
-    }
+    err = AppendJournal(entry, staged.path());
+    if (err != 0) failed = std::string(kJournalFile);
   }
-  if (err == 0) err = SyncFolder(staging);
-  if (err == 0 && empty_dir && ::rmdir(dir.c_str()) != 0) {
-    failed = dir;
-    err = errno;
-  }
-  if (err == 0 && ::rename(staging.c_str(), dir.c_str()) != 0) {
-    failed = dir;
-    err = errno;
-    if (empty_dir) ::mkdir(dir.c_str(), 0777);
+  if (err == 0) {
+    err = staged.Place();
+    if (err != 0) failed = dir;
   }
   if (err != 0) {
-    RemoveFolder(staging, written);
-    Message("import", "cannot write " + failed + ": " + std::strerror(err) + "; nothing was written");
+    staged.Abandon();
+    Message("import", "cannot write " + failed + ": " + DosErrorText(err) + "; nothing was written");
     return kRefused;
   }
-  SyncFolder(Parent(dir));
   Message("import", dir + ": " + Counted(db.bacteria, "bacterium", "bacteria") + ", " + Counted(db.tests, "test", "tests"));
   return kOk;
 }

@@ -1,8 +1,5 @@
 #include "cli/init_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +10,9 @@
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "database/database.h"
 #include "system/codepage.h"
+#include "system/files.h"
 #include "system/program_path.h"
 
 #ifndef VEMKO_SAMPLE_FROM_BIN
@@ -32,44 +31,6 @@ constexpr char kInitHelp[] =
     "  vemko --data DIR\n"
     "The sample is for trying Vemko out; it is not a clinical reference.\n";
 
-std::string Reason(int err) { return std::strerror(err); }
-
-// Copies one file's bytes into a new file (mode 0666 less the umask).
-std::string CopyFile(const fs::path& from, const fs::path& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return "cannot read " + from.string() + ": " + Reason(errno);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (out < 0) {
-    int err = errno;
-    ::close(in);
-    return "cannot write " + to.string() + ": " + Reason(err);
-  }
-  std::string failure;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failure = "cannot read " + from.string() + ": " + Reason(errno);
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        failure = "cannot write " + to.string() + ": " + Reason(errno);
-        break;
-      }
-      done += w;
-    }
-    if (!failure.empty()) break;
-  }
-  if (failure.empty() && ::fsync(out) != 0) failure = "cannot write " + to.string() + ": " + Reason(errno);
-  if (::close(out) != 0 && failure.empty()) failure = "cannot write " + to.string() + ": " + Reason(errno);
-  ::close(in);
-  return failure;
-}
 
 bool IsReadme(const std::string& name) {
   std::string lower = name;
@@ -77,7 +38,9 @@ bool IsReadme(const std::string& name) {
   return lower == "readme.md";
 }
 
-std::string CopyInto(const fs::path& sample, const fs::path& folder) {
+// Each file of the sample but its README, as a new file of the folder
+// (mode 0666 less the umask).
+std::string CopyInto(const fs::path& sample, StagedFolder& folder) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (fs::directory_iterator it(sample, ec), end; !ec && it != end; it.increment(ec))
@@ -86,7 +49,12 @@ std::string CopyInto(const fs::path& sample, const fs::path& folder) {
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
     if (!fs::is_regular_file(file, ec)) return "the sample database holds " + file.string() + ", which is no file";
-    if (std::string failure = CopyFile(file, folder / file.filename()); !failure.empty()) return failure;
+    std::string bytes;
+    if (int err = ReadWholeFile(file.string(), &bytes); err != 0)
+      return "cannot read " + file.string() + ": " + DosErrorText(err);
+    const std::string name = file.filename().string();
+    if (int err = folder.Add(name, bytes, 0666); err != 0)
+      return "cannot write " + folder.path() + "/" + name + ": " + DosErrorText(err);
   }
   return {};
 }
@@ -129,12 +97,6 @@ std::string StartCommand() {
   return ShellWord(self.string());
 }
 
-mode_t DirectoryMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0777 & ~mask;
-}
-
 }  // namespace
 
 std::string FindSampleDatabase(std::vector<std::string>* looked) {
@@ -167,15 +129,13 @@ std::string CopySampleDatabase(const std::string& sample, const std::string& tar
   fs::path parent = to.parent_path();
   if (!fs::is_directory(parent, ec)) return "there is no directory " + parent.string() + " to make " + target + " in";
 
-  std::string folder = (parent / ("." + to.filename().string() + ".vemko-init-XXXXXX")).string();
-  if (!::mkdtemp(folder.data())) return "cannot make a directory in " + parent.string() + ": " + Reason(errno);
+  StagedFolder folder;
+  if (int err = folder.Begin(to.string()); err != 0)
+    return "cannot make a directory in " + parent.string() + ": " + DosErrorText(err);
   std::string failure = CopyInto(sample, folder);
-  if (failure.empty() && ::chmod(folder.c_str(), DirectoryMode()) != 0)
-    failure = "cannot set the permissions of " + folder + ": " + Reason(errno);
   // Over an empty directory, or where there is none.
-  if (failure.empty() && ::rename(folder.c_str(), to.c_str()) != 0)
-    failure = "cannot make " + target + ": " + Reason(errno);
-  if (!failure.empty()) fs::remove_all(folder, ec);
+  if (failure.empty())
+    if (int err = folder.Place(); err != 0) failure = "cannot make " + target + ": " + DosErrorText(err);
   return failure;
 }
 

@@ -119,9 +119,9 @@ SampleReader::SampleReader(SampleReader&& o) noexcept
     : db_(o.db_), input_(std::move(o.input_)), label_(std::move(o.label_)), block_bytes_(o.block_bytes_),
       block_rows_(o.block_rows_), fd_(o.fd_), eof_(o.eof_), done_(o.done_), header_done_(o.header_done_),
       first_part_(o.first_part_), separator_(o.separator_), line_(o.line_), buffer_(std::move(o.buffer_)),
-      scanned_(o.scanned_), in_quotes_(o.in_quotes_), ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)),
-      column_test_(std::move(o.column_test_)), header_names_(std::move(o.header_names_)), columns_(o.columns_),
-      protocol_(std::move(o.protocol_)) {
+      scanned_(o.scanned_), separator_known_(o.separator_known_), record_ends_(o.record_ends_),
+      ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)), column_test_(std::move(o.column_test_)),
+      header_names_(std::move(o.header_names_)), columns_(o.columns_), protocol_(std::move(o.protocol_)) {
   o.fd_ = -1;
 }
 
@@ -161,11 +161,21 @@ bool SampleReader::ReadMore() {
 }
 
 void SampleReader::Scan() {
-  for (; scanned_ < buffer_.size(); ++scanned_) {
-    const char c = buffer_[scanned_];
-    if (c == '"') in_quotes_ = !in_quotes_;
-    else if (c == '\n' && !in_quotes_) ends_.push_back(scanned_ + 1);
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (!separator_known_) {
+    // The header's separator, once the header line is whole.
+    std::string_view data(buffer_);
+    if (!eof_ && data.size() < kBom.size() && kBom.substr(0, data.size()) == data) return;
+    const bool bom = data.substr(0, kBom.size()) == kBom;
+    if (bom) data.remove_prefix(kBom.size());
+    const size_t at = data.find_first_not_of(" \r\n");
+    if (!eof_ && (at == std::string_view::npos || data.find('\n', at) == std::string_view::npos)) return;
+    separator_ = HeaderSeparator(buffer_);
+    separator_known_ = true;
+    record_ends_ = CsvRecordEnds(separator_);
+    scanned_ = bom ? kBom.size() : 0;
   }
+  scanned_ = record_ends_.Scan(buffer_, scanned_, eof_, &ends_);
 }
 
 bool SampleReader::Header(const CsvRecord& header) {
@@ -215,7 +225,6 @@ void SampleReader::Parse(size_t end, std::vector<SampleItem>* items) {
   std::string_view part(buffer_.data(), end);
   if (first_part_) {
     first_part_ = false;
-    separator_ = HeaderSeparator(part);
     if (part.substr(0, 3) == "\xEF\xBB\xBF") part.remove_prefix(3);
   }
   CsvReader reader(part, separator_, line_);

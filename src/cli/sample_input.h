@@ -79,7 +79,8 @@ class SampleReader {
   int line_ = 1;
   std::string buffer_;        // read, not yet parsed
   size_t scanned_ = 0;        // of buffer_, looked at for record ends
-  bool in_quotes_ = false;    // at scanned_
+  bool separator_known_ = false;
+  CsvRecordEnds record_ends_;  // where the records in buffer_ end
   std::vector<size_t> ends_;  // where whole lines of records end in buffer_
   std::string refusal_;
   std::vector<int> column_test_;  // by header column; 0 for "id"

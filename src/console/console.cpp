@@ -193,7 +193,31 @@ void Console::Beep() {
   display_.Bell();
 }
 
+void Console::PlayRefusal(double frequency, double ticks) {
+  if (speaker_.Audible()) {
+    PlayTone(frequency, ticks);
+    return;
+  }
+  Flush();
+  display_.Flash();
+}
+
+void Console::PlayErrorTune(std::string_view tune) {
+  if (speaker_.Audible()) {
+    PlayTune(tune);
+    return;
+  }
+  // The tune's settings carry on to the next tune, heard or not.
+  if (ParseTune(tune, tune_).empty()) return;
+  Flush();
+  display_.Flash();
+}
+
 void Console::ErrorSignal() {
+  if (!speaker_.Audible()) {
+    PlayRefusal(1400, 1);
+    return;
+  }
   for (int i = 0; i < 5; ++i) PlayTone(1400, 1);
 }
 

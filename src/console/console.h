@@ -70,6 +70,10 @@ class Console {
   void PlayTone(double frequency, double ticks);
   void PlayTune(std::string_view tune);
   void Beep();
+  // The cues that mean "refused" or "error": heard where the speaker
+  // sounds, else the screen flashes instead (sound off, no device).
+  void PlayRefusal(double frequency, double ticks);
+  void PlayErrorTune(std::string_view tune);
   void ErrorSignal();
   TuneSettings& tune_settings() { return tune_; }
 

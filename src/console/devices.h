@@ -24,6 +24,8 @@ class Display {
   virtual void Present(const Screen& screen, const CursorInfo& cursor) = 0;
   // The console bell (character 7).
   virtual void Bell() {}
+  // A visible bell: the screen flashes, where the terminal can.
+  virtual void Flash() {}
   // Hands the terminal to another program and takes it back afterwards.
   // Resume forgets what was shown, so the next Present repaints every cell.
   virtual void Suspend() {}

@@ -63,7 +63,7 @@ void MenuSelect(Console& con, const SlotList& items, int row, int column, int& c
       count = highlight;
       return;
     } else {
-      con.PlayTone(800, 1);
+      con.PlayRefusal(800, 1);
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "database/journal.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -69,20 +68,7 @@ std::string JournalLine(const JournalEntry& entry, std::string_view time, std::s
 }
 
 int AppendJournal(const JournalEntry& entry, std::string_view dir) {
-  const std::string line = JournalLine(entry, JournalTime(std::time(nullptr)), JournalUser());
-  const std::string path = dir.empty() ? DataPath(kJournalFile) : std::string(dir) + "/" + std::string(kJournalFile);
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
-  if (fd < 0) return DosErrorFromErrno(errno);
-  // One write of the whole line: the file never holds part of one.
-  ssize_t n;
-  do {
-    n = ::write(fd, line.data(), line.size());
-  } while (n < 0 && errno == EINTR);
-  int err = n < 0 ? errno : 0;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return DosErrorFromErrno(err);
-  // A short write happens only on a full disk.
-  return static_cast<size_t>(n) == line.size() ? 0 : 61;
+  return AppendLine(dir, kJournalFile, JournalLine(entry, JournalTime(std::time(nullptr)), JournalUser()));
 }
 
 std::string JournalNameOf(int record) {

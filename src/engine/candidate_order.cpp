@@ -6,6 +6,22 @@
 
 namespace vemko {
 
+std::vector<uint32_t> NameOrder(std::span<const std::string> names, const SortFold& fold) {
+  std::vector<std::string> folded(names.size());
+  for (size_t b = 0; b < names.size(); ++b) {
+    folded[b].reserve(names[b].size());
+    for (char c : names[b]) folded[b] += static_cast<char>(fold[static_cast<uint8_t>(c)]);
+  }
+  std::vector<uint32_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0u);
+  // As unsigned bytes; the index breaks ties, as a stable sort keeps table order.
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+    const int c = std::string_view(folded[x]).compare(folded[y]);
+    return c != 0 ? c < 0 : x < y;
+  });
+  return order;
+}
+
 CandidateOrder::CandidateOrder(std::span<const std::string> list_names, const SortFold& fold) {
   const size_t n = list_names.size();
   // The folded names side by side, each cut to the line's width.

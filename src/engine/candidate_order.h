@@ -21,6 +21,12 @@ constexpr size_t kCandidateNameWidth = 34;
 // Byte to the byte it sorts as (its capital).
 using SortFold = std::array<uint8_t, 256>;
 
+// The name lists' order, as "sort" orders whole lines: ascending as text
+// with each byte as `fold` gives it (small letters as capitals), a name
+// before the longer ones it begins, equal names in table order. The
+// indexes of `names` in that order.
+std::vector<uint32_t> NameOrder(std::span<const std::string> names, const SortFold& fold);
+
 class CandidateOrder {
  public:
   CandidateOrder() = default;

@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <numeric>
 #include <span>
 #include <vector>
 
-#include "app/line_origins.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
 #include "database/database_files.h"
+#include "engine/candidate_order.h"
 #include "identify/candidate_line.h"
+#include "system/codepage.h"
 #include "system/files.h"
-#include "system/line_spans.h"
 #include "system/number_format.h"
 
 namespace vemko {
@@ -26,27 +24,6 @@ float ReadThreshold(App& app) {
   if (sinir.file.error != 0) app.errors.Handle(sinir.file.error);
   ReportProblems(app.errors, sinir.problems);
   return sinir.value;
-}
-
-// Where one-digit (or negative) similarities were let in, "sil1" is put
-// in the order of the numbers and written back.
-void ReorderSil1(App& app) {
-  std::string data;
-  if (ReadWholeFile("sil1", &data) != 0) return;
-  std::vector<LineSpan> lines = SplitLineSpans(data);
-  std::vector<int> similarity;
-  similarity.reserve(lines.size());
-  for (LineSpan line : lines) similarity.push_back(LineSimilarity(std::string(LineAt(data, line))));
-  if (std::is_sorted(similarity.begin(), similarity.end(), std::greater<int>())) return;
-  std::vector<uint32_t> order(lines.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&similarity](uint32_t x, uint32_t y) { return similarity[x] > similarity[y]; });
-  std::vector<LineSpan> ordered;
-  ordered.reserve(lines.size());
-  for (uint32_t i : order) ordered.push_back(lines[i]);
-  int err = WriteFileAtomic("sil1", JoinLines(data, ordered));
-  if (err != 0) app.errors.Handle(err);
 }
 
 }  // namespace
@@ -92,14 +69,19 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
     SimilarityPass(app.SampleProfile, gathered, total, similarity.data());
   }
 
+  // The candidates in the window's order: higher similarity first, equal
+  // ones by the name order.
+  std::vector<std::string> list_names(static_cast<size_t>(std::max(total, 0)));
+  for (int i = 1; i <= total; ++i) list_names[static_cast<size_t>(i - 1)] = table.names.get(static_cast<size_t>(i));
+  const CandidateOrder order(list_names, Capitals());
+  std::vector<uint32_t> ranked;
+  std::vector<uint64_t> keys;
+  order.Rank(std::span<const int>(similarity).subspan(1), threshold, SIZE_MAX, &ranked, &keys);
+
+  // The work files as the sort leaves them: "sil" with the candidates in
+  // table order, "sil1" with them in the window's order.
   TextFile sil(app.errors);
   sil.OpenOutput("sil");
-  // Each line written, with the record of its bacterium, to find the
-  // record again when the sorted lines come back.
-  std::string written;
-  std::vector<LineSpan> lines;
-  std::vector<int> records;
-  bool low_similarity = false;
   int found = 0;
   bool last_found = false;
   for (int i = 1; i <= total; ++i) {
@@ -107,13 +89,8 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
     // before the loop ends, so only its last state is written (below).
     last_found = similarity[i] >= threshold;
     if (last_found) {
-      std::string line = CandidateLine(similarity[i], table.names.get(i));
-      sil.WriteLine(line);
-      lines.push_back({static_cast<uint32_t>(written.size()), static_cast<uint32_t>(line.size())});
-      written += line;
-      records.push_back(table.RecordOf(i));
+      sil.WriteLine(CandidateLine(similarity[i], table.names.get(i)));
       ++found;
-      if (similarity[i] < 10) low_similarity = true;
     }
   }
   // The last states of the progress lines, in the order they were last
@@ -141,25 +118,21 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
   sil.Close();
   con.PlayTune("o2 l15 eec");
 
-  RunCommand(app, "sort/R<sil>sil1");
-  if (low_similarity) ReorderSil1(app);
-  if (int err = RemoveDataFile("sil")) app.errors.Handle(err);
-
-  LineOrigins origins(static_cast<int>(lines.size()),
-                      [&](int c) { return LineAt(written, lines[static_cast<size_t>(c - 1)]); });
-  TextFile sil1(app.errors);
-  sil1.OpenInput("sil1");
-  int k = 0;
-  while (!sil1.Eof()) {
-    std::string line = sil1.ReadLine();
-    int candidate = origins.Take(line);
-    int record = candidate != 0 ? records[static_cast<size_t>(candidate - 1)] : 0;
-    table.names[k + 1] = std::move(line);
-    table.SetRecord(k + 1, record);
-    ++k;
+  std::vector<std::string> lines;
+  std::vector<int> records;
+  std::string sorted;
+  for (uint32_t b : ranked) {
+    lines.push_back(CandidateLine(similarity[b + 1], list_names[b]));
+    records.push_back(table.RecordOf(b + 1));
+    sorted += lines.back() + "\r\n";
   }
-  sil1.Close();
-  count = k + 1;
+  if (int err = WriteFileAtomic("sil1", sorted)) app.errors.Handle(err);
+  if (int err = RemoveDataFile("sil")) app.errors.Handle(err);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    table.names[k + 1] = std::move(lines[k]);
+    table.SetRecord(k + 1, records[k]);
+  }
+  count = static_cast<int>(lines.size()) + 1;
   if (int err = RemoveDataFile("sil1")) app.errors.Handle(err);
   con.DiscardKeys();
 }

@@ -25,7 +25,8 @@ constexpr char kUsage[] =
     "  or output is not a terminal, writes it in UTF-8 with LF line ends.\n"
     "  Keys: Up, Down, PgUp, PgDn, Home, End, Left, Right; / and a text, then\n"
     "  Enter, to search (n the next match, N the one before); P to print the file\n"
-    "  (lp to the default CUPS queue, or the command in VEMKO_PRINT); Esc or q to leave.\n";
+    "  (lp to the default CUPS queue, or the command in VEMKO_PRINT); Esc or q to\n"
+    "  leave.\n";
 
 // No text file of the system comes near this.
 constexpr off_t kMaxBytes = 64 << 20;

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -206,7 +207,11 @@ class AlsaSink : public ToneSink {
 std::unique_ptr<ToneSink> OpenAlsaSink(std::string* notice, const char* library) {
   Alsa alsa;
   if (!LoadAlsa(library, &alsa)) {
-    if (notice) *notice = std::string("No sound: the ALSA library ") + library + " is not installed";
+    if (notice) {
+      char line[128];
+      std::snprintf(line, sizeof line, "No sound: the ALSA library %s is not installed", library);
+      *notice = line;
+    }
     return nullptr;
   }
   alsa.lib_error_set_handler(QuietAlsaErrors);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +14,8 @@ namespace {
 
 // The capabilities read from an entry.
 constexpr const char* kStringCaps[] = {"cup",   "hpa",   "vpa", "smcup", "rmcup", "civis", "cnorm",
-                                       "cvvis", "Ss",    "Se",  "clear", "smam",  "rmam",  "RGB"};
+                                       "cvvis", "Ss",    "Se",  "clear", "smam",  "rmam",  "RGB",
+                                       "flash"};
 constexpr const char* kNumberCaps[] = {"colors", "RGB"};
 constexpr const char* kFlagCaps[] = {"hc", "RGB", "Tc"};
 
@@ -45,6 +47,28 @@ std::string WithoutPadding(std::string_view s) {
     out += s[i];
   }
   return out;
+}
+
+// A string with delays ("$<100/>", milliseconds) in its pieces: each delay
+// ends a piece. A delay is kept short, as a tone of the DOS program was.
+std::vector<TerminalCaps::FlashPart> Pieces(std::string_view s) {
+  std::vector<TerminalCaps::FlashPart> parts(1);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      size_t end = s.find('>', i);
+      if (end != std::string_view::npos) {
+        int ms = 0;
+        for (size_t j = i + 2; j < end && s[j] >= '0' && s[j] <= '9'; ++j) ms = std::min(ms * 10 + (s[j] - '0'), 1000);
+        parts.back().pause_ms = std::min(ms, 200);
+        parts.emplace_back();
+        i = end;
+        continue;
+      }
+    }
+    parts.back().bytes += s[i];
+  }
+  if (parts.back().bytes.empty() && parts.back().pause_ms == 0) parts.pop_back();
+  return parts;
 }
 
 // A parameterised string with its parameters filled in.
@@ -152,6 +176,7 @@ TerminalCaps DefaultTerminalCaps(ColorMode mode) {
   caps.normal_cursor = "\x1b[0 q";
   caps.wrap_off = "\x1b[?7l";
   caps.wrap_on = "\x1b[?7h";
+  caps.flash = {{"\x1b[?5h", 100}, {"\x1b[?5l", 0}};
   return caps;
 }
 
@@ -191,6 +216,7 @@ TerminalCaps DeriveTerminalCaps(const char* term, const TerminfoEntry* entry, co
     caps.clear = "\x1b[0m" + (clear.empty() ? std::string("\x1b[H\x1b[2J") : clear);
   }
   CursorCaps(*entry, &caps);
+  if (const std::string* flash = entry->String("flash")) caps.flash = Pieces(*flash);
   caps.wrap_off = entry->String("rmam") ? Cap(*entry, "rmam") : "\x1b[?7l";
   caps.wrap_on = entry->String("smam") ? Cap(*entry, "smam") : "\x1b[?7h";
   for (const auto& key : kKeyCaps) {

@@ -43,6 +43,14 @@ struct TerminalCaps {
   std::string cursor_at_end;               // the cursor as the terminal had it
   std::string block_cursor, normal_cursor;  // the PC's block cursor, and the user's own
   std::string wrap_off, wrap_on;
+  // The visible bell, in the pieces between its delays; none when the
+  // terminal has no "flash".
+  struct FlashPart {
+    std::string bytes;
+    int pause_ms = 0;  // after the bytes
+    bool operator==(const FlashPart&) const = default;
+  };
+  std::vector<FlashPart> flash;
   // Key sequences of the entry and the DOS key each stands for.
   std::vector<std::pair<std::string, std::string>> keys;
 };

@@ -1,6 +1,7 @@
 #include "platform/terminal_display.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -275,7 +276,7 @@ void FrameEncoder::Encode(const Screen& screen, int first_row, int rows, const C
 // --- TerminalDisplay ---
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, const TerminalCaps& caps)
-    : session_(session), encoder_(caps) {
+    : session_(session), encoder_(caps), flash_(caps.flash) {
   session_.Size(&term_rows_, &term_cols_);
 }
 
@@ -357,6 +358,18 @@ void TerminalDisplay::Refresh() {
 }
 
 void TerminalDisplay::Bell() { Write("\a"); }
+
+// The terminal's own visible bell, its delays waited here.
+void TerminalDisplay::Flash() {
+  for (const auto& part : flash_) {
+    if (!part.bytes.empty()) Write(part.bytes);
+    if (part.pause_ms > 0) {
+      timespec pause{0, part.pause_ms * 1000000L};
+      while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+      }
+    }
+  }
+}
 
 void TerminalDisplay::Suspend() { session_.Stop(); }
 

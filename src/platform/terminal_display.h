@@ -61,6 +61,7 @@ class TerminalDisplay : public Display {
       : TerminalDisplay(session, DefaultTerminalCaps(mode)) {}
   void Present(const Screen& screen, const CursorInfo& cursor) override;
   void Bell() override;
+  void Flash() override;
   void Suspend() override;
   void Resume() override;
   // Acts on a change of the window size: the last frame is drawn again.
@@ -75,6 +76,7 @@ class TerminalDisplay : public Display {
 
   TerminalSession& session_;
   FrameEncoder encoder_;
+  std::vector<TerminalCaps::FlashPart> flash_;
   Screen last_;
   CursorInfo last_cursor_;
   bool dirty_ = true;

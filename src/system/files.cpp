@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vemko {
 namespace {
@@ -330,6 +331,118 @@ int AppendFileAtomic(std::string_view name, std::string_view tail) {
   old.resize(TextPart(old).size());
   old.append(tail);
   return WriteFileAtomic(name, old);
+}
+
+int AppendLine(std::string_view dir, std::string_view name, std::string_view line) {
+  if (!PlainName(name) || dir.find('\0') != std::string_view::npos) return 64;
+  const std::string path = DataPath(dir, name);
+  int fd = -1;
+  if (StepBegins(WriteStep::kOpen, path))
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  if (!StepEnds(fd >= 0)) {
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    return DosErrorFromErrno(err);
+  }
+  // One write of the whole line: the file never holds part of one.
+  int err = 0;
+  ssize_t n = -1;
+  for (;;) {
+    if (!StepBegins(WriteStep::kWrite, path)) {
+      err = errno;
+      break;
+    }
+    n = ::write(fd, line.data(), line.size());
+    if (StepEnds(n >= 0)) break;
+    if (n < 0 && errno == EINTR) continue;
+    err = errno;
+    break;
+  }
+  if (!StepBegins(WriteStep::kClose, path)) {
+    if (err == 0) err = errno;
+    ::close(fd);
+  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
+    err = errno;
+  }
+  if (err != 0) return DosErrorFromErrno(err);
+  // A short write happens only on a full disk.
+  return static_cast<size_t>(n) == line.size() ? 0 : 61;
+}
+
+int StagedFolder::Begin(const std::string& place) {
+  Abandon();
+  placed_ = false;
+  place_ = place;
+  while (place_.size() > 1 && place_.back() == '/') place_.pop_back();
+  const std::string base = place_.substr(place_.rfind('/') == std::string::npos ? 0 : place_.rfind('/') + 1);
+  const std::string folder = FolderOf(place_);
+  std::string name = (folder == "." ? "" : folder + "/") + "." + base + ".vemko-new-XXXXXX";
+  if (!StepBegins(WriteStep::kMakeFolder, name)) return DosErrorFromErrno(errno);
+  const bool made = ::mkdtemp(name.data()) != nullptr;
+  if (!StepEnds(made)) {
+    int err = errno;
+    if (made && StepBegins(WriteStep::kRemove, name)) StepEnds(::rmdir(name.c_str()) == 0);
+    return DosErrorFromErrno(err);
+  }
+  path_ = name;
+  return 0;
+}
+
+int StagedFolder::Add(std::string_view name, std::string_view bytes, unsigned mode) {
+  if (path_.empty()) return 52;
+  if (!PlainName(name)) return 64;
+  const std::string file = path_ + "/" + std::string(name);
+  int fd = -1;
+  if (StepBegins(WriteStep::kOpen, file))
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, static_cast<mode_t>(mode));
+  if (!StepEnds(fd >= 0)) {
+    int err = errno;
+    if (fd >= 0) ::close(fd);
+    return DosErrorFromErrno(err);
+  }
+  int err = WriteAll(fd, bytes, file);
+  if (err == 0 && !(StepBegins(WriteStep::kFsync, file) && StepEnds(::fsync(fd) == 0))) err = errno;
+  if (!StepBegins(WriteStep::kClose, file)) {
+    if (err == 0) err = errno;
+    ::close(fd);
+  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
+    err = errno;
+  }
+  return err == 0 ? 0 : DosErrorFromErrno(err);
+}
+
+int StagedFolder::Place() {
+  if (path_.empty()) return 52;
+  if (int err = SyncDirectory(path_); err != 0) return err;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::chmod(path_.c_str(), 0777 & ~mask) != 0) return DosErrorFromErrno(errno);
+  // A rename replaces an empty folder in the same step.
+  if (!StepBegins(WriteStep::kRename, place_) || !StepEnds(::rename(path_.c_str(), place_.c_str()) == 0))
+    return DosErrorFromErrno(errno);
+  placed_ = true;
+  // The folder is in place: a failed flush of the folder around it only
+  // makes the rename less sure to outlast a power loss.
+  SyncDirectory(FolderOf(place_));
+  return 0;
+}
+
+void StagedFolder::Abandon() {
+  if (path_.empty() || placed_) return;
+  if (DIR* d = ::opendir(path_.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+    for (const std::string& n : names) {
+      const std::string file = path_ + "/" + n;
+      if (StepBegins(WriteStep::kRemove, file)) StepEnds(::unlink(file.c_str()) == 0);
+    }
+  }
+  if (StepBegins(WriteStep::kRemove, path_)) StepEnds(::rmdir(path_.c_str()) == 0);
+  path_.clear();
 }
 
 int RemoveDataFile(std::string_view name) {

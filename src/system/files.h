@@ -62,6 +62,40 @@ int WriteNewFile(std::string_view name, std::string_view contents);
 // Appends to a text file: the tail goes where its text ends, in place of
 // end-of-file marks. A file with more after its mark is refused (54).
 int AppendFileAtomic(std::string_view name, std::string_view tail);
+// Appends one whole line to the file `name` of the folder `dir` (the data
+// directory when empty), made when missing: one write on a file opened for
+// appending, so that a reader, or a process killed meanwhile, sees whole
+// lines only. A line cut short by a full disk is 61.
+int AppendLine(std::string_view dir, std::string_view name, std::string_view line);
+
+// A new folder built beside its place under a name of its own, file by
+// file, and put in its place in one rename when whole, so that the place
+// holds no folder or the whole one. One not put in place is removed, with
+// what it holds, when the StagedFolder ends.
+class StagedFolder {
+ public:
+  StagedFolder() = default;
+  ~StagedFolder() { Abandon(); }
+  StagedFolder(const StagedFolder&) = delete;
+  StagedFolder& operator=(const StagedFolder&) = delete;
+
+  // Makes it beside `place` (".NAME.vemko-new-XXXXXX" in the same folder).
+  int Begin(const std::string& place);
+  const std::string& path() const { return path_; }
+  // A new file in it with `mode` (less the umask), written and flushed.
+  int Add(std::string_view name, std::string_view bytes, unsigned mode = 0644);
+  // Flushes it, gives it the mode of a folder the user makes, renames it
+  // to its place (which must not exist, or be an empty folder) and flushes
+  // the folder around it.
+  int Place();
+  // Removes it and what it holds, unless it was put in place.
+  void Abandon();
+
+ private:
+  std::string place_, path_;
+  bool placed_ = false;
+};
+
 int RemoveDataFile(std::string_view name);
 // Refuses (58) when `to` exists.
 int RenameDataFile(std::string_view from, std::string_view to);

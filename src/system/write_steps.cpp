@@ -42,6 +42,7 @@ std::string_view StepName(WriteStep step) {
     case WriteStep::kSyncDirectory: return "fsync directory";
     case WriteStep::kRemove: return "remove";
     case WriteStep::kRead: return "read";
+    case WriteStep::kMakeFolder: return "make folder";
   }
   return "?";
 }

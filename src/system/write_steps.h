@@ -8,7 +8,7 @@
 
 namespace vemko {
 
-enum class WriteStep { kOpen, kWrite, kFsync, kClose, kRename, kSyncDirectory, kRemove, kRead };
+enum class WriteStep { kOpen, kWrite, kFsync, kClose, kRename, kSyncDirectory, kRemove, kRead, kMakeFolder };
 std::string_view StepName(WriteStep step);
 
 // Fault injection for tests. Every step but kRead is counted from 1. Before

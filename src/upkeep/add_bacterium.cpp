@@ -127,7 +127,7 @@ class Addition {
     con.Locate(25, 24);
     con.SetColor(4);
     con.PrintText("CAUTION: NAME ALREADY EXIST");
-    con.PlayTune("t180 l20 abababa");
+    con.PlayErrorTune("t180 l20 abababa");
     con.WaitKey();
     RestartProgram();
   }

@@ -1,13 +1,15 @@
 #include "upkeep/encyclopedia.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/line_origins.h"
 #include "app/loading.h"
 #include "app/outside_commands.h"
 #include "app/text_file.h"
+#include "engine/candidate_order.h"
+#include "system/codepage.h"
 #include "system/files.h"
 #include "system/number_format.h"
 #include "views/browse_list.h"
@@ -95,7 +97,7 @@ class EncyclopediaScreen {
     if (!app_.errors.Succeeded()) {
       con_.Locate(25, 5);
       con_.SetColor(4, 7);
-      con_.PlayTune("t180 l20 ab");
+      con_.PlayErrorTune("t180 l20 ab");
       con_.PrintText("File not found : ");
       con_.SetColor(0);
       con_.PrintText(std::string(TrimBlanks(app_.table.names.get(k))) + ", (" + file + ")");
@@ -138,61 +140,37 @@ class EncyclopediaScreen {
 
 std::vector<int> SortNameList(App& app, const std::string& work) {
   BacteriumTable& table = app.table;
-  const int count = table.bacteriumCount;
+  const int count = std::max(table.bacteriumCount, 0);
   std::vector<int> origin(count + 1, 0);
   for (int k = 1; k <= count; ++k) origin[k] = k;
 
+  std::vector<std::string> names(static_cast<size_t>(count));
   std::string lines;
-  size_t size = 0;
-  for (int k = 1; k <= count; ++k) size += table.names.get(k).size() + 2;
-  lines.reserve(size);
-  for (int k = 1; k <= count; ++k) lines.append(table.names.get(k)).append("\r\n");
+  for (int k = 1; k <= count; ++k) {
+    names[static_cast<size_t>(k - 1)] = table.names.get(k);
+    lines.append(table.names.get(k)).append("\r\n");
+  }
   int err = WriteFileAtomic(work, lines);
-  std::string().swap(lines);
   if (err != 0) {
     app.errors.Handle(err);
     return origin;
   }
-  RunCommand(app, "sort<" + work + ">temp");
-
-  TextFile file(app.errors);
-  if (!file.OpenInput("temp")) return origin;
-  // The slot each sorted line came from; equal lines come back in their
-  // order, so they keep theirs. A line from no slot is kept aside.
-  std::vector<int> from(count + 1, 0);
-  std::vector<std::pair<int, std::string>> strays;
-  {
-    LineOrigins origins(count, [&table](int k) -> std::string_view { return table.names.get(k); });
-    int read = 0;
-    for (int k = 1; k <= count; ++k) {
-      // One failing read reports a short file; its lines are not used.
-      bool short_file = file.Eof();
-      std::string line = file.ReadLine();
-      if (short_file) break;
-      ++read;
-      from[k] = origins.Take(line);
-      if (from[k] == 0) strays.emplace_back(k, std::move(line));
-    }
-    file.Close();
-    if (read != count) return origin;
-  }
+  // What "sort<work>temp" leaves: the lines in the name order.
+  const std::vector<uint32_t> order = NameOrder(names, Capitals());
+  lines.clear();
+  for (uint32_t b : order) lines.append(names[b]).append("\r\n");
+  if (int write = WriteFileAtomic("temp", lines); write != 0) app.errors.Handle(write);
 
   std::vector<int> records(count + 1, 0);
-  std::vector<std::string> texts(count + 1);
-  auto stray = strays.begin();
   for (int j = 1; j <= count; ++j) {
-    if (from[j] != 0) {
-      records[j] = table.RecordOf(from[j]);
-      texts[j] = std::move(table.names[from[j]]);
-    } else {
-      texts[j] = std::move(stray++->second);
-    }
+    origin[j] = static_cast<int>(order[static_cast<size_t>(j - 1)]) + 1;
+    records[j] = table.RecordOf(origin[j]);
   }
   for (int j = 1; j <= count; ++j) {
-    table.names[j] = FitToList(std::move(texts[j]));
+    table.names[j] = FitToList(std::move(names[static_cast<size_t>(origin[j] - 1)]));
     table.SetRecord(j, records[j]);
   }
-  return from;
+  return origin;
 }
 
 void RunEncyclopedia(App& app) { EncyclopediaScreen(app).Run(); }

@@ -12,12 +12,12 @@ namespace vemko {
 // pull-down); otherwise restarts the program.
 void RunEncyclopedia(App& app);
 
-// Puts names slots 1..bacteriumCount in alphabetical order through the
-// sort command: writes them to the work file `work`, runs "sort<work>temp"
-// and reads "temp" back, each line padded or cut to the list width. The
+// Puts names slots 1..bacteriumCount in the name order, each padded or cut
+// to the list width, leaving the work files that "sort<work>temp" leaves:
+// `work` with the names in their order, "temp" with them sorted. The
 // record kept beside each name moves with it. Returns, for each sorted
-// slot, the slot it came from (0 for a line the sort made up). When "temp"
-// cannot be read whole the names stay in their order. "temp" stays on disk.
+// slot, the slot it came from. When `work` cannot be written the names
+// stay in their order. "temp" stays on disk.
 std::vector<int> SortNameList(App& app, const std::string& work);
 
 }  // namespace vemko

@@ -2,31 +2,22 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <span>
 
 #include "app/outside_programs.h"
 #include "app/protocol.h"
 #include "app/screen_journal.h"
 #include "console/console.h"
 #include "database/database.h"
-#include "database/database_files.h"
 #include "database/journal.h"
-#include "database/tables.h"
-#include "engine/candidate_order.h"
-#include "engine/identification_record.h"
-#include "engine/similarity.h"
+#include "database/sample_identification.h"
+#include "database/sample_record.h"
 #include "system/codepage.h"
 #include "system/files.h"
-#include "system/number_format.h"
-#include "system/program_version.h"
-#include "system/sha256.h"
 
 namespace vemko {
 namespace {
 
-constexpr std::string_view kLabFile = "lab.txt";
 constexpr size_t kNoteWidth = 70;  // the window's text
 
 // The protocol file's name without ".HST": the number, or the name given with "@:".
@@ -54,32 +45,6 @@ JournalEntry RecordEntry(const std::string& stem, std::string detail) {
 std::string SavedProtocol(App& app) {
   if (app.SampleProtocol.empty() || !ProtocolHoldsSample(app, app.SampleProtocol)) return {};
   return app.SampleProtocol;
-}
-
-// The hash of the three files as `vemko identify` gives it; "-" when one
-// cannot be read.
-std::string FolderHash() {
-  std::string hash = ReadDatabaseHash();
-  return hash.empty() ? "-" : hash;
-}
-
-RecordHeader ScreenHeader(const std::string& sample) {
-  RecordHeader h;
-  std::string lab;
-  if (ReadWholeFile(kLabFile, &lab) == 0) h.lab = LabLines(lab);
-  h.when = JournalTime(std::time(nullptr));
-  h.operator_name = JournalUser();
-  h.sample = JournalText(sample);
-  h.version = std::string(ProgramVersion());
-  std::error_code ec;
-  h.database_dir = std::filesystem::current_path(ec).string();
-  h.database_hash = FolderHash();
-  return h;
-}
-
-float FolderThreshold() {
-  const ThresholdFile sinir = ReadThreshold();
-  return sinir.file.error != 0 ? static_cast<float>(kDefaultThreshold) : sinir.value;
 }
 
 // Row 25 asks for the number, as the grid's save does: Esc (or 0) gives
@@ -115,46 +80,25 @@ RecordNote Note(bool done, std::string text) {
 
 std::string RecordFileName(std::string_view protocol_file) { return ProtocolStem(protocol_file) + ".REC"; }
 
-std::string WindowRecordText(App& app, const SampleAnalysis& shown, const std::string& sample) {
-  const size_t count = shown.bacteria.size();
-  std::vector<int> similarity(count);
-  std::vector<uint16_t> tests(count);
-  if (count > 0) SimilarityPass(app.SampleProfile, shown.grid_profiles, similarity.data(), tests.data());
-  std::vector<std::string> list_names;
-  list_names.reserve(count);
-  for (const BacteriumEntry& b : shown.bacteria) {
-    list_names.emplace_back(b.name);
-    list_names.back().resize(kListWidth, ' ');
-  }
-  const float threshold = FolderThreshold();
-  std::vector<uint32_t> best;
-  std::vector<uint64_t> keys;
-  const size_t candidates =
-      CandidateOrder(list_names, Capitals()).Rank(similarity, threshold, kRecordCandidates, &best, &keys);
-  std::vector<RecordCandidate> shown_candidates;
-  for (uint32_t b : best) shown_candidates.push_back({b, similarity[b], tests[b]});
-
-  RecordSources s;
-  s.header = ScreenHeader(sample);
-  s.sample = shown.sample;
-  s.test_count = shown.test_count;
-  s.analysis = &shown.analysis;
-  s.candidates = shown_candidates;
-  s.candidate_count = candidates;
-  s.threshold = threshold;
-  s.test_name = [&app](int t) { return JournalText(TestName(app.tests.entries.get(static_cast<size_t>(t)))); };
-  s.bacterium_name = [&shown](size_t b) { return JournalText(TrimBlanks(shown.bacteria[b].name)); };
-  return IdentificationRecordText(s);
+bool WindowRecordText(App& app, const std::string& sample, std::string* text, std::string* why) {
+  Database db;
+  std::vector<std::string> warnings;
+  if (!LoadDatabase(".", &db, why, &warnings)) return false;
+  IdentifyScratch scratch;
+  const Identification identified = Identify(db, app.SampleProfile, kRecordBest, scratch);
+  std::error_code ec;
+  *text = SampleRecordText(db, app.SampleProfile, identified,
+                           SampleRecordHeader(db, std::filesystem::current_path(ec).string(), JournalText(sample)));
+  return true;
 }
 
-RecordNote PrintWindowRecord(App& app, const SampleAnalysis& shown,
-                              const std::function<void(std::string_view)>& note) {
+RecordNote PrintWindowRecord(App& app, const std::function<void(std::string_view)>& note) {
   note("Printing the record ...");
   if (!app.machine.printer.Ready()) return Note(false, std::string(kNoPrinterText));
   const std::string protocol = SavedProtocol(app);
   const std::string stem = ProtocolStem(protocol);
-  const std::string text = WindowRecordText(app, shown, stem);
-  std::string message;
+  std::string text, message;
+  if (!WindowRecordText(app, stem, &text, &message)) return Note(false, "Not printed: " + OneScreenLine(message, kNoteWidth));
   const std::string job = protocol.empty() ? std::string("record.txt") : RecordFileName(protocol);
   if (!app.machine.printer.PrintUtf8(job, text, &message))
     return Note(false, "Not printed: " + OneScreenLine(message, kNoteWidth));
@@ -163,19 +107,24 @@ RecordNote PrintWindowRecord(App& app, const SampleAnalysis& shown,
                                : "Record of protocol " + stem + " printed");
 }
 
-RecordNote SaveWindowRecord(App& app, const SampleAnalysis& shown) {
+RecordNote SaveWindowRecord(App& app) {
   std::string protocol = SavedProtocol(app);
   const bool ask = protocol.empty();
   if (ask) protocol = AskAndSaveProtocol(app);
   if (protocol.empty()) return Note(false, "Not saved: no protocol number given");
   const std::string stem = ProtocolStem(protocol);
   const std::string file = RecordFileName(protocol);
-  const std::string text = WindowRecordText(app, shown, stem);
-  // Records follow one another, the newest last, a form feed between two.
-  std::string before;
-  const bool follows = ReadTextFile(file, &before) == 0 && !before.empty();
+  std::string text, why;
+  if (!WindowRecordText(app, stem, &text, &why))
+    return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + "no record: " + OneScreenLine(why, kNoteWidth));
+  // Records follow one another, the newest last, a form feed between two
+  // (on a line of its own, also after a file that lost its last line end).
+  std::string before, tail;
+  if (ReadTextFile(file, &before) == 0 && !before.empty())
+    tail = (before.back() == '\n' ? "" : "\n") + std::string(kRecordSeparator);
+  tail += text;
   const std::string what = ask ? "Protocol " + stem + " saved; record " : std::string("Record ");
-  if (int err = AppendFileAtomic(file, follows ? std::string(kRecordSeparator) + text : text); err != 0)
+  if (int err = AppendFileAtomic(file, tail); err != 0)
     return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + file + " not written: " + DosErrorText(err));
   Journal(app, RecordEntry(stem, "saved to " + file));
   return Note(true, what + "added to " + file);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "views/analysis_window.h"
 
 namespace vemko {
 
@@ -20,18 +19,20 @@ struct RecordNote {
   std::string text;  // code page 857
 };
 
-// The record of app.SampleProfile; `sample` is the protocol number or name
-// (empty: not saved).
-std::string WindowRecordText(App& app, const SampleAnalysis& shown, const std::string& sample);
+// The record of app.SampleProfile, from the database as the tools read it
+// (so that `vemko identify --format record` of the protocol gives the same);
+// `sample` is the protocol number or name (empty: not saved). False, with
+// the reason, when the database cannot be read.
+bool WindowRecordText(App& app, const std::string& sample, std::string* text, std::string* why);
 
 // P: prints the record. `note` shows a line before the printer is asked,
 // since that can take a while.
-RecordNote PrintWindowRecord(App& app, const SampleAnalysis& shown, const std::function<void(std::string_view)>& note);
+RecordNote PrintWindowRecord(App& app, const std::function<void(std::string_view)>& note);
 
 // S: appends the record to "N.REC", asking for the protocol number on row
 // 25 first (as the save of the grid does) when the sample is not saved as
 // it stands.
-RecordNote SaveWindowRecord(App& app, const SampleAnalysis& shown);
+RecordNote SaveWindowRecord(App& app);
 
 // "127.REC" for "127.HST".
 std::string RecordFileName(std::string_view protocol_file);

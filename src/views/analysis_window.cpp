@@ -93,12 +93,12 @@ class AnalysisWindow {
       const std::string key = con_.WaitKey();
       RecordNote note;
       if (key == "p" || key == "P") {
-        note = PrintWindowRecord(app_, sample_, [this](std::string_view text) {
+        note = PrintWindowRecord(app_, [this](std::string_view text) {
           Status(kTextColour, text);
           con_.Flush();
         });
       } else if (key == "s" || key == "S") {
-        note = SaveWindowRecord(app_, sample_);
+        note = SaveWindowRecord(app_);
       } else {
         break;
       }
@@ -227,16 +227,12 @@ SampleAnalysis AnalyseSample(App& app, size_t top_k) {
   // A catalogue of other than 61 tests keeps test t at place count - t:
   // the engine reads place 61 - t.
   std::string sample = app.SampleProfile;
-  out.grid_profiles.reserve(out.bacteria.size());
-  for (const BacteriumEntry& b : out.bacteria) out.grid_profiles.emplace_back(b.profile);
   if (test_count != kEngineTests) {
     sample = EngineProfile(sample, test_count);
     out.remapped.reserve(out.bacteria.size());
     for (BacteriumEntry& b : out.bacteria) b.profile = out.remapped.emplace_back(EngineProfile(b.profile, test_count));
   }
   out.analysis = Analyse(out.bacteria, sample, test_count, top_k);
-  out.sample = std::move(sample);
-  out.test_count = test_count;
   return out;
 }
 

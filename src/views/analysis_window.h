@@ -29,9 +29,6 @@ struct SampleAnalysis {
   std::vector<std::string> names, remapped;
   std::vector<BacteriumEntry> bacteria;
   Analysis analysis;
-  std::string sample;                      // as the engine reads it
-  int test_count = 0;                      // of the catalogue, at most kEngineTests
-  std::vector<std::string> grid_profiles;  // each bacterium's, laid out as the grid keeps the sample
 };
 SampleAnalysis AnalyseSample(App& app, size_t top_k);
 

@@ -73,7 +73,7 @@ class ListBrowser {
         return;
       } else if (key == "\r") {
         if (!HasEntries()) {
-          con_.PlayTone(800, 1);
+          con_.PlayRefusal(800, 1);
           continue;
         }
         con_.PlayTune("b");
@@ -83,7 +83,7 @@ class ListBrowser {
       } else if (keys::IsExtended(key, keys::kF1)) {
         if (!ResultMode()) continue;
         if (!HasEntries()) {
-          con_.PlayTone(800, 1);
+          con_.PlayRefusal(800, 1);
         } else if (write_report_ != nullptr) {
           HandOffReport();
         }
@@ -93,14 +93,14 @@ class ListBrowser {
         if (ResultMode() && HasEntries()) {
           RemoveCurrent();
         } else {
-          con_.PlayTone(800, 1);
+          con_.PlayRefusal(800, 1);
         }
       } else if (IsPageKey(key)) {
         PageMove(key);
       } else if (typing) {
         JumpToTyped(static_cast<unsigned char>(key[0]));
       } else {
-        con_.PlayTone(800, 1);
+        con_.PlayRefusal(800, 1);
       }
     }
   }
@@ -200,7 +200,7 @@ class ListBrowser {
     })
                              : 0;
     if (found == 0) {
-      con_.PlayTone(800, 1);
+      con_.PlayRefusal(800, 1);
       return;
     }
     WriteCurrent(10, 7);

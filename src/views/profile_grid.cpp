@@ -172,7 +172,7 @@ class ProfileGrid {
       } else if (typing) {
         JumpToTyped(static_cast<unsigned char>(key[0]));
       } else {
-        con_.PlayTone(800, 1);
+        con_.PlayRefusal(800, 1);
       }
     }
   }
@@ -222,7 +222,7 @@ class ProfileGrid {
       return std::string_view(app_.tests.entries[t]).substr(0, kEntryWidth - 1);
     });
     if (found == 0) {
-      con_.PlayTone(800, 1);
+      con_.PlayRefusal(800, 1);
       return;
     }
     NormalLine();
@@ -274,7 +274,7 @@ class ProfileGrid {
       WriteThresholdTitle(app_, kChangedThresholdLabel, value);
       TellJournalFailure(app_, journal);
     } else {
-      con_.PlayTone(1000, 1);
+      con_.PlayRefusal(1000, 1);
     }
     con_.DrawWindow(10, 2, 9, 4, 0, 0);
   }

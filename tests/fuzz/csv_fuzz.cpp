@@ -1,7 +1,9 @@
 // Any bytes as CSV (the files of identify and import): the reader ends,
 // each record's line and error column are where they can be, and the
 // records read without error, written again with CsvLine, read back as
-// the same fields.
+// the same fields. The record ends found as the bytes come (how a stream
+// is cut into blocks), byte by byte or at once, are where the reader ends
+// its records, with commas or semicolons.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -25,6 +27,41 @@ std::vector<vemko::cli::CsvRecord> ReadAll(std::string_view data) {
     Check(records.size() <= data.size());
   }
   return records;
+}
+
+// The record ends that CsvRecordEnds finds, byte by byte or at once, cut
+// the text where the reader reads the same records from the parts as from
+// the whole (a stream is read a block of whole records at a time).
+void CheckRecordEnds(std::string_view data, char separator) {
+  using namespace vemko::cli;
+  const size_t start = data.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  std::vector<size_t> at_once, by_byte;
+  CsvRecordEnds whole(separator);
+  Check(whole.Scan(data, start, true, &at_once) == data.size());
+  CsvRecordEnds coming(separator);
+  size_t from = start;
+  for (size_t n = start; n <= data.size(); ++n) from = coming.Scan(data.substr(0, n), from, false, &by_byte);
+  coming.Scan(data, from, true, &by_byte);
+  Check(by_byte == at_once);
+
+  auto same = [](const CsvRecord& a, const CsvRecord& b) {
+    return a.line == b.line && a.fields == b.fields && a.error == b.error && a.error_column == b.error_column;
+  };
+  std::vector<CsvRecord> in_one;
+  CsvReader reader(data, separator);
+  for (CsvRecord r; reader.Next(&r);) in_one.push_back(r);
+  std::vector<CsvRecord> in_parts;
+  int line = 1;
+  size_t previous = start;
+  at_once.push_back(data.size());
+  for (size_t end : at_once) {
+    CsvReader part(data.substr(previous, end - previous), separator, line);
+    for (CsvRecord r; part.Next(&r);) in_parts.push_back(r);
+    line = part.line();
+    previous = end;
+  }
+  Check(in_parts.size() == in_one.size());
+  for (size_t i = 0; i < in_one.size(); ++i) Check(same(in_parts[i], in_one[i]));
 }
 
 }  // namespace
@@ -51,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     good.push_back(r.fields);
     again += CsvLine(r.fields);
   }
+
+  CheckRecordEnds(bytes, ',');
+  CheckRecordEnds(bytes, ';');
 
   std::vector<CsvRecord> back = ReadAll(again);
   Check(back.size() == good.size());

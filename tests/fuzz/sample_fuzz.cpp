@@ -3,7 +3,8 @@
 // Turkish name and two names that differ only in letter case. Each row is
 // refused with its reason or gives a whole profile of the grid's codes
 // (never a value for a test no header can name); a profile written again
-// as CSV, and as a protocol line, reads back the same.
+// as CSV, and as a protocol line, reads back the same; and the file read as
+// a stream in small blocks gives what the whole text gives.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(back.size() == 1 && back[0].error.empty());
       Check(back[0].id == item.id && back[0].sample == item.sample);
     }
+  }
+
+  // The same bytes as a file, read a few rows and bytes a block.
+  static const std::filesystem::path file = vemko::fuzz::ScratchDir("vemko-sample") / "in.csv";
+  Put(file, bytes);
+  std::vector<SampleItem> whole;
+  std::string whole_error;
+  const bool read = ReadSampleCsv(bytes, file.string(), db, &whole, &whole_error);
+  SampleReader stream(db, file.string(), /*block_bytes=*/16, /*block_rows=*/3);
+  std::vector<SampleItem> block, streamed;
+  while (stream.Next(&block)) streamed.insert(streamed.end(), block.begin(), block.end());
+  Check(stream.refusal() == whole_error);
+  if (read) {
+    Check(streamed.size() == whole.size());
+    for (size_t i = 0; i < whole.size(); ++i)
+      Check(streamed[i].id == whole[i].id && streamed[i].where == whole[i].where &&
+            streamed[i].sample == whole[i].sample && streamed[i].error == whole[i].error);
+  } else {
+    Check(streamed.size() == 1 && streamed[0].input_refused && streamed[0].error == whole_error);
   }
 
   SampleItem protocol = ReadProtocolSample(bytes, "dir/7.HST", db);

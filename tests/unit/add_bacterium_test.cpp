@@ -461,7 +461,9 @@ TEST_F(AddBacteriumTest, AStopAfterAnyStepIsFinishedAtTheNextStart) {
       EXPECT_EQ(notice, "");
       bool before = ReadFile("index") == index && ReadFile("bak.bak") == bak && !FileExists("3.bak");
       bool whole = ReadFile("index") == after_index && ReadFile("bak.bak") == after_bak;
-      EXPECT_TRUE(before || (whole && !stopped));
+      // A stop in the journal's line, which comes once the addition is
+      // whole and its intent gone, leaves the addition whole.
+      EXPECT_TRUE(before || (whole && (!stopped || all_written)));
     }
     EXPECT_FALSE(FileExists("add.vemko-intent"));
     if (!stopped) break;

@@ -258,7 +258,9 @@ TEST(Analysis, EqualGainsGoInCatalogueOrder) {
       for (const NextTest& t : result.next_tests) tests.push_back(t.test);
       EXPECT_EQ(tests, c.next_tests);
       ASSERT_EQ(result.next_tests.size(), 3u);
-      if (!c.best) EXPECT_EQ(result.next_tests[0].gain, result.next_tests[2].gain);
+      if (!c.best) {
+        EXPECT_EQ(result.next_tests[0].gain, result.next_tests[2].gain);
+      }
     }
   }
 }

@@ -13,8 +13,9 @@
 namespace vemko {
 namespace {
 
-// The order as the screen reaches it: the candidate lines (similarity,
-// "%", 34 characters of the name) through "sort/R", then by the number.
+// The order as the DOS program reached it: the candidate lines
+// (similarity, "%", 34 characters of the name) through "sort/R", then by
+// the number.
 std::vector<uint32_t> ScreenOrder(const std::vector<std::string>& names, const std::vector<int>& similarity,
                                   float threshold) {
   struct Line {

@@ -10,7 +10,7 @@
 
 #include "app/loading.h"
 #include "database/database.h"
-#include "cli/identification.h"
+#include "database/sample_identification.h"
 #include "cli/subcommands.h"
 #include "fake_platform.h"
 #include "identify/rank.h"

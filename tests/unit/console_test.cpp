@@ -344,5 +344,40 @@ TEST_F(ConsoleTest, ErrorSignalIsFiveTicksOf1400Hz) {
   EXPECT_EQ(display.bells, 1);
 }
 
+// With the sound off the cues that mean "refused" or "error" flash the
+// screen, once each, instead of sounding; every other cue stays silent, and
+// a tune's settings carry on to the next tune all the same.
+TEST(ConsoleCues, RefusalsFlashWhenNothingSounds) {
+  for (bool audible : {true, false}) {
+    SCOPED_TRACE(audible);
+    NullDisplay display;
+    ScriptedKeys keys;
+    RecordingSink sink;
+    sink.audible = audible;
+    Console con(display, keys, sink);
+    con.PlayRefusal(800, 1);
+    con.PlayRefusal(1000, 1);
+    con.ErrorSignal();
+    con.PlayErrorTune("t180 l20 ab");
+    // Its tempo and length stay for the next tune.
+    EXPECT_EQ(con.tune_settings().tempo, 180);
+    EXPECT_EQ(con.tune_settings().length, 20);
+    con.PlayTone(400, 1);  // not a refusal
+    con.PlayTune("o0 l28 t180 a o4");
+    EXPECT_EQ(display.flashes, audible ? 0 : 4);
+    EXPECT_EQ(display.bells, 0);
+    if (audible) {
+      ASSERT_EQ(sink.events.size(), 1u + 1 + 5 + 2 + 1 + 1);
+      EXPECT_EQ(sink.events[0].frequency, 800);
+      EXPECT_EQ(sink.events[1].frequency, 1000);
+      EXPECT_EQ(sink.events[2].frequency, 1400);
+    } else {
+      // The sink gets only the cues that are not refusals.
+      ASSERT_EQ(sink.events.size(), 2u);
+      EXPECT_EQ(sink.events[0].frequency, 400);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vemko

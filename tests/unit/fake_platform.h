@@ -77,16 +77,20 @@ inline std::string Ext(char scan) { return std::string{'\0', scan}; }
 class RecordingSink : public ToneSink {
  public:
   void Play(const ToneEvent& tone) override { events.push_back(tone); }
+  bool Audible() const override { return audible; }
   std::vector<ToneEvent> events;
+  // False: as with the sound off, the tones go nowhere.
+  bool audible = true;
 };
 
 class NullDisplay : public Display {
  public:
   void Present(const Screen&, const CursorInfo&) override { ++frames; }
   void Bell() override { ++bells; }
+  void Flash() override { ++flashes; }
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
-  int frames = 0, bells = 0, suspends = 0, resumes = 0;
+  int frames = 0, bells = 0, flashes = 0, suspends = 0, resumes = 0;
 };
 
 class FakeRunner : public ProcessRunner {

@@ -205,5 +205,31 @@ TEST(IdentificationRecord, LabLines) {
   for (const auto& c : cases) EXPECT_EQ(LabLines(c.bytes), c.lines) << c.what;
 }
 
+// A verdict that the background class lowered says so under it, as the
+// window does; an atypical strain is named with the verdict.
+TEST(IdentificationRecord, LoweredAndAtypicalVerdicts) {
+  Fixture f;
+  const std::string sample = Profile({{1, kPlus}, {2, kMinus}});
+  Analysis a = Analyse(f.entries, sample, kEngineTests, 5);
+  RecordSources s;
+  s.header = FixedHeader();
+  s.sample = sample;
+  s.test_count = kEngineTests;
+  s.analysis = &a;
+  s.threshold = 80;
+  s.test_name = [&f](int t) { return f.TestName(t); };
+  s.bacterium_name = [&f](size_t b) { return f.names[b]; };
+  a.verdict = Verdict::kAcceptable;
+  a.verdict_by_w = Verdict::kGood;
+  a.atypical = true;
+  const std::string text = IdentificationRecordText(s);
+  EXPECT_NE(text.find("Verdict:    Acceptable identification, atypical strain (2 tests used)\n            " +
+                      std::string(kLoweredText) + "\n"),
+            std::string::npos)
+      << text;
+  a.verdict_by_w = a.verdict;
+  EXPECT_EQ(IdentificationRecordText(s).find(std::string(kLoweredText)), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vemko

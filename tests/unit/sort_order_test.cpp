@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/line_origins.h"
 #include "app/outside_commands.h"
 #include "fake_platform.h"
 #include "upkeep/encyclopedia.h"
@@ -181,17 +180,6 @@ TEST(SortOrderAgainstReference, NameListKeepsEachRecordWithItsName) {
       EXPECT_EQ(app.table.RecordOf(j), 1000 + expected[j]) << j;
     }
   }
-}
-
-// Equal lines go to their entries in order; a line of no entry, or one
-// more often than there are entries, gets none.
-TEST(LineOrigins, EqualLinesInTheirOrderAndStraysGetNone) {
-  const std::vector<std::string> entries = {"", "b", "a", "b", "c", "B"};
-  LineOrigins origins(5, [&](int i) -> std::string_view { return entries[static_cast<size_t>(i)]; });
-  const std::pair<const char*, int> takes[] = {
-      {"b", 1}, {"B", 5}, {"b", 3}, {"b", 0}, {"a", 2}, {"x", 0}, {"", 0}, {"c", 4}, {"c", 0},
-  };
-  for (auto [line, entry] : takes) EXPECT_EQ(origins.Take(line), entry) << line;
 }
 
 }  // namespace

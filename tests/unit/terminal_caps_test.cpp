@@ -65,6 +65,31 @@ TEST(TerminalCaps, TerminalTypesGetWhatTheySupport) {
   }
 }
 
+// The visible bell in its pieces, the entry's delays kept between them
+// (short, as a tone of the DOS program was); none where the entry has none.
+TEST(TerminalCaps, FlashOfTheEntry) {
+  using Part = TerminalCaps::FlashPart;
+  struct Case {
+    const char* term;
+    std::vector<Part> flash;
+  } cases[] = {
+      {"xterm-256color", {{"\x1b[?5h", 100}, {"\x1b[?5l", 0}}},
+      {"linux", {{"\x1b[?5h", 200}, {"\x1b[?5l", 0}}},
+      {"tmux-256color", {{"\x1bg", 0}}},
+      {"vt100", {}},
+      {"ansi", {}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ReadTerminfo(c.term)) << c.term;
+    EXPECT_EQ(CapsOf(c.term).flash, c.flash) << c.term;
+  }
+  TerminfoEntry slow;
+  slow.strings["cup"] = "\x1b[%i%p1%d;%p2%dH";
+  slow.strings["flash"] = "\x1b[?5h$<5000/>\x1b[?5l$<20>";
+  EXPECT_EQ(DeriveTerminalCaps("slow", &slow, nullptr, nullptr).flash,
+            (std::vector<Part>{{"\x1b[?5h", 200}, {"\x1b[?5l", 20}}));
+}
+
 TEST(TerminalCaps, KeysOfTheEntry) {
   TerminalCaps linux = CapsOf("linux");
   EXPECT_EQ(Key(linux, "\x1b[[A"), std::string("\0;", 2));  // F1

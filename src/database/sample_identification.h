@@ -1,6 +1,7 @@
-// One sample identified as the screens identify it, without them: the
-// similarity ranking of the candidate window (same pass, same threshold,
-// same order) and the probabilistic analysis of the engine.
+// One sample identified against the database as the screens identify it:
+// the similarity ranking of the candidate window (same pass, same
+// threshold, same order) and the probabilistic analysis of the engine. The
+// tools identify with it, and so does the analysis window's record.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include "database/database.h"
 #include "engine/analysis.h"
 
-namespace vemko::cli {
+namespace vemko {
 
 struct SimilarityHit {
   size_t bacterium;  // into db.bacteria
@@ -37,4 +38,4 @@ struct IdentifyScratch {
 // scores (SIZE_MAX: all).
 Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch);
 
-}  // namespace vemko::cli
+}  // namespace vemko

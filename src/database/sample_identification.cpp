@@ -1,10 +1,10 @@
-#include "cli/identification.h"
+#include "database/sample_identification.h"
 
 #include <span>
 
 #include "engine/similarity.h"
 
-namespace vemko::cli {
+namespace vemko {
 
 Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch) {
   Identification out;
@@ -20,4 +20,4 @@ Identification Identify(const Database& db, std::string_view sample, size_t top_
   return out;
 }
 
-}  // namespace vemko::cli
+}  // namespace vemko
