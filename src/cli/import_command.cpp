@@ -89,6 +89,8 @@ int RunImport(int argc, char** argv) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   const std::string& file = opt.arguments[0];
 
+  // What killed imports and inits left for this folder goes first.
+  RemoveStagedLeftovers(dir);
   if (std::string problem = TargetProblem(dir); !problem.empty()) {
     Message("import", problem);
     return kRefused;

@@ -122,6 +122,8 @@ std::string CopySampleDatabase(const std::string& sample, const std::string& tar
   fs::path to = fs::absolute(target, ec).lexically_normal();
   if (ec) return "cannot use " + target + ": " + ec.message();
   if (!to.has_filename()) to = to.parent_path();
+  // What killed imports and inits left for this folder goes first.
+  RemoveStagedLeftovers(to.string());
   if (fs::exists(fs::symlink_status(to, ec))) {
     if (!fs::is_directory(to, ec)) return target + " exists and is not a directory";
     if (!fs::is_empty(to, ec)) return target + " is not empty; give a new directory";

@@ -68,7 +68,8 @@ std::string JournalLine(const JournalEntry& entry, std::string_view time, std::s
 }
 
 int AppendJournal(const JournalEntry& entry, std::string_view dir) {
-  return AppendLine(dir, kJournalFile, JournalLine(entry, JournalTime(std::time(nullptr)), JournalUser()));
+  // Made like "index": a lab's shared folder keeps its group and mode.
+  return AppendLine(dir, kJournalFile, JournalLine(entry, JournalTime(std::time(nullptr)), JournalUser()), "index");
 }
 
 std::string JournalNameOf(int record) {

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -333,16 +335,48 @@ int AppendFileAtomic(std::string_view name, std::string_view tail) {
   return WriteFileAtomic(name, old);
 }
 
-int AppendLine(std::string_view dir, std::string_view name, std::string_view line) {
+int AppendLine(std::string_view dir, std::string_view name, std::string_view line, std::string_view like) {
   if (!PlainName(name) || dir.find('\0') != std::string_view::npos) return 64;
   const std::string path = DataPath(dir, name);
   int fd = -1;
-  if (StepBegins(WriteStep::kOpen, path))
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  bool made = false;
+  if (StepBegins(WriteStep::kOpen, path)) {
+    // What is there, through a link too; non-blocking, so that a pipe put
+    // in its place cannot hang the open.
+    constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    fd = ::open(path.c_str(), kAppend);
+    struct stat link;
+    if (fd < 0 && errno == ENOENT && ::lstat(path.c_str(), &link) != 0) {
+      fd = ::open(path.c_str(), kAppend | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+      made = fd >= 0;
+      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kAppend | O_NOFOLLOW);
+    } else if (fd < 0 && errno == ENOENT) {
+      errno = ENOENT;  // a link that leads nowhere: nothing made at its end
+    }
+  }
   if (!StepEnds(fd >= 0)) {
     int err = errno;
     if (fd >= 0) ::close(fd);
     return DosErrorFromErrno(err);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return 75;
+  }
+  if (made) {
+    struct stat model;
+    const std::string like_path = like.empty() ? std::string() : DataPath(dir, like);
+    if (!like_path.empty() && ::stat(like_path.c_str(), &model) == 0 && S_ISREG(model.st_mode)) {
+      if (::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
+        // Not one of this process's groups: the file keeps its own.
+      }
+      ::fchmod(fd, model.st_mode & 0666);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
   }
   // One write of the whole line: the file never holds part of one.
   int err = 0;
@@ -369,6 +403,143 @@ int AppendLine(std::string_view dir, std::string_view name, std::string_view lin
   return static_cast<size_t>(n) == line.size() ? 0 : 61;
 }
 
+namespace {
+
+constexpr std::string_view kStagedMark = ".vemko-new-";
+constexpr std::string_view kWholeMark = ".whole";
+
+// The files (and nothing else) of a folder of ours, then the folder.
+void RemoveStaged(const std::string& folder) {
+  if (DIR* d = ::opendir(folder.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+    for (const std::string& n : names) {
+      const std::string file = folder + "/" + n;
+      struct stat st;
+      if (::lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+      if (StepBegins(WriteStep::kRemove, file)) StepEnds(::unlink(file.c_str()) == 0);
+    }
+  }
+  if (StepBegins(WriteStep::kRemove, folder)) StepEnds(::rmdir(folder.c_str()) == 0);
+}
+
+// Moves every file of a whole folder up into `place`, never over a file
+// that is there, then removes the folder: 0 or the DOS code. With
+// `take_back`, a failure moves the files moved so far back down.
+int MoveUp(const std::string& whole, const std::string& place, bool take_back) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(whole.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string_view n = e->d_name;
+      if (n != "." && n != "..") names.emplace_back(n);
+    }
+    ::closedir(d);
+  } else {
+    return DosErrorFromErrno(errno);
+  }
+  // "index" last: until it is there, the folder holds no list of bacteria.
+  std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n != "index"; });
+  size_t done = 0;
+  int err = 0;
+  for (; done < names.size(); ++done) {
+    const std::string from = whole + "/" + names[done], to = place + "/" + names[done];
+    if (!StepBegins(WriteStep::kRename, to)) {
+      err = DosErrorFromErrno(errno);
+      break;
+    }
+    int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      moved = ::link(from.c_str(), to.c_str());
+      if (moved == 0) ::unlink(from.c_str());
+    }
+    if (!StepEnds(moved == 0)) {
+      err = DosErrorFromErrno(errno);
+      break;
+    }
+  }
+  if (err != 0) {
+    while (take_back && done-- > 0) {
+      const std::string back = place + "/" + names[done];
+      if (StepBegins(WriteStep::kRename, back)) StepEnds(::rename(back.c_str(), (whole + "/" + names[done]).c_str()) == 0);
+    }
+    return err;
+  }
+  if (!StepBegins(WriteStep::kRemove, whole) || !StepEnds(::rmdir(whole.c_str()) == 0))
+    return DosErrorFromErrno(errno);
+  return SyncDirectory(place);
+}
+
+// The PID in a staged folder's name after its mark ("PID-XXXXXX"), 0 where
+// it holds none (a name of an older Vemko), -1 where it is no such name.
+long StagedPid(std::string_view rest) {
+  if (rest.size() == 6) return 0;  // mkdtemp's six characters alone
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 < 6) return -1;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 100'000'000) return -1;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Whether the run that made a staged folder has ended.
+bool RunEnded(long pid) { return pid == 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH); }
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+}  // namespace
+
+void RemoveStagedLeftovers(const std::string& where) {
+  std::string place = where;
+  while (place.size() > 1 && place.back() == '/') place.pop_back();
+  const std::string base = place.substr(place.rfind('/') == std::string::npos ? 0 : place.rfind('/') + 1);
+  const std::string folder = FolderOf(place);
+  // Beside it: ".NAME.vemko-new-…", and the names older Vemkos gave.
+  for (std::string_view mark : {kStagedMark, std::string_view(".vemko-import-"), std::string_view(".vemko-init-")}) {
+    const std::string prefix = "." + base + std::string(mark);
+    for (const std::string& n : FolderNames(folder)) {
+      if (n.rfind(prefix, 0) != 0) continue;
+      const long pid = StagedPid(std::string_view(n).substr(prefix.size()));
+      const std::string path = (folder == "." ? "" : folder + "/") + n;
+      if (pid >= 0 && (mark == kStagedMark || pid == 0) && RunEnded(pid) && IsFolder(path)) RemoveStaged(path);
+    }
+  }
+  // Inside it: a fill cut short.
+  if (!IsFolder(place)) return;
+  const std::string prefix(kStagedMark);
+  for (const std::string& n : FolderNames(place)) {
+    if (n.rfind(prefix, 0) != 0) continue;
+    std::string_view rest = std::string_view(n).substr(prefix.size());
+    const bool whole = rest.size() > kWholeMark.size() && rest.substr(rest.size() - kWholeMark.size()) == kWholeMark;
+    if (whole) rest.remove_suffix(kWholeMark.size());
+    const long pid = StagedPid(rest);
+    const std::string path = place + "/" + n;
+    if (pid <= 0 || !RunEnded(pid) || !IsFolder(path)) continue;
+    if (whole) {
+      MoveUp(path, place, /*take_back=*/false);
+    } else {
+      RemoveStaged(path);
+    }
+  }
+}
+
 int StagedFolder::Begin(const std::string& place) {
   Abandon();
   placed_ = false;
@@ -376,7 +547,10 @@ int StagedFolder::Begin(const std::string& place) {
   while (place_.size() > 1 && place_.back() == '/') place_.pop_back();
   const std::string base = place_.substr(place_.rfind('/') == std::string::npos ? 0 : place_.rfind('/') + 1);
   const std::string folder = FolderOf(place_);
-  std::string name = (folder == "." ? "" : folder + "/") + "." + base + ".vemko-new-XXXXXX";
+  const std::string mark = std::string(kStagedMark) + std::to_string(::getpid()) + "-XXXXXX";
+  // A folder that is there is kept: the new one is made inside it.
+  inside_ = IsFolder(place_);
+  std::string name = inside_ ? place_ + "/" + mark : (folder == "." ? "" : folder + "/") + "." + base + mark;
   if (!StepBegins(WriteStep::kMakeFolder, name)) return DosErrorFromErrno(errno);
   const bool made = ::mkdtemp(name.data()) != nullptr;
   if (!StepEnds(made)) {
@@ -414,10 +588,21 @@ int StagedFolder::Add(std::string_view name, std::string_view bytes, unsigned mo
 int StagedFolder::Place() {
   if (path_.empty()) return 52;
   if (int err = SyncDirectory(path_); err != 0) return err;
+  if (inside_) {
+    // Whole: the rename says so to a run that finds it cut short.
+    const std::string whole = path_ + std::string(kWholeMark);
+    if (!StepBegins(WriteStep::kRename, whole) || !StepEnds(::rename(path_.c_str(), whole.c_str()) == 0))
+      return DosErrorFromErrno(errno);
+    path_ = whole;
+    if (int err = SyncDirectory(place_); err != 0) return err;
+    // The files go up; after a failure, those moved go back and all goes.
+    const int err = MoveUp(whole, place_, /*take_back=*/true);
+    placed_ = err == 0;
+    return err;
+  }
   mode_t mask = ::umask(0);
   ::umask(mask);
   if (::chmod(path_.c_str(), 0777 & ~mask) != 0) return DosErrorFromErrno(errno);
-  // A rename replaces an empty folder in the same step.
   if (!StepBegins(WriteStep::kRename, place_) || !StepEnds(::rename(path_.c_str(), place_.c_str()) == 0))
     return DosErrorFromErrno(errno);
   placed_ = true;
@@ -429,19 +614,7 @@ int StagedFolder::Place() {
 
 void StagedFolder::Abandon() {
   if (path_.empty() || placed_) return;
-  if (DIR* d = ::opendir(path_.c_str())) {
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-      std::string_view n = e->d_name;
-      if (n != "." && n != "..") names.emplace_back(n);
-    }
-    ::closedir(d);
-    for (const std::string& n : names) {
-      const std::string file = path_ + "/" + n;
-      if (StepBegins(WriteStep::kRemove, file)) StepEnds(::unlink(file.c_str()) == 0);
-    }
-  }
-  if (StepBegins(WriteStep::kRemove, path_)) StepEnds(::rmdir(path_.c_str()) == 0);
+  RemoveStaged(path_);
   path_.clear();
 }
 

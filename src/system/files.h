@@ -65,13 +65,20 @@ int AppendFileAtomic(std::string_view name, std::string_view tail);
 // Appends one whole line to the file `name` of the folder `dir` (the data
 // directory when empty), made when missing: one write on a file opened for
 // appending, so that a reader, or a process killed meanwhile, sees whole
-// lines only. A line cut short by a full disk is 61.
-int AppendLine(std::string_view dir, std::string_view name, std::string_view line);
+// lines only. A line cut short by a full disk is 61. A symbolic link to a
+// file (a journal shared from another folder) is written through; nothing
+// is made through a link that leads nowhere. A file that is made gets the
+// mode and group of the file `like` of the folder where there is one (so
+// that a lab's group-writable folder stays group-writable).
+int AppendLine(std::string_view dir, std::string_view name, std::string_view line, std::string_view like = {});
 
 // A new folder built beside its place under a name of its own, file by
 // file, and put in its place in one rename when whole, so that the place
 // holds no folder or the whole one. One not put in place is removed, with
-// what it holds, when the StagedFolder ends.
+// what it holds, when the StagedFolder ends. Where the place is an empty
+// folder already (one the user made, a mount point), that folder is kept
+// and filled: the files are made in a folder inside it, which is marked
+// whole by a rename once they all are, and then moved up one by one.
 class StagedFolder {
  public:
   StagedFolder() = default;
@@ -79,7 +86,8 @@ class StagedFolder {
   StagedFolder(const StagedFolder&) = delete;
   StagedFolder& operator=(const StagedFolder&) = delete;
 
-  // Makes it beside `place` (".NAME.vemko-new-XXXXXX" in the same folder).
+  // Makes it beside `place` (".NAME.vemko-new-PID-XXXXXX" in the same
+  // folder), or inside it where it is a folder (".vemko-new-PID-XXXXXX").
   int Begin(const std::string& place);
   const std::string& path() const { return path_; }
   // A new file in it with `mode` (less the umask), written and flushed.
@@ -94,7 +102,15 @@ class StagedFolder {
  private:
   std::string place_, path_;
   bool placed_ = false;
+  bool inside_ = false;  // filling a folder that is there
 };
+
+// What killed runs of StagedFolder left for `place`, by their names and
+// only where the process that made them has ended: folders beside it are
+// removed with the files they hold; inside it, a folder not yet whole is
+// removed and a whole one is moved up as its run would have. Import and
+// init call it before they look at their place.
+void RemoveStagedLeftovers(const std::string& place);
 
 int RemoveDataFile(std::string_view name);
 // Refuses (58) when `to` exists.

@@ -73,6 +73,70 @@ for step in $(seq 1 20); do
     "$([ "$status" = 137 ] && [ "$content" != broken ] && echo yes || echo "status $status, $content")"
 done
 rm -f killed.csv.vemko-new
+# --- import and init into an empty folder: the folder kept, filled ---
+"$VEMKO_BIN" export --data "$D" >sample.csv
+mkdir empty
+chmod 750 empty
+touch -d '2001-02-03' empty
+inode="$(stat -c %i empty)"
+"$VEMKO_BIN" import --data empty sample.csv 2>/dev/null
+e2e_check "import into an empty folder: the same folder, its mode, filled" "0 $inode 750 same" \
+  "$? $(stat -c '%i %a' empty) $(cmp -s "$D/index" empty/index && echo same)"
+mkdir empty2
+chmod 700 empty2
+inode="$(stat -c %i empty2)"
+"$VEMKO_BIN" init empty2 >/dev/null 2>&1
+e2e_check "init into an empty folder: the same folder, its mode, filled" "0 $inode 700 same" \
+  "$? $(stat -c '%i %a' empty2) $(cmp -s "$D/index" empty2/index && echo same)"
+if [ "$(id -u)" = 0 ] && mkdir mnt && mount -t tmpfs -o size=4m tmpfs mnt 2>/dev/null; then
+  "$VEMKO_BIN" import --data mnt sample.csv 2>mnt.err
+  e2e_check "import into an empty mount point: filled, still mounted" "0 yes same" \
+    "$? $(mountpoint -q mnt && echo yes) $(cmp -s "$D/index" mnt/index && echo same)"
+  umount -l mnt
+  # A full disk at any file: nothing left, as it says.
+  mkdir small
+  mount -t tmpfs -o size=64k tmpfs small
+  "$VEMKO_BIN" import --data small/new sample.csv 2>small.err
+  e2e_check "import on a full disk: refused, nothing left" "1 ." \
+    "$? $(cd small && ls -A | tr '\n' ' ')."
+  e2e_check "import on a full disk: says so" yes "$(grep -q 'nothing was written' small.err && echo yes)"
+  umount -l small
+else
+  echo "skip: cannot mount a tmpfs here (needs root); the mount point and the full disk are not tried"
+fi
+
+# --- killed imports and inits: leftovers removed by the next one ---
+# A small database keeps the kill points few.
+printf 'name,Indole,Citrate\nAlpha,5,95\nBeta,95,5\nGamma,50,50\n' >small.csv
+"$VEMKO_BIN" import --data small.want small.csv 2>/dev/null
+whole() { cmp -s small.want/index "$1/index" && cmp -s small.want/3.bak "$1/3.bak" && [ -e "$1/journal.txt" ]; }
+import_kills=0
+for step in $(seq 1 200); do
+  rm -rf killed
+  { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" import --data killed small.csv; status=$?; } 2>/dev/null
+  [ "$status" = 0 ] && break
+  import_kills=$((import_kills + 1))
+  state="$([ -e killed ] && { whole killed && echo whole || echo part; } || echo none)"
+  [ "$state" = part ] && e2e_check "import killed before step $step: no folder or the whole one" "none or whole" "$state"
+  # Into a folder that is there: the next import finds it empty again, or
+  # finishes the fill that was cut short.
+  rm -rf fill && mkdir fill
+  { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" import --data fill small.csv; } 2>/dev/null
+  "$VEMKO_BIN" import --data fill small.csv 2>/dev/null
+  state="$(whole fill && echo whole || echo part) $(ls -A fill | grep -c vemko-new)"
+  e2e_check "a fill killed before step $step, then the next import: the whole database" "whole 0" "$state"
+done
+e2e_check "import runs through after its kill points" "0" "$status"
+e2e_check "the next imports left nothing beside" "" "$(ls -a | grep '\.vemko-new-')"
+rm -rf killed
+{ VEMKO_FAULT_KILL_AT=12 "$VEMKO_BIN" import --data killed small.csv; } 2>/dev/null
+e2e_check "a killed import leaves its folder beside" yes "$(ls -a | grep -q '^\.killed\.vemko-' && echo yes)"
+"$VEMKO_BIN" import --data killed small.csv 2>/dev/null
+e2e_check "the next import into that folder removes it" "0 " "$? $(ls -a | grep '^\.killed\.vemko-')"
+{ VEMKO_FAULT_KILL_AT=30 "$VEMKO_BIN" init killed2 >/dev/null 2>&1; } 2>/dev/null
+"$VEMKO_BIN" init killed2 >/dev/null 2>&1
+e2e_check "the next init removes a killed init's leftover" "0 " "$? $(ls -a | grep '^\.killed2\.vemko-')"
+echo "table: killed before each write step: import, into a new folder and into an empty one | $import_kills kill points each | no folder or the whole one; the next import removes the leftover or finishes the fill"
 echo "table: export --output into a pipe, a FIFO, a device, a link, a 0600 file of another owner, a read-only file, a folder | 9 | written into, or through; mode and owner kept; read-only and folder refused"
 echo "table: killed before each write step: export --output | $kills kill points | the old file or the new"
 e2e_finish

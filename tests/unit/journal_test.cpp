@@ -3,6 +3,7 @@
 #include "database/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -128,6 +129,44 @@ TEST(JournalFile, AShortWriteIsReported) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 61) << "a line cut short is reported as a full disk";
+}
+
+// In a lab's shared folder: the journal is made with the group and mode of
+// "index", and one that is a link to a shared journal is written through.
+TEST(JournalFile, MadeLikeIndexAndWrittenThroughALink) {
+  test::TempDataDir dir;
+  WriteFile("index", " 1 \r\n A");
+  ASSERT_EQ(::chmod("index", 0664), 0);
+  // A group other than this process's, where the system lets us give one.
+  const gid_t group = ::getegid() == 0 ? 65534 : ::getegid();
+  const bool other_group = ::chown("index", static_cast<uid_t>(-1), group) == 0 && group != ::getegid();
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(AppendJournal({"add", 1, "A", {}}), 0);
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat("journal.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  if (other_group) {
+    EXPECT_EQ(st.st_gid, group);
+  }
+  // An existing journal keeps its own.
+  ASSERT_EQ(::chmod("journal.txt", 0600), 0);
+  EXPECT_EQ(AppendJournal({"add", 2, "B", {}}), 0);
+  ASSERT_EQ(::stat("journal.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  std::filesystem::create_directory("shared");
+  std::filesystem::rename("journal.txt", "shared/journal.txt");
+  std::filesystem::create_symlink("shared/journal.txt", "journal.txt");
+  EXPECT_EQ(AppendJournal({"add", 3, "C", {}}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("journal.txt"));
+  const std::string shared = ReadFile("shared/journal.txt");
+  EXPECT_EQ(std::count(shared.begin(), shared.end(), '\n'), 3) << shared;
+  EXPECT_NE(shared.find("\tadd\t3\tC\n"), std::string::npos);
+  // Nothing is made at the end of a link that leads nowhere.
+  std::filesystem::remove("shared/journal.txt");
+  EXPECT_EQ(AppendJournal({"add", 4, "D", {}}), 53);
+  EXPECT_FALSE(std::filesystem::exists("shared/journal.txt"));
 }
 
 // The screens write their line after the change, and a journal that
