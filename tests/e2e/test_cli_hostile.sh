@@ -11,13 +11,14 @@ D="$E2E_DATA"
 W="$E2E_WORK"
 cd "$W" || exit 1
 
-# Bytes that act on a terminal: C0 controls but the line feed, DEL, and
-# the C1 controls as UTF-8; prints how many.
+# Bytes that act on a terminal: C0 controls but the line feed (and the
+# form feed between two records), DEL, and the C1 controls as UTF-8;
+# prints how many.
 controls() {
   python3 -c '
 import re, sys
 data = open(sys.argv[1], "rb").read()
-print(len(re.findall(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]", data)))' "$1"
+print(len(re.findall(rb"[\x00-\x09\x0b\x0d-\x1f\x7f]|\xc2[\x80-\x9f]", data)))' "$1"
 }
 EVIL=$'\e]0;PWNED\a\e[2J'
 C1=$'\xc2\x9b2J'
@@ -28,7 +29,7 @@ printf 'id,In%sdole\nx,+\n' "$EVIL" >header.csv
 printf 'id,Indole\nx,"%s"\n' "$EVIL" >cell.csv
 cases=0
 for input in ids.csv header.csv cell.csv; do
-  for format in text csv; do
+  for format in text csv record; do
     "$VEMKO_BIN" identify --data "$D" --format "$format" "$input" >out.txt 2>err.txt
     "$VEMKO_BIN" identify --data "$D" --format "$format" - <"$input" >stdin.txt 2>stdin.err
     for f in out.txt err.txt stdin.txt stdin.err; do
@@ -70,7 +71,7 @@ e2e_check "import: the journal stays plain text" "0 7" \
   "$(tr -d '\t' <"new$EVIL/journal.txt" >journal.plain; controls journal.plain) $(awk -F'\t' '{ print NF }' "new$EVIL/journal.txt")"
 
 # --- the folder's name in every tool's output and messages ---
-for format in text csv; do
+for format in text csv record; do
   "$VEMKO_BIN" identify --data "new$EVIL" --format "$format" - >out.txt 2>err.txt <<<$'id,Indole\nx,+'
   e2e_check "identify $format on a hostile folder name: no control byte" "0 0" "$(controls out.txt) $(controls err.txt)"
 done
