@@ -1,6 +1,7 @@
 #include "app/text_file.h"
 
 #include "system/files.h"
+#include "system/line_spans.h"
 
 namespace vemko {
 
@@ -74,17 +75,7 @@ std::string TextFile::ReadLine() {
     failed_ = true;
     return {};
   }
-  size_t end = data_.find('\n', pos_);
-  std::string line;
-  if (end == std::string::npos) {
-    line = data_.substr(pos_);
-    pos_ = data_.size();
-  } else {
-    line = data_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return std::string(NextLine(data_, &pos_));
 }
 
 bool TextFile::Eof() const { return mode_ != Mode::kInput || failed_ || pos_ >= data_.size(); }

@@ -158,4 +158,9 @@ std::string CsvLine(const std::vector<std::string>& fields) {
   return out;
 }
 
+std::string Trimmed(std::string_view text) {
+  size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
+  return a == std::string_view::npos ? std::string() : std::string(text.substr(a, b - a + 1));
+}
+
 }  // namespace vemko::cli

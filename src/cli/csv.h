@@ -62,6 +62,10 @@ class CsvRecordEnds {
 // A field as CSV writes it: quoted when it holds a comma, a quote, a line
 // break or blanks at its ends.
 std::string CsvField(std::string_view text);
+
+// A field without the blanks and tabs around it, as the CSV readers take
+// names, numbers and values.
+std::string Trimmed(std::string_view text);
 // A whole line of fields with its LF.
 std::string CsvLine(const std::vector<std::string>& fields);
 

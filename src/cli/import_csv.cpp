@@ -14,11 +14,6 @@
 namespace vemko::cli {
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  size_t a = text.find_first_not_of(' '), b = text.find_last_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(text.substr(a, b - a + 1));
-}
-
 bool SameWord(std::string_view text, std::string_view word) {
   std::string t = Trimmed(text);
   if (t.size() != word.size()) return false;

@@ -19,11 +19,6 @@
 namespace vemko::cli {
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
-  return a == std::string_view::npos ? std::string() : std::string(text.substr(a, b - a + 1));
-}
-
 std::string Where(const std::string& label, int line) { return label + ":" + std::to_string(line); }
 
 std::string Quoted(std::string_view text) { return QuotedText(text); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "system/files.h"
+#include "system/line_spans.h"
 #include "system/number_format.h"
 #include "system/sha256.h"
 
@@ -26,17 +27,7 @@ std::string LineReader::ReadLine() {
     return {};
   }
   ++line_;
-  size_t end = text.find('\n', pos_);
-  std::string line;
-  if (end == std::string::npos) {
-    line = text.substr(pos_);
-    pos_ = text.size();
-  } else {
-    line = text.substr(pos_, end - pos_);
-    pos_ = end + 1;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return std::string(NextLine(text, &pos_));
 }
 
 int RecordSubscript(double value) {

@@ -9,6 +9,7 @@
 #include "app/outside_commands.h"
 #include "app/text_file.h"
 #include "system/files.h"
+#include "system/line_spans.h"
 #include "system/number_format.h"
 
 namespace vemko {
@@ -92,13 +93,9 @@ void OrderByFrequency(App& app) {
   if (ReadWholeFile("temp", &data) != 0) return;
   std::vector<std::pair<long long, std::string>> lines;
   for (size_t pos = 0; pos < data.size();) {
-    size_t end = data.find('\n', pos);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string line(NextLine(data, &pos));
     long long frequency = LeadingNumber(line);
     lines.emplace_back(frequency, std::move(line));
-    pos = end + 1;
   }
   auto higher = [](const auto& x, const auto& y) { return x.first > y.first; };
   if (std::is_sorted(lines.begin(), lines.end(), higher)) return;

@@ -17,8 +17,13 @@ inline std::string_view LineAt(std::string_view text, LineSpan line) {
   return text.substr(line.start, line.length);
 }
 
-// The lines of a text of at most 4 GB: split at LF, one CR before it
-// dropped; a last line without its end still counts.
+// The line of `text` that starts at *pos (before its end): up to LF, one
+// CR before it dropped, or up to the end; *pos moves past its LF. Every
+// reader of lines splits them here.
+std::string_view NextLine(std::string_view text, size_t* pos);
+
+// The lines of a text of at most 4 GB, as NextLine splits them; a last
+// line without its end still counts.
 std::vector<LineSpan> SplitLineSpans(std::string_view text);
 
 // The lines in the given order, each closed by CR LF.
