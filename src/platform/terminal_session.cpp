@@ -27,6 +27,8 @@ UndoStep g_steps[kMaxSteps];
 volatile sig_atomic_t g_step_count = 0;
 volatile sig_atomic_t g_wanted = 0;  // the program wants the terminal set up
 volatile sig_atomic_t g_resized = 0;
+// Counts the changes of the window size, so that Size asks once per change.
+volatile sig_atomic_t g_size_changes = 0;
 struct termios g_saved_modes, g_raw_modes;
 bool g_have_modes = false;
 int g_in_fd = 0, g_out_fd = 1;
@@ -161,14 +163,19 @@ void OnStop(int) {
   ::sigaction(SIGTSTP, &mine, nullptr);
   if (g_wanted) SetUpAgain();
   g_resized = 1;
+  g_size_changes = g_size_changes + 1;
 }
 
 void OnContinue(int) {
   if (g_wanted) SetUpAgain();
   g_resized = 1;
+  g_size_changes = g_size_changes + 1;
 }
 
-void OnResize(int) { g_resized = 1; }
+void OnResize(int) {
+  g_resized = 1;
+  g_size_changes = g_size_changes + 1;
+}
 
 sigset_t AsyncSignals() {
   sigset_t set;
@@ -233,6 +240,8 @@ TerminalSession::~TerminalSession() { Stop(); }
 void TerminalSession::Start() {
   SignalGuard guard;
   g_wanted = 1;
+  // The window may have changed while another program had the terminal.
+  size_known_ = false;
   if (active()) return;
   if (!g_handlers_installed) {
     InstallHandlers();
@@ -265,14 +274,22 @@ void TerminalSession::Stop() {
 bool TerminalSession::active() const { return g_step_count > 0; }
 
 void TerminalSession::Size(int* rows, int* columns) const {
-  struct winsize ws {};
-  if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    *rows = ws.ws_row;
-    *columns = ws.ws_col;
-  } else {
-    *rows = 25;
-    *columns = 80;
+  // Only a started session hears of the changes.
+  const long changes = g_size_changes;
+  if (!active() || !size_known_ || size_changes_ != changes) {
+    struct winsize ws {};
+    if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows_ = ws.ws_row;
+      columns_ = ws.ws_col;
+    } else {
+      rows_ = 25;
+      columns_ = 80;
+    }
+    size_known_ = true;
+    size_changes_ = changes;
   }
+  *rows = rows_;
+  *columns = columns_;
 }
 
 bool TerminalSession::TakeResize() {

@@ -31,7 +31,8 @@ class TerminalSession {
   int in_fd() const { return in_fd_; }
   int out_fd() const { return out_fd_; }
 
-  // The terminal's size in rows and columns (80x25 when it cannot be asked).
+  // The terminal's size in rows and columns (80x25 when it cannot be asked),
+  // asked once after each change of the window size and each Start.
   void Size(int* rows, int* columns) const;
   // True once after each change of the window size, and after the process
   // was continued: what the terminal shows must be drawn again.
@@ -43,6 +44,9 @@ class TerminalSession {
  private:
   int in_fd_, out_fd_;
   TerminalCaps caps_;
+  mutable bool size_known_ = false;
+  mutable long size_changes_ = 0;
+  mutable int rows_ = 25, columns_ = 80;
 };
 
 }  // namespace vemko
