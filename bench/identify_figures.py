@@ -18,7 +18,7 @@ and 1,000,000 bacteria of 61 tests and the sample sets, then measures:
     python3 bench/identify_figures.py BUILD_DIR [--quick]
 
 --quick uses 2,000 samples for 1. and 2. and 100,000 for 3. The machine's
-load (/proc/loadavg) is printed before and after.
+load (/proc/loadavg) is printed along.
 """
 import os
 import random
@@ -71,10 +71,15 @@ def make_database(folder, n, rng):
     return names, profiles
 
 
-def sample_rows(names, profiles, count, rng, tests=20):
-    """CSV rows: each a bacterium's median strain on about `tests` tests."""
+def sample_rows(names, profiles, count, rng, tests=20, every=1):
+    """CSV rows: each a bacterium's median strain on about `tests` tests; with
+    `every` above 1, only every so many rows, the others without a result."""
     yield ("id," + ",".join(names) + "\n").encode()
+    blank = "," * (TESTS - 1)
     for i in range(count):
+        if i % every:
+            yield ("s%d," % i + blank + "\n").encode()
+            continue
         p = profiles[rng.randrange(len(profiles))]
         cells = [""] * TESTS
         for j in rng.sample(range(TESTS), tests):
@@ -155,14 +160,19 @@ def main():
         tall, _, _ = run([VEMKO, "identify", "--data", db10k, "--format", "json", "--jobs", str(procs), s10k])
         print(f"4. {procs} jobs against one: {t1 / tall:.2f} times as fast ({t1:.2f} s, {tall:.2f} s), "
               f"load {load()}")
-        # 3. peak memory, 15 jobs, streamed from standard input.
+        # 3. peak memory, 15 jobs, streamed from standard input. A million
+        # samples of 20 tests would keep all processors busy for minutes: in
+        # both runs every 100th sample has 20 tests, the others none (each
+        # still ranked by similarity against every bacterium and written).
         jobs = str(min(15, procs))
         cmd = [VEMKO, "identify", "--data", db100k, "--format", "json", "--jobs", jobs, "-"]
-        _, few, _ = run(cmd, feed=sample_rows(names, prof100k, 10000, rng))
-        t, many, out = run(cmd, feed=sample_rows(names, prof100k, n_stream, rng))
-        print(f"3. peak memory, {jobs} jobs, 100,000 bacteria, from standard input: 10,000 samples "
-              f"{few / 1024:.1f} MB, {n_stream:,} samples {many / 1024:.1f} MB ({t:.1f} s, {out / 1e9:.2f} GB "
-              f"out); ratio {many / few:.3f} (bar 1.2, and 256 MB)")
+        _, real, _ = run(cmd, feed=sample_rows(names, prof100k, n_samples, rng))
+        _, few, _ = run(cmd, feed=sample_rows(names, prof100k, 10000, rng, every=100))
+        t, many, out = run(cmd, feed=sample_rows(names, prof100k, n_stream, rng, every=100))
+        print(f"3. peak memory, {jobs} jobs, 100,000 bacteria, from standard input: {n_samples:,} samples of "
+              f"20 tests {real / 1024:.1f} MB; 1 in 100 of 20 tests: 10,000 samples {few / 1024:.1f} MB, "
+              f"{n_stream:,} samples {many / 1024:.1f} MB ({t:.1f} s, {out / 1e9:.2f} GB out); "
+              f"ratio {many / few:.3f} (bar 1.2, and 256 MB), load {load()}")
         del prof10k, prof100k
         # A database of 1,000,000 bacteria loads and identifies.
         _, prof1m = make_database(db1m, 1000000, rng)

@@ -1,4 +1,5 @@
 // vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -52,37 +53,34 @@ constexpr char kUsageText[] =
     "header is refused, give a result with the error (exit status 1). The formats are\n"
     "described in identify-output.md with the documentation.\n";
 
-// The ids seen so far, by a 64-bit hash of each, to tell a repeated one.
+// The ids seen so far, by a 64-bit hash of each, to tell a repeated one:
+// a sorted array, eight bytes an id.
 class IdSet {
  public:
-  // False when the id was there already.
-  bool Insert(std::string_view id) {
-    uint64_t h = std::hash<std::string_view>{}(id) | 1;  // 0 marks a free slot
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    return Put(h);
+  // Takes the ids of a block, in their order. Returns the place of the first
+  // one given before (in an earlier block, or earlier in this one), else
+  // SIZE_MAX.
+  size_t Add(const std::vector<std::string_view>& ids) {
+    std::vector<std::pair<uint64_t, size_t>> block;
+    block.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) block.push_back({std::hash<std::string_view>{}(ids[i]), i});
+    std::sort(block.begin(), block.end());
+    size_t first = SIZE_MAX;
+    const size_t old = seen_.size();
+    for (size_t k = 0; k < block.size(); ++k) {
+      const uint64_t h = block[k].first;
+      if ((k > 0 && block[k - 1].first == h) || std::binary_search(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(old), h)) {
+        first = std::min(first, block[k].second);
+      } else {
+        seen_.push_back(h);
+      }
+    }
+    std::inplace_merge(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(old), seen_.end());
+    return first;
   }
 
  private:
-  bool Put(uint64_t h) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      if (slots_[i] == h) return false;
-      if (slots_[i] == 0) {
-        slots_[i] = h;
-        ++count_;
-        return true;
-      }
-    }
-  }
-  void Grow() {
-    std::vector<uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-    old.swap(slots_);
-    count_ = 0;
-    for (uint64_t h : old)
-      if (h) Put(h);
-  }
-  std::vector<uint64_t> slots_;
-  size_t count_ = 0;
+  std::vector<uint64_t> seen_;
 };
 
 }  // namespace
@@ -132,6 +130,8 @@ int RunIdentify(int argc, char** argv) {
   for (const std::string& input : opt.arguments) {
     SampleReader reader(db, input, SampleReader::kBlockBytes, block_rows);
     while (reader.Next(&items)) {
+      std::vector<std::string_view> block_ids;
+      std::vector<const SampleItem*> named;
       for (const SampleItem& item : items) {
         if (!item.error.empty()) {
           Message("identify", item.error);
@@ -142,10 +142,17 @@ int RunIdentify(int argc, char** argv) {
           if (!told_empty)
             Message("identify", "warning: " + item.where + ": the id is empty (further ones are not told)");
           told_empty = true;
-        } else if (!told_repeat && !ids.Insert(item.id)) {
-          Message("identify", "warning: " + item.where + ": the id '" + item.id +
-                                  "' was given before (further repeats are not told)");
+        } else if (!told_repeat) {
+          block_ids.push_back(item.id);
+          named.push_back(&item);
+        }
+      }
+      if (!block_ids.empty()) {
+        if (size_t again = ids.Add(block_ids); again != SIZE_MAX) {
+          Message("identify", "warning: " + named[again]->where + ": the id " + QuotedText(named[again]->id) +
+                                  " was given before (further repeats are not told)");
           told_repeat = true;
+          ids = IdSet();
         }
       }
       for (const std::string& result : IdentifyBatch(db, writer, items, top_k, static_cast<int>(jobs))) {
@@ -158,7 +165,9 @@ int RunIdentify(int argc, char** argv) {
       }
       // Out as soon as it is ready: a pipe that stays open sees its rows' results.
       out.Flush();
+      if (!out.Error().empty()) break;
     }
+    if (!out.Error().empty()) break;
   }
   if (!out.Finish()) {
     Message("identify", "cannot write the results: " + out.Error());

@@ -265,7 +265,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   } else {
     AddInt(out, static_cast<long long>(r->candidates));
     out->append(r->candidates == 1 ? " candidate" : " candidates");
-    if (r->similarity.size() < r->candidates) {
+    if (!r->similarity.empty() && r->similarity.size() < r->candidates) {
       out->append(", the first ");
       AddInt(out, static_cast<long long>(r->similarity.size()));
     }

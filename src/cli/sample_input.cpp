@@ -119,8 +119,9 @@ SampleReader::SampleReader(SampleReader&& o) noexcept
     : db_(o.db_), input_(std::move(o.input_)), label_(std::move(o.label_)), block_bytes_(o.block_bytes_),
       block_rows_(o.block_rows_), fd_(o.fd_), eof_(o.eof_), done_(o.done_), header_done_(o.header_done_),
       first_part_(o.first_part_), separator_(o.separator_), line_(o.line_), buffer_(std::move(o.buffer_)),
-      scanned_(o.scanned_), separator_known_(o.separator_known_), record_ends_(o.record_ends_), ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)),
-      column_test_(std::move(o.column_test_)), columns_(o.columns_), protocol_(std::move(o.protocol_)) {
+      scanned_(o.scanned_), separator_known_(o.separator_known_), record_ends_(o.record_ends_),
+      ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)), column_test_(std::move(o.column_test_)),
+      header_names_(std::move(o.header_names_)), columns_(o.columns_), protocol_(std::move(o.protocol_)) {
   o.fd_ = -1;
 }
 
