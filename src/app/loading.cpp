@@ -1,6 +1,5 @@
 #include "app/loading.h"
 
-#include <cmath>
 
 #include "app/text_file.h"
 #include "database/database_files.h"
@@ -109,24 +108,6 @@ int FindBacteriumNumber(App& app, std::string_view name) {
     if (TrimBlanks(r.text) == wanted) return RecordSubscript(r.number);
   ReportProblems(app.errors, file.problems);
   return 0;
-}
-
-int NextBacteriumNumber(App& app) {
-  IndexFile read = ReadIndex();
-  ReportRead(app, read.file);
-  const RecordFile& file = read.parsed;
-  DamagedRecords damaged(app, "index");
-  int last = 0;
-  for (const NumberedRecord& r : file.records) {
-    int number = RecordSubscript(r.number);
-    if (number == 0 && std::nearbyint(r.number) != 0) {
-      damaged.Found(9);
-      continue;
-    }
-    last = number;
-  }
-  Report(app, file.problems, damaged);
-  return last + 1;
 }
 
 }  // namespace vemko

@@ -16,6 +16,5 @@ void LoadTests(App& app);
 // The number of the first record whose name equals `name` (blanks around
 // both ignored, letter case significant), or 0 when none does.
 int FindBacteriumNumber(App& app, std::string_view name);
-int NextBacteriumNumber(App& app);
 
 }  // namespace vemko

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "database/addition_intent.h"
+#include "database/database_files.h"
 #include "app/loading.h"
 #include "fuzz_machine.h"
 #include "identify/rank.h"
@@ -46,7 +48,8 @@ inline void UseDatabase(App& app) {
   for (int t = 1; t <= app.tests.test_count; ++t) Check(app.tests.entries.get(t).size() == 20);
   LoadNames(app, NameForm::kRaw);
   FindBacteriumNumber(app, "Vibrio cholerae");
-  NextBacteriumNumber(app);
+  // Add's reading of the same files.
+  ReadNumbersInUse(TextPart(ReadIndex().file.bytes), TextPart(ReadProfiles().file.bytes), "Vibrio cholerae");
   LoadProfiles(app);
   LoadNames(app, NameForm::kList);
   const int bacteria = app.table.bacteriumCount;

@@ -26,6 +26,8 @@
 #include "app/loading.h"
 #include "app/outside_commands.h"
 #include "console/console.h"
+#include "database/addition_intent.h"
+#include "database/database_files.h"
 #include "database/recovery.h"
 #include "shell/menu_bar.h"
 #include "system/files.h"
@@ -298,7 +300,8 @@ void CheckDatabase(Machine& machine, FuzzKeys& keys, const Size& size) {
   App app(machine);
   LoadTests(app);
   LoadNames(app, NameForm::kRaw);
-  NextBacteriumNumber(app);
+  if (ReadNumbersInUse(TextPart(ReadIndex().file.bytes), TextPart(ReadProfiles().file.bytes), "\x01").index_cut_short)
+    Fail("index cut short");
   LoadProfiles(app);
   LoadNames(app, NameForm::kList);
   if (app.errors.shown_count != 0) Fail("database does not load, error", std::to_string(app.errors.last_code));

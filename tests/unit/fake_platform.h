@@ -15,6 +15,8 @@
 #include "app/app.h"
 #include "app/outside_commands.h"
 #include "console/console.h"
+#include "database/addition_intent.h"
+#include "system/files.h"
 
 namespace vemko::test {
 
@@ -145,6 +147,12 @@ class TempDataDir {
 
 void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::string& name);
+// What Add reads of "index" and "bak.bak" in the data directory: the
+// numbers in use (the next bacterium gets the highest + 1), whether a
+// record of "index" is cut short.
+inline NumbersInUse AddReads() {
+  return ReadNumbersInUse(TextPart(ReadFile("index")), TextPart(ReadFile("bak.bak")), "\x01");
+}
 bool FileExists(const std::string& name);
 
 // Everything a screen needs, headless.

@@ -71,7 +71,7 @@ TEST(LoadingNames, FinalLineBreakLoadsTheSameRecords) {
     WriteFile("index", " 1 \r\n Vibrio cholerae" + tail);
     LoadNames(*h.app);
     EXPECT_EQ(h.app->table.bacteriumCount, 1) << "tail " << tail.size();
-    EXPECT_EQ(NextBacteriumNumber(*h.app), 2);
+    EXPECT_EQ(test::AddReads().highest + 1, 2);
     EXPECT_EQ(h.app->errors.shown_count, 0);
   }
 }
@@ -126,7 +126,7 @@ TEST(LoadingLookup, FindBacteriumNumberIgnoresBlanksButNotLetterCase) {
       {"", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(FindBacteriumNumber(*h.app, c.name), c.number) << c.name;
-  EXPECT_EQ(NextBacteriumNumber(*h.app), 4);
+  EXPECT_EQ(test::AddReads().highest + 1, 4);
   EXPECT_EQ(EncyclopediaFileName(13), "13.bak");
   EXPECT_EQ(h.app->errors.shown_count, 0);
 }
@@ -185,7 +185,6 @@ TEST(LoadingDamagedFiles, ManyDamagedRecordsAreToldInAFewLines) {
     void (*load)(App&);
   } cases[] = {
       {"bak.bak", "bak.bak", bak, [](App& app) { LoadProfiles(app); }},
-      {"index", "index", index, [](App& app) { NextBacteriumNumber(app); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,10 +210,10 @@ TEST(LoadingDamagedFiles, MissingFilesLeaveEmptyTables) {
   EXPECT_EQ(app.table.bacteriumCount, 0);
   LoadTests(app);
   EXPECT_EQ(app.tests.test_count, 0);
-  EXPECT_EQ(NextBacteriumNumber(app), 1);
+  EXPECT_EQ(test::AddReads().highest + 1, 1);
   EXPECT_EQ(FindBacteriumNumber(app, ""), 0);
   // Each: the open (53) and the reads of one record (52).
-  EXPECT_EQ(app.errors.shown_count, 3 + 2 + 3 + 3);
+  EXPECT_EQ(app.errors.shown_count, 3 + 2 + 3);
 }
 
 // Any bytes in "index" and "ident": names and tests keep their width, the
@@ -241,10 +240,8 @@ TEST(LoadingDamagedFiles, IndexAndIdentOfAnyBytes) {
   // gives no record.
   EXPECT_EQ(FindBacteriumNumber(app, "Vibrio"), 0);
   EXPECT_EQ(app.errors.shown_count, 0);
-  // The scan for the next number refuses the number it cannot hold.
-  EXPECT_EQ(NextBacteriumNumber(app), 3);
-  EXPECT_EQ(app.errors.shown_count, 1);
-  EXPECT_EQ(app.errors.last_code, 9);
+  // Add finds 1e30 in use, above any number it may give.
+  EXPECT_EQ(test::AddReads().highest, 1e30);
 }
 
 TEST(LoadingDamagedFiles, CutIndexRecordIsNotCounted) {
@@ -254,7 +251,8 @@ TEST(LoadingDamagedFiles, CutIndexRecordIsNotCounted) {
   LoadNames(*h.app);
   EXPECT_EQ(h.app->table.bacteriumCount, 1);
   EXPECT_EQ(h.app->errors.last_code, 62);
-  EXPECT_EQ(NextBacteriumNumber(*h.app), 2);
+  // Add refuses a cut record.
+  EXPECT_TRUE(test::AddReads().index_cut_short);
 }
 
 TEST(LoadingLargeTables, TenThousandBacteriaLoad) {
@@ -274,7 +272,7 @@ TEST(LoadingLargeTables, TenThousandBacteriaLoad) {
   EXPECT_EQ(h.app->table.names.get(10000), Pad(" Bacterium 10000", 37));
   EXPECT_EQ(h.app->table.RecordOf(9999), 9999);
   EXPECT_EQ(h.app->table.profiles.get(10000), std::string(61, static_cast<char>(100 + 10000 % 101)));
-  EXPECT_EQ(NextBacteriumNumber(*h.app), 10001);
+  EXPECT_EQ(test::AddReads().highest + 1, 10001);
 }
 
 // The bundled database in the formats its readers and writers rely on.

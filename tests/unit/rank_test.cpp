@@ -294,7 +294,7 @@ TEST(RankSample, SampleDatabaseLoadsAndRanks) {
   EXPECT_EQ(app.errors.shown_count, 0);
   EXPECT_EQ(app.table.bacteriumCount, 65);
   EXPECT_EQ(app.tests.test_count, 61);
-  EXPECT_EQ(NextBacteriumNumber(app), 66);
+  EXPECT_EQ(test::AddReads().highest + 1, 66);
   for (int k = 1; k <= 65; ++k) {
     EXPECT_EQ(app.table.RecordOf(k), k);
     EXPECT_EQ(app.table.profiles.get(k).size(), 61u) << k;

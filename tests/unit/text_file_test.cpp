@@ -74,7 +74,7 @@ TEST(TextFileEndMark, ReadersLoadTheSameAsWithoutTheMark) {
          std::string out = std::to_string(app.table.bacteriumCount);
          for (int k = 1; k <= app.table.bacteriumCount; ++k) out += "|" + app.table.names.get(k);
          out += "|" + std::to_string(FindBacteriumNumber(app, "Proteus"));
-         return out + "|" + std::to_string(NextBacteriumNumber(app));
+         return out + "|" + std::to_string(test::AddReads().highest + 1);
        }},
       {"index", " 1 \r\n Vibrio cholerae\r\n",
        [](App& app) {
