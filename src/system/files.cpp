@@ -370,7 +370,8 @@ int AppendLine(std::string_view dir, std::string_view name, std::string_view lin
       if (::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
         // Not one of this process's groups: the file keeps its own.
       }
-      ::fchmod(fd, model.st_mode & 0666);
+      // Its owner may always append, also where "index" is read-only.
+      ::fchmod(fd, (model.st_mode & 0666) | S_IWUSR);
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);
