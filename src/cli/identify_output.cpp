@@ -1,6 +1,9 @@
 #include "cli/identify_output.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 
@@ -280,17 +283,37 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   if (!a.ranked.empty()) {
     out->append("  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " +
                 std::to_string(db_.bacteria.size()) + " (" + std::to_string(a.used_tests) + " tests used):\n");
-    out->append("    record  W                        Wb                       modal      d        z          n  name\n");
+    // Each real in its shortest form, the columns as wide as this table needs.
+    const char* heads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
+    constexpr size_t kColumns = std::size(heads);
+    std::vector<std::array<std::string, kColumns>> rows;
+    std::array<size_t, kColumns> width{};
+    for (size_t c = 0; c < kColumns; ++c) width[c] = std::strlen(heads[c]);
     for (const Score& s : a.ranked) {
-      std::string w, wb;
-      AddReal(&w, s.W);
-      AddReal(&wb, s.Wb);
-      w.resize(std::max<size_t>(w.size(), 23), ' ');
-      wb.resize(std::max<size_t>(wb.size(), 23), ' ');
-      out->append("    " + Fixed(s.record, "%6.0f") + "  " + w + "  " + wb + "  " + Fixed(s.modal, "%-9.4g") + "  " +
-                  (s.n == 0 ? std::string("-        ") : Fixed(s.d, "%-7.4f  ")) + " " +
-                  (s.n == 0 ? std::string("-        ") : Fixed(s.z, "%-8.3f ")) + Fixed(s.n, "%3.0f") + "  ");
-      out->append(names_[s.index]).push_back('\n');
+      std::array<std::string, kColumns> row;
+      AddInt(&row[0], s.record);
+      AddReal(&row[1], s.W);
+      AddReal(&row[2], s.Wb);
+      AddReal(&row[3], s.modal);
+      if (s.n != 0 && std::isfinite(s.d)) AddReal(&row[4], s.d); else row[4] = "-";
+      if (s.n != 0 && std::isfinite(s.z)) AddReal(&row[5], s.z); else row[5] = "-";
+      AddInt(&row[6], s.n);
+      for (size_t c = 0; c < kColumns; ++c) width[c] = std::max(width[c], row[c].size());
+      rows.push_back(std::move(row));
+    }
+    // Numbers of one column end where its head ends for record and n, and
+    // begin where it begins for the reals.
+    auto cell = [&](std::string_view text, size_t c) {
+      const std::string pad(width[c] - text.size(), ' ');
+      out->append(c == 0 || c == 6 ? pad : "").append(text).append(c == 0 || c == 6 ? "" : pad).append("  ");
+    };
+    out->append("    ");
+    for (size_t c = 0; c < kColumns; ++c) cell(heads[c], c);
+    out->append("name\n");
+    for (size_t k = 0; k < rows.size(); ++k) {
+      out->append("    ");
+      for (size_t c = 0; c < kColumns; ++c) cell(rows[k][c], c);
+      out->append(names_[a.ranked[k].index]).push_back('\n');
     }
   }
   if (a.verdict != Verdict::kNoTests) {
@@ -304,10 +327,11 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   if (LoweredByBackground(a)) out->append("  ").append(kLoweredText).push_back('\n');
   if (!a.next_tests.empty()) {
     out->append("  Next tests:");
-    for (size_t i = 0; i < a.next_tests.size(); ++i)
-      out->append(i ? "; " : " ")
-          .append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)])
-          .append(" (" + Fixed(a.next_tests[i].gain, "%.3f") + " bits)");
+    for (size_t i = 0; i < a.next_tests.size(); ++i) {
+      out->append(i ? "; " : " ").append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)]).append(" (");
+      AddReal(out, a.next_tests[i].gain);
+      out->append(" bits)");
+    }
     out->push_back('\n');
   } else if (a.verdict != Verdict::kNoTests) {
     out->append("  Next tests: ").append(kNoNextTestText).push_back('\n');

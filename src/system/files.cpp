@@ -304,10 +304,9 @@ int WriteOutputFile(const std::string& path, std::string_view contents) {
   if (path.empty() || path.find('\0') != std::string::npos) return 64;
   if (int fd = NamedDescriptor(path); fd >= 0) return DosErrorFromErrno(WriteAll(fd, contents, path));
   struct stat st;
-  // What the system's own folders hold (/dev/stdout, /dev/null, /proc/self/fd/N)
-  // is written to, never replaced; so is anything that is no regular file.
-  const bool system_file = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
-  if (::stat(path.c_str(), &st) == 0 && (system_file || S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+  // A pipe or a device (/dev/null, a terminal) is written into, never
+  // replaced; a folder is refused below.
+  if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
     return WriteInto(path, contents);
   std::string target;
   if (int err = WriteTarget(path, &target); err != 0) return err;
@@ -371,7 +370,8 @@ int AppendLine(std::string_view dir, std::string_view name, std::string_view lin
       if (::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
         // Not one of this process's groups: the file keeps its own.
       }
-      ::fchmod(fd, model.st_mode & 0666);
+      // Its owner may always append, also where "index" is read-only.
+      ::fchmod(fd, (model.st_mode & 0666) | S_IWUSR);
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);

@@ -49,8 +49,10 @@ size_t HiddenTailAt(std::string_view bytes);
 // or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
 // The same for a file that the user names outside the data directory
-// (`export --output`): a pipe, terminal or other device (/dev/stdout,
-// /dev/null) is written to directly, never replaced; a symbolic link is
+// (`export --output`): a pipe, terminal or other device (/dev/null) is
+// written to directly, never replaced; /dev/stdout, /dev/stderr and
+// /dev/fd/N are written through their descriptor (so that a standard
+// output opened for appending is appended to); a symbolic link is
 // written through, its final target replaced atomically; an existing
 // regular file keeps its mode, and its owner and group as far as the
 // system lets; a read-only one is refused (70). The new bytes go to

@@ -3,7 +3,8 @@
 # controls in CSV ids, test names, cells, import names, file and folder
 # names. No control byte reaches standard output or error in the text and
 # CSV formats and the messages; JSON escapes them; messages quote at most
-# 60 characters and say how long the text was.
+# 60 characters and say how long the text was. And `import -` under the
+# size rule of a file: 400 MB refused at once, in bounded memory.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init

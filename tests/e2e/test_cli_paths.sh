@@ -34,6 +34,14 @@ if mknod null c 1 3 2>/dev/null; then
 else
   echo "skip: cannot make a device here (needs root)"
 fi
+# A file in a folder of /dev (a tmpfs) is a file like any other: replaced whole.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm="$(mktemp /dev/shm/vemko-e2e.XXXXXX)"
+  head -c $((size + 500)) /dev/zero | tr '\0' x >"$shm"
+  export_to "$shm"
+  e2e_check "a longer file in /dev/shm: replaced whole" same "$(same "$shm")"
+  rm -f "$shm"
+fi
 echo old >target.csv
 chmod 640 target.csv
 ln -s target.csv link.csv

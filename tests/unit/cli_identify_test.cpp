@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "database/database.h"
+#include "cli/csv.h"
+#include "database/sample_identification.h"
 #include "cli/identify_output.h"
 #include "cli/sample_input.h"
 #include "cli_sample_database.h"
@@ -83,7 +85,7 @@ TEST(IdentifyFormats, BackgroundWbAndNoTestLeft) {
                            "\n  Verdict: Good identification\n  Lowered: an average bacterium of this database fits nearly as well.\n",
                            "\n  Next tests: none left that would tell the best bacteria apart\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  EXPECT_NE(text.find("  0.999                    0.95                     1  "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n    record  W      Wb    modal  d    z     n  name\n         1  0.999  0.95  1      0.1  -0.2  5  "), std::string::npos) << text;
   const std::string json = FormatResult(Format::kJson, db, "/db", item, &result);
   EXPECT_NE(json.find("\"W\":0.999,\"Wb\":0.95,"), std::string::npos) << json;
   EXPECT_NE(json.find("],\"background\":0.049,\"verdict\":\"Good identification\""), std::string::npos) << json;
@@ -92,6 +94,90 @@ TEST(IdentifyFormats, BackgroundWbAndNoTestLeft) {
   EXPECT_NE(header.find(",W,Wb,modal,d,z,n,background,verdict,"), std::string::npos) << header;
   const std::string row = FormatResult(Format::kCsv, db, "/db", item, &result);
   EXPECT_NE(row.find(",0.999,0.95,1,0.1,-0.2,5,0.049,Good identification,"), std::string::npos) << row;
+}
+
+// Every kind of result (identified, with lists bounded or empty, a sample
+// without a used test, a refused row, a refused input) gives a CSV row of
+// exactly the header's columns, each in its named place, and a JSON line
+// with the format, the version and, for an identified one, its results.
+TEST(IdentifyFormats, EveryKindOfResultFillsTheNamedColumns) {
+  const Database& db = SampleDatabase();
+  std::string sample(61, ' ');
+  sample[TestIndex(1, db.test_count())] = static_cast<char>(200);  // Indole +
+  sample[TestIndex(7, db.test_count())] = static_cast<char>(100);  // Dulcitol, acid -
+  sample[TestIndex(3, db.test_count())] = static_cast<char>(150);  // Citrate v
+  IdentifyScratch scratch;
+  const struct {
+    const char* what;
+    std::string sample, error;
+    size_t top;
+    bool input_refused;
+  } cases[] = {
+      {"identified, the first 5", sample, "", 5, false},
+      {"identified, the whole lists", sample, "", SIZE_MAX, false},
+      {"identified, no list", sample, "", 0, false},
+      {"no used test", std::string(61, ' '), "", 5, false},
+      {"a refused row", "", "s.csv:3: 2 fields where the header has 3", 5, false},
+      {"a refused input", "", "cannot read x.csv: file not found", 5, true},
+  };
+  const std::string header_line = ResultWriter(Format::kCsv, db, "/db").Header();
+  CsvReader header_reader(header_line);
+  CsvRecord header;
+  ASSERT_TRUE(header_reader.Next(&header));
+  auto column = [&](const CsvRecord& row, const std::string& name) {
+    for (size_t i = 0; i < header.fields.size(); ++i)
+      if (header.fields[i] == name) return row.fields.at(i);
+    ADD_FAILURE() << "no column " << name;
+    return std::string();
+  };
+  for (const auto& c : cases) {
+    SampleItem item{"s, 1", "s.csv:2", c.sample, c.error, c.input_refused};
+    Identification result;
+    if (c.error.empty()) result = Identify(db, c.sample, c.top, scratch);
+    const Identification* r = c.error.empty() ? &result : nullptr;
+    const std::string line = FormatResult(Format::kCsv, db, "/db", item, r);
+    CsvReader reader(line);
+    CsvRecord row;
+    ASSERT_TRUE(reader.Next(&row)) << c.what;
+    ASSERT_EQ(row.fields.size(), header.fields.size()) << c.what << "\n" << line;
+    EXPECT_EQ(column(row, "id"), "s, 1") << c.what;
+    EXPECT_EQ(column(row, "error"), c.error) << c.what;
+    EXPECT_EQ(column(row, "hash"), db.hash) << c.what;
+    EXPECT_EQ(column(row, "format"), kIdentifyFormat) << c.what;
+    const std::string json = FormatResult(Format::kJson, db, "/db", item, r);
+    EXPECT_EQ(json.rfind("{\"format\":\"vemko-identify/1\",\"version\":\"", 0), 0u) << json;
+    if (!r) {
+      EXPECT_EQ(column(row, "verdict"), "") << c.what;
+      EXPECT_EQ(json.find("\"results\""), std::string::npos) << json;
+      continue;
+    }
+    EXPECT_EQ(column(row, "verdict"), VerdictText(r->analysis.verdict)) << c.what;
+    EXPECT_EQ(column(row, "candidates"), std::to_string(r->candidates)) << c.what;
+    EXPECT_EQ(column(row, "threshold"), "80") << c.what;
+    if (c.sample == sample) {
+      EXPECT_EQ(column(row, "results"), "Indole +; Citrate v; Dulcitol, acid -") << c.what;
+      EXPECT_NE(json.find("\"results\":{\"Indole\":\"+\",\"Citrate\":\"v\",\"Dulcitol, acid\":\"-\"}"),
+                std::string::npos) << json;
+    }
+    if (!r->analysis.ranked.empty()) {
+      const Score& best = r->analysis.ranked.front();
+      EXPECT_EQ(column(row, "willcox_record"), std::to_string(best.record)) << c.what;
+      EXPECT_EQ(column(row, "willcox_name"), db.bacteria[best.index].name) << c.what;
+      EXPECT_EQ(std::stod(column(row, "W")), best.W) << c.what;
+    } else {
+      EXPECT_EQ(column(row, "willcox_name"), "") << c.what;
+    }
+    if (!r->similarity.empty()) {
+      const SimilarityHit& first = r->similarity.front();
+      EXPECT_EQ(column(row, "similarity_first_name"), db.bacteria[first.bacterium].name) << c.what;
+      EXPECT_EQ(column(row, "similarity_first_percent"), std::to_string(first.similarity)) << c.what;
+      EXPECT_EQ(column(row, "similarity_first_tests"), std::to_string(first.tests)) << c.what;
+    } else {
+      EXPECT_EQ(column(row, "similarity_first_name"), "") << c.what;
+    }
+    EXPECT_LE(r->similarity.size(), c.top) << c.what;
+    EXPECT_LE(r->analysis.ranked.size(), c.top) << c.what;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "fake_platform.h"
 #include "views/browse_list.h"
+#include "views/profile_grid.h"
 
 namespace vemko {
 namespace {
@@ -185,6 +186,38 @@ TEST_F(QuickListTest, NameListTakesThePageKeysAndTypedNames) {
   EXPECT_EQ(ListRow(1), app().table.names[1].substr(1, 20));
   EXPECT_EQ(ListRow(18), app().table.names[18].substr(1, 20));
   EXPECT_EQ(Tones(800), 1) << "only the text that no name begins with";
+}
+
+// The grid: End, a test's first letters, and the DOS keys as they were
+// (+ stores its code on the test jumped to and ends the text typed, so the
+// next letter starts a new one).
+TEST(QuickGrid, PageKeysAndTypedNamesBesideTheDosKeys) {
+  Harness h;
+  App& app = *h.app;
+  for (int t = 1; t <= 61; ++t) {
+    std::string name = t == 5 ? "Lysine decarbox." : t == 30 ? "Lipase" : "Test " + std::to_string(t);
+    name.resize(20, ' ');
+    app.tests.entries[t] = name;
+  }
+  app.tests.test_count = 61;
+  app.SampleProfile = std::string(kProfileLength, ' ');
+  ListView view{3, 57, 1, 19, 0, 1};
+  std::vector<ListView> after;
+  h.keys.on_wait = [&] { after.push_back(view); };
+  h.keys.Type({Ext(keys::kEnd), "l", "i", "+", "l", Ext(keys::kPgUp), "\x1b"});
+  EditProfileGrid(app, view);
+  ASSERT_EQ(after.size(), 7u);
+  auto at = [&](size_t i) { return std::pair(after[i].Current, after[i].TopIndex); };
+  EXPECT_EQ(at(1), std::pair(61, 44)) << "End";
+  EXPECT_EQ(at(2), std::pair(5, 5)) << "l: round to Lysine";
+  EXPECT_EQ(at(3), std::pair(30, 13)) << "li: Lipase";
+  EXPECT_EQ(at(4), std::pair(30, 13)) << "+ stays on the test";
+  EXPECT_EQ(static_cast<unsigned char>(app.SampleProfile[61 - 30]), 200);
+  EXPECT_EQ(at(5), std::pair(5, 5)) << "l after + : a new text";
+  EXPECT_EQ(at(6), std::pair(1, 1)) << "PgUp near the top: the first";
+  EXPECT_EQ(view.Current, 0) << "Esc";
+  EXPECT_TRUE(std::none_of(h.sink.events.begin(), h.sink.events.end(),
+                           [](const ToneEvent& e) { return e.frequency == 800; }));
 }
 
 }  // namespace
