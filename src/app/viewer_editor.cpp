@@ -70,44 +70,32 @@ std::string FileArgument(std::string path) {
 class WorkFolder {
  public:
   WorkFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/vemko-copy-XXXXXX";
-    if (!::mkdtemp(path_.data())) {
-      error_ = errno;
-      path_.clear();
-    }
-  }
-  ~WorkFolder() {
-    std::error_code ec;
-    if (!path_.empty() && !kept_) std::filesystem::remove_all(path_, ec);
+    if (folder_.BeginTemporary("vemko-copy") != 0) error_ = errno;
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  bool ok() const { return !path_.empty(); }
+  bool ok() const { return !folder_.path().empty(); }
   // Leaves the folder and what is in it when the object goes.
-  void Keep() { kept_ = true; }
+  void Keep() { folder_.Keep(); }
   std::string error() const { return std::strerror(error_); }
   // A path in the folder with the file name of `file`, so that the
   // program shows the name the user knows.
-  std::string PathFor(const std::string& file) const {
-    std::string base = std::filesystem::path(file).filename().string();
-    if (base.empty()) base = "file";
-    return path_ + "/" + base;
+  std::string PathFor(const std::string& file) const { return folder_.path() + "/" + BaseName(file); }
+  // The copy of `file`: false (errno set) when it could not be written.
+  bool Write(const std::string& file, const std::string& bytes) {
+    return folder_.Add(BaseName(file), bytes, 0666) == 0;
   }
 
  private:
-  std::string path_;
-  int error_ = 0;
-  bool kept_ = false;
-};
+  static std::string BaseName(const std::string& file) {
+    std::string base = std::filesystem::path(file).filename().string();
+    return base.empty() || base == "." || base == ".." ? std::string("file") : base;
+  }
 
-bool WriteNewFile(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wbx");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
+  StagedFolder folder_;
+  int error_ = 0;
+};
 
 bool ReadPath(const std::string& path, std::string* bytes) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -165,7 +153,7 @@ void RunViewer(App& app, const std::string& file) {
   }
   WorkFolder folder;
   std::string copy = folder.ok() ? folder.PathFor(path) : std::string();
-  if (!folder.ok() || !WriteNewFile(copy, TextForReading(bytes))) {
+  if (!folder.ok() || !folder.Write(path, TextForReading(bytes))) {
     ShowCommandMessage(app, "viewer: cannot make a readable copy: " +
                                 (folder.ok() ? std::string(std::strerror(errno)) : folder.error()));
     return;
@@ -213,7 +201,7 @@ void RunEditor(App& app, const std::string& file) {
 
   WorkFolder folder;
   std::string copy = folder.ok() ? folder.PathFor(file) : std::string();
-  if (!folder.ok() || (existed && !WriteNewFile(copy, utf8))) {
+  if (!folder.ok() || (existed && !folder.Write(file, utf8))) {
     ShowCommandMessage(app, "editor: cannot make a working copy: " +
                                 (folder.ok() ? std::string(std::strerror(errno)) : folder.error()));
     return;

@@ -239,45 +239,24 @@ class CupsPrinter : public Printer {
   bool PrintUtf8(const std::string& job_name, std::string_view utf8, std::string* message) override {
     // The copy has the job's name in a folder of its own, so the job is
     // called "kilavuz.dat" or "index" in the queue.
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string folder = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/vemko-print-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
+    StagedFolder folder;
+    if (folder.BeginTemporary("vemko-print") != 0) {
       *message = std::string("Cannot make the print file: ") + std::strerror(errno);
       return false;
     }
     // A plain file name, whatever the caller gave.
     std::string name = std::filesystem::path(job_name).filename().string();
-    std::string temp = folder + "/" + (name.empty() ? std::string("print.txt") : name);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      *message = std::string("Cannot make the print file: ") + std::strerror(errno);
-      ::rmdir(folder.c_str());
-      return false;
-    }
-    bool written = true;
-    for (std::string_view rest = utf8; !rest.empty();) {
-      ssize_t n = ::write(fd, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        written = false;
-        break;
-      }
-      rest.remove_prefix(static_cast<size_t>(n));
-    }
-    int write_errno = errno;
-    if (::close(fd) != 0) written = false;
-    if (!written) {
-      ::unlink(temp.c_str());
-      ::rmdir(folder.c_str());
-      *message = std::string("Cannot write the print file: ") + std::strerror(write_errno);
+    if (name.empty() || name == "." || name == "..") name = "print.txt";
+    const std::string temp = folder.path() + "/" + name;
+    if (folder.Add(name, utf8, 0600) != 0) {
+      *message = std::string("Cannot write the print file: ") + std::strerror(errno);
       return false;
     }
 
     auto argv = cups::PrintCommand(std::getenv("VEMKO_PRINT"));
     argv.push_back(temp);
     auto run = cups::RunCaptured(argv, {}, kPrintSeconds);
-    ::unlink(temp.c_str());
-    ::rmdir(folder.c_str());
+    folder.Abandon();
     if (run.status == 0) return true;
     *message = run.output;
     if (message->find_first_not_of(" \t\r\n") == std::string::npos)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -562,9 +563,31 @@ int StagedFolder::Begin(const std::string& place) {
   return 0;
 }
 
+int StagedFolder::BeginTemporary(std::string_view prefix) {
+  Abandon();
+  placed_ = false;
+  inside_ = false;
+  place_.clear();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+  if (!StepBegins(WriteStep::kMakeFolder, name)) return DosErrorFromErrno(errno);
+  const bool made = ::mkdtemp(name.data()) != nullptr;
+  if (!StepEnds(made)) {
+    int err = errno;
+    if (made && StepBegins(WriteStep::kRemove, name)) StepEnds(::rmdir(name.c_str()) == 0);
+    errno = err;
+    return DosErrorFromErrno(err);
+  }
+  path_ = name;
+  return 0;
+}
+
 int StagedFolder::Add(std::string_view name, std::string_view bytes, unsigned mode) {
   if (path_.empty()) return 52;
-  if (!PlainName(name)) return 64;
+  if (!PlainName(name)) {
+    errno = EINVAL;
+    return 64;
+  }
   const std::string file = path_ + "/" + std::string(name);
   int fd = -1;
   if (StepBegins(WriteStep::kOpen, file))
@@ -572,6 +595,7 @@ int StagedFolder::Add(std::string_view name, std::string_view bytes, unsigned mo
   if (!StepEnds(fd >= 0)) {
     int err = errno;
     if (fd >= 0) ::close(fd);
+    errno = err;
     return DosErrorFromErrno(err);
   }
   int err = WriteAll(fd, bytes, file);
@@ -582,11 +606,13 @@ int StagedFolder::Add(std::string_view name, std::string_view bytes, unsigned mo
   } else if (!StepEnds(::close(fd) == 0) && err == 0) {
     err = errno;
   }
-  return err == 0 ? 0 : DosErrorFromErrno(err);
+  if (err == 0) return 0;
+  errno = err;
+  return DosErrorFromErrno(err);
 }
 
 int StagedFolder::Place() {
-  if (path_.empty()) return 52;
+  if (path_.empty() || place_.empty()) return 52;
   if (int err = SyncDirectory(path_); err != 0) return err;
   if (inside_) {
     // Whole: the rename says so to a run that finds it cut short.

@@ -91,15 +91,21 @@ class StagedFolder {
   // Makes it beside `place` (".NAME.vemko-new-PID-XXXXXX" in the same
   // folder), or inside it where it is a folder (".vemko-new-PID-XXXXXX").
   int Begin(const std::string& place);
+  // Or a folder of its own among the temporary files ($TMPDIR, else /tmp),
+  // "PREFIX-XXXXXX", for copies handed to other programs; never placed.
+  int BeginTemporary(std::string_view prefix);
   const std::string& path() const { return path_; }
   // A new file in it with `mode` (less the umask), written and flushed.
+  // A failure leaves errno as the failed step set it.
   int Add(std::string_view name, std::string_view bytes, unsigned mode = 0644);
   // Flushes it, gives it the mode of a folder the user makes, renames it
   // to its place (which must not exist, or be an empty folder) and flushes
   // the folder around it.
   int Place();
-  // Removes it and what it holds, unless it was put in place.
+  // Removes it and what it holds, unless it was put in place or kept.
   void Abandon();
+  // Leaves it and what it holds when the StagedFolder ends.
+  void Keep() { placed_ = true; }
 
  private:
   std::string place_, path_;

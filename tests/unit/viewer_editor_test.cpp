@@ -151,11 +151,13 @@ TEST_F(EditorFixture, AnEditThatCannotBeWrittenBackIsKeptInItsCopy) {
   std::string copy;
   h.runner.hook = [&, hook = h.runner.hook](const std::vector<std::string>& argv, std::string* m) {
     copy = argv.back();
-    return hook(argv, m);
+    int status = hook(argv, m);
+    // The first write after the editor, the text's, fails.
+    SetWriteFaults({.fail_at = 1, .fail_errno = ENOSPC});
+    return status;
   };
   h.keys.Barrier();  // typed after the editor
   h.keys.Type({"x", "x"});
-  SetWriteFaults({.fail_at = 1, .fail_errno = ENOSPC});
   RunEditor(*h.app, "7.bak");
   SetWriteFaults({});
   EXPECT_EQ(ReadFile("7.bak"), "old\r\n");
