@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "database/tables.h"
+
 namespace vemko::cli {
 
 inline constexpr size_t kMaxNameLength = 37;
 inline constexpr size_t kMaxTestNameLength = 19;
-inline constexpr int kMaxTests = 61;
+inline constexpr int kMaxTests = kProfileLength;
 
 struct ImportedDatabase {
   // File names and bytes (code page 857, CR LF): "index", "bak.bak",

@@ -10,6 +10,7 @@
 
 #include "engine/bacteria.h"
 #include "system/sha256.h"
+#include "database/tables.h"
 #include "engine/candidate_order.h"
 #include "system/slot_list.h"
 
@@ -78,12 +79,11 @@ void IndexDatabase(Database* db);
 // The hash of the three files (in system/).
 using vemko::DatabaseHash;
 
-// Where the test grid keeps test t (1-based) in a profile of a catalogue
-// of test_count tests: the tests from the last to the first.
-inline size_t TestIndex(int t, int test_count) { return static_cast<size_t>(test_count - t); }
-// The length of a sample: the 61 places of a profile, more for a longer
+// The length of a sample: the places of a profile, more for a longer
 // catalogue.
-inline size_t SampleLength(int test_count) { return test_count > 61 ? static_cast<size_t>(test_count) : 61; }
+inline size_t SampleLength(int test_count) {
+  return test_count > kProfileLength ? static_cast<size_t>(test_count) : static_cast<size_t>(kProfileLength);
+}
 
 // A database text (code page 857) in UTF-8, every byte its glyph.
 std::string Utf8Of(std::string_view cp857);

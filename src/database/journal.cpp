@@ -88,9 +88,9 @@ std::vector<std::string> ProfileChanges(std::string_view before, std::string_vie
     unsigned char old_code = at(before, pos), new_code = at(after, pos);
     if (old_code != new_code) changes.push_back(label + ": " + ValueText(old_code) + " -> " + ValueText(new_code));
   };
-  // Test x lies at position count - x, in catalogue order; positions past
-  // the tests by their number.
-  for (size_t x = 1; x <= count; ++x) compare(count - x, JournalText(TestName(tests.entries.get(x))));
+  // The tests in catalogue order; positions past the tests by their number.
+  for (size_t x = 1; x <= count; ++x)
+    compare(TestIndex(static_cast<int>(x), static_cast<int>(count)), JournalText(TestName(tests.entries.get(x))));
   for (size_t pos = count; pos < length; ++pos) compare(pos, "position " + std::to_string(pos + 1));
   return changes;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bacteria.h"
 #include "system/slot_list.h"
 
 namespace vemko {
@@ -13,7 +14,7 @@ namespace vemko {
 // value; any other code minus 100 is the percentage of positive strains.
 using TestProfile = std::string;
 
-inline constexpr int kProfileLength = 61;
+inline constexpr int kProfileLength = kEngineTests;
 inline constexpr int kListWidth = 37;  // a list-form name, leading blank included
 
 // The number under which the profile of a name is kept: its record's, or,

@@ -21,7 +21,10 @@ struct BacteriumEntry {
 // at index 61 - t. Tests above kEngineTests are never read.
 inline constexpr int kEngineTests = 61;
 
-constexpr size_t ProfileIndex(int test) { return static_cast<size_t>(kEngineTests - test); }
+// Where a profile of a catalogue of test_count tests keeps test t (the
+// grid, the files and the engine alike): index test_count - t.
+constexpr size_t TestIndex(int test, int test_count) { return static_cast<size_t>(test_count - test); }
+constexpr size_t ProfileIndex(int test) { return TestIndex(test, kEngineTests); }
 
 // The byte of test t, or a blank where the profile is too short or t is out of range.
 inline unsigned char TestCode(std::string_view profile, int test) {

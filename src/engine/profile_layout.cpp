@@ -10,7 +10,7 @@ std::string EngineProfile(std::string_view profile, int test_count) {
   if (test_count == kEngineTests) return std::string(profile);
   std::string out(kEngineTests, ' ');
   for (int t = 1; t <= std::min(test_count, kEngineTests); ++t) {
-    size_t from = static_cast<size_t>(test_count - t);
+    size_t from = TestIndex(t, test_count);
     if (from < profile.size()) out[ProfileIndex(t)] = profile[from];
   }
   return out;

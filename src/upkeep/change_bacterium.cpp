@@ -112,7 +112,7 @@ class ChangeScreen {
     const int tests = app_.tests.test_count;
     for (int x = 1; x <= tests; ++x) {
       std::string& entry = app_.tests.entries[x];
-      size_t pos = static_cast<size_t>(tests - x);
+      size_t pos = TestIndex(x, tests);
       if (entry.size() >= 20 && pos < stored.size()) entry[19] = stored[pos];
     }
     app_.SampleProfile = stored;
