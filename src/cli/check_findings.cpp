@@ -35,7 +35,7 @@ std::string MedianStrain(std::string_view profile, int test_count) {
   std::string sample(SampleLength(test_count), ' ');
   for (int t = 1; t <= test_count; ++t)
     if (unsigned code = KnownCode(profile, t, test_count))
-      sample[TestIndex(t, test_count)] = static_cast<char>(code >= 150 ? 200 : 100);
+      sample[TestIndex(t, test_count)] = static_cast<char>(code >= kVariableCode ? kPositiveCode : kNegativeCode);
   return sample;
 }
 

@@ -26,13 +26,15 @@ std::string Quoted(std::string_view text) { return QuotedText(text); }
 // The response code of a cell; 0 for a value that is none of them.
 int ResponseCode(std::string_view cell) {
   if (cell.empty()) return ' ';
-  if (cell == "+") return 200;
-  if (cell == "-") return 100;
-  if (cell == "*" || cell == "v" || cell == "V") return 150;
+  if (cell == "+") return kPositiveCode;
+  if (cell == "-") return kNegativeCode;
+  if (cell == "*" || cell == "v" || cell == "V") return kVariableCode;
   return 0;
 }
 
-bool IsResponseCode(uint8_t byte) { return byte == ' ' || byte == 100 || byte == 150 || byte == 200; }
+bool IsResponseCode(uint8_t byte) {
+  return byte == ' ' || byte == kNegativeCode || byte == kVariableCode || byte == kPositiveCode;
+}
 
 }  // namespace
 

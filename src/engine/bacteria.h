@@ -46,14 +46,16 @@ inline std::optional<double> PositiveFraction(unsigned char code) {
   return p < 0.01 ? 0.01 : p > 0.99 ? 0.99 : p;
 }
 
-// The grid's code of a variable result (*).
+// The grid's codes of a result: positive (+), negative (-), variable (*).
+inline constexpr unsigned char kPositiveCode = 200;
+inline constexpr unsigned char kNegativeCode = 100;
 inline constexpr unsigned char kVariableCode = 150;
 
-// A sample's answer to a test: only 200 (+) and 100 (-) take part.
+// A sample's answer to a test: only + and - take part.
 enum class Answer { kNone, kPositive, kNegative };
 
 inline Answer SampleAnswer(unsigned char code) {
-  return code == 200 ? Answer::kPositive : code == 100 ? Answer::kNegative : Answer::kNone;
+  return code == kPositiveCode ? Answer::kPositive : code == kNegativeCode ? Answer::kNegative : Answer::kNone;
 }
 
 }  // namespace vemko

@@ -11,6 +11,7 @@
 #include "app/threshold.h"
 #include "console/console.h"
 #include "console/edit_field.h"
+#include "engine/bacteria.h"
 #include "system/number_format.h"
 #include "views/analysis_window.h"
 #include "views/quick_moves.h"
@@ -23,9 +24,9 @@ constexpr int kEntryWidth = 20;  // 19 characters of name, then the StateCell
 // The grid window's inside, zero-based, for the scrolling calls.
 constexpr int kAreaTop = 3, kAreaLeft = 57, kAreaBottom = 20, kAreaRight = 76;
 
-constexpr char kPositive = static_cast<char>(200);
-constexpr char kNegative = static_cast<char>(100);
-constexpr char kVariable = static_cast<char>(150);
+constexpr char kPositive = static_cast<char>(kPositiveCode);
+constexpr char kNegative = static_cast<char>(kNegativeCode);
+constexpr char kVariable = static_cast<char>(kVariableCode);
 
 bool PercentageMode(App& app) { return app.ModeByte() == kPercentageMode; }
 
