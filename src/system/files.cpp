@@ -541,6 +541,24 @@ void RemoveStagedLeftovers(const std::string& where) {
   }
 }
 
+namespace {
+
+// Makes the folder `*name` (ending in "XXXXXX", for mkdtemp): 0, or the
+// DOS code with errno set.
+int MakeOwnFolder(std::string* name) {
+  if (!StepBegins(WriteStep::kMakeFolder, *name)) return DosErrorFromErrno(errno);
+  const bool made = ::mkdtemp(name->data()) != nullptr;
+  if (!StepEnds(made)) {
+    int err = errno;
+    if (made && StepBegins(WriteStep::kRemove, *name)) StepEnds(::rmdir(name->c_str()) == 0);
+    errno = err;
+    return DosErrorFromErrno(err);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int StagedFolder::Begin(const std::string& place) {
   Abandon();
   placed_ = false;
@@ -552,13 +570,7 @@ int StagedFolder::Begin(const std::string& place) {
   // A folder that is there is kept: the new one is made inside it.
   inside_ = IsFolder(place_);
   std::string name = inside_ ? place_ + "/" + mark : (folder == "." ? "" : folder + "/") + "." + base + mark;
-  if (!StepBegins(WriteStep::kMakeFolder, name)) return DosErrorFromErrno(errno);
-  const bool made = ::mkdtemp(name.data()) != nullptr;
-  if (!StepEnds(made)) {
-    int err = errno;
-    if (made && StepBegins(WriteStep::kRemove, name)) StepEnds(::rmdir(name.c_str()) == 0);
-    return DosErrorFromErrno(err);
-  }
+  if (int err = MakeOwnFolder(&name); err != 0) return err;
   path_ = name;
   return 0;
 }
@@ -570,14 +582,7 @@ int StagedFolder::BeginTemporary(std::string_view prefix) {
   place_.clear();
   const char* tmp = std::getenv("TMPDIR");
   std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
-  if (!StepBegins(WriteStep::kMakeFolder, name)) return DosErrorFromErrno(errno);
-  const bool made = ::mkdtemp(name.data()) != nullptr;
-  if (!StepEnds(made)) {
-    int err = errno;
-    if (made && StepBegins(WriteStep::kRemove, name)) StepEnds(::rmdir(name.c_str()) == 0);
-    errno = err;
-    return DosErrorFromErrno(err);
-  }
+  if (int err = MakeOwnFolder(&name); err != 0) return err;
   path_ = name;
   return 0;
 }
