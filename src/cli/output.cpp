@@ -73,22 +73,6 @@ void Output::Flush() {
   buffer_.clear();
 }
 
-int WriteSyncClose(int fd, std::string_view bytes) {
-  int err = 0;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
-}
-
 bool Output::Finish() {
   if (path_.empty()) {
     Flush();

@@ -24,9 +24,6 @@ int OpenDatabase(const std::string& command, const std::string& dir, Database* d
 // The folder as the results name it: its absolute path where it has one.
 std::string DirectoryLabel(const std::string& dir);
 
-// Writes all of `bytes` to fd, flushes and closes it: 0, or the errno.
-int WriteSyncClose(int fd, std::string_view bytes);
-
 // Results to standard output as they come, or to a file, which is written
 // beside and renamed into place at Finish, so it is whole or not there.
 class Output {
