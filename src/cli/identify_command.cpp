@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "database/database.h"
 #include "cli/identify_batch.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/sample_input.h"
 #include "cli/subcommands.h"
-#include "engine/identification_record.h"
+#include "database/database.h"
+#include "database/identification_record.h"
 #include "system/codepage.h"
 
 namespace vemko::cli {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "database/database.h"
-#include "database/sample_identification.h"
 #include "cli/sample_input.h"
-#include "engine/identification_record.h"
+#include "database/database.h"
+#include "database/identification_record.h"
+#include "database/sample_identification.h"
 
 namespace vemko::cli {
 

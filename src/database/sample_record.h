@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "database/database.h"
+#include "database/identification_record.h"
 #include "database/sample_identification.h"
-#include "engine/identification_record.h"
 
 namespace vemko {
 

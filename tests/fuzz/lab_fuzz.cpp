@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/identification_record.h"
+#include "database/identification_record.h"
 
 namespace {
 

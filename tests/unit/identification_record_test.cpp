@@ -1,4 +1,4 @@
-#include "engine/identification_record.h"
+#include "database/identification_record.h"
 
 #include <gtest/gtest.h>
 

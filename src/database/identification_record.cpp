@@ -1,9 +1,10 @@
-#include "engine/identification_record.h"
+#include "database/identification_record.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
+
+#include "system/codepage.h"
 
 namespace vemko {
 namespace {
@@ -224,52 +225,23 @@ void WriteNextAndRests(Writer& w, const RecordSources& s) {
   w.Items("Rests on: ", tests, ";");
 }
 
-// Appends the UTF-8 of a code point.
-void Encode(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // One line of "lab.txt" as it may stand on paper: valid UTF-8, tabs as
 // blanks, no other control character.
 std::string CleanLine(std::string_view bytes) {
   std::string out;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    uint32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-    bool valid = length != 0 && i + length <= bytes.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      valid = Continuation(next);
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid) valid = cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    if (!valid) {
-      Encode(0xFFFD, out);
-      ++i;
+  while (!bytes.empty()) {
+    char32_t cp = 0;
+    int length = DecodeUtf8(bytes, &cp);
+    if (length <= 0) {
+      AppendUtf8(out, 0xFFFD);
+      bytes.remove_prefix(1);
       continue;
     }
-    i += length;
+    bytes.remove_prefix(static_cast<size_t>(length));
     if (cp == '\t') {
       out += ' ';
     } else if (cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp > 0x9F) && cp != 0xFEFF) {
-      Encode(cp, out);
+      AppendUtf8(out, cp);
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
