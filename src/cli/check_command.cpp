@@ -21,12 +21,13 @@ constexpr char kUsageText[] =
     "  --format F   text (default) or json (one object)\n"
     "  --strict     exit with status 1 when there is any finding\n"
     "  --jobs N     threads (default: the number of processors)\n"
-    "The matrix's self-check: each bacterium's median strain (+ at 50% or more, - below, not\n"
-    "done where unknown) identified against all, with its rank, Willcox score W and Wb (W with\n"
-    "an average bacterium of the database beside the bacteria) and whether it identifies as\n"
-    "itself: first, with the verdict Excellent (Wb 0.999 or more); bacteria with identical\n"
-    "profiles; pairs that no test known for both separates by 50 points; pairs that share fewer\n"
-    "than 5 known tests; tests that no bacterium knows, and tests known for only one.\n";
+    "The matrix's self-check: each bacterium's median strain (+ at 50% or more, -\n"
+    "below, not done where unknown) identified against all, with its rank, Willcox\n"
+    "score W and Wb (W with an average bacterium of the database beside the\n"
+    "bacteria) and whether it identifies as itself: first, with the verdict\n"
+    "Excellent (Wb 0.999 or more); bacteria with identical profiles; pairs that no\n"
+    "test known for both separates by 50 points; pairs that share fewer than 5 known\n"
+    "tests; tests that no bacterium knows, and tests known for only one.\n";
 
 std::string Plural(size_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -19,8 +19,9 @@ constexpr char kUsageText[] =
     "usage: vemko export [--data DIR] [--output FILE]\n"
     "  --data DIR     the database (default: the current directory)\n"
     "  --output FILE  write the CSV to FILE (default: standard output)\n"
-    "The database as CSV (UTF-8): record, name, then one column per test of \"ident\" in\n"
-    "catalogue order, each cell the percentage of positive strains (0-100), empty where unknown.\n";
+    "The database as CSV (UTF-8): record, name, then one column per test of \"ident\"\n"
+    "in catalogue order, each cell the percentage of positive strains (0-100), empty\n"
+    "where unknown.\n";
 
 }  // namespace
 

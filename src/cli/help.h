@@ -9,7 +9,8 @@ namespace vemko {
 // The first line of the help, also shown after a usage error.
 inline constexpr char kVemkoUsage[] =
     "usage: vemko [--data DIR] [--help] [--version]\n"
-    "       vemko COMMAND [ARGUMENT...]   (vemko COMMAND --help, or vemko help COMMAND, tells more)\n";
+    "       vemko COMMAND [ARGUMENT...]\n"
+    "       (vemko COMMAND --help, or vemko help COMMAND, tells more)\n";
 
 std::string VemkoHelp();
 

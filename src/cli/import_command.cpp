@@ -21,11 +21,14 @@ namespace {
 
 constexpr char kUsageText[] =
     "usage: vemko import --data NEWDIR FILE.csv\n"
-    "  --data NEWDIR  the new database's folder: one that does not exist yet, or an empty one\n"
-    "  FILE.csv       CSV (UTF-8) as export writes it: record (optional), name, then one column\n"
-    "                 per test in catalogue order, each cell a whole percentage 0-100 or empty\n"
-    "Writes \"index\", \"bak.bak\", \"ident\", \"sinir\" (80) and an encyclopedia file per bacterium,\n"
-    "in code page 857 with CR LF, as the screens write them. Nothing is written unless all is.\n";
+    "  --data NEWDIR  the new database's folder: one that does not exist yet, or an\n"
+    "                 empty one\n"
+    "  FILE.csv       CSV (UTF-8) as export writes it: record (optional), name, then\n"
+    "                 one column per test in catalogue order, each cell a whole\n"
+    "                 percentage 0-100 or empty\n"
+    "Writes \"index\", \"bak.bak\", \"ident\", \"sinir\" (80) and an encyclopedia file per\n"
+    "bacterium, in code page 857 with CR LF, as the screens write them. Nothing is\n"
+    "written unless all is.\n";
 
 // At most this many refusals are listed.
 constexpr size_t kShownErrors = 50;

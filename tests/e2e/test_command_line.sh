@@ -21,6 +21,12 @@ e2e_check "--help names VEMKO_VIEWER among the variables" yes "$(grep -qx VEMKO_
 for word in $commands $variables; do
   e2e_check "vemko.1 has $word" yes "$(grep -q "^\.[BT].*\\b$word\\b\\|^\\.B $word" "$MAN/vemko.1" && echo yes || echo no)"
 done
+# Every help text fits an 80-column terminal.
+for command in "" identify check export import init; do
+  e2e_check "vemko $command --help: no line past 80 columns" "" \
+    "$("$VEMKO_BIN" $command --help | awk 'length($0) > 80')"
+done
+e2e_check "okuma --help: no line past 80 columns" "" "$("$OKUMA_BIN" --help | awk 'length($0) > 80')"
 for section_name in KEYS ENVIRONMENT FILES "\"EXIT STATUS\""; do
   e2e_check "vemko.1 has the section $section_name" yes "$(grep -q "^\.SH $section_name" "$MAN/vemko.1" && echo yes || echo no)"
 done
