@@ -38,6 +38,24 @@ int WriteAll(int fd, std::string_view data, const std::string& file) {
   return 0;
 }
 
+// Closes fd through the close step. Returns err, or when err is 0 what
+// made the close fail.
+int CloseStep(int fd, const std::string& file, int err) {
+  if (!StepBegins(WriteStep::kClose, file)) {
+    if (err == 0) err = errno;
+    ::close(fd);
+  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
+    err = errno;
+  }
+  return err;
+}
+
+// The same after an fsync through its step, when err is 0.
+int SyncAndClose(int fd, const std::string& file, int err) {
+  if (err == 0 && !(StepBegins(WriteStep::kFsync, file) && StepEnds(::fsync(fd) == 0))) err = errno;
+  return CloseStep(fd, file, err);
+}
+
 // The folder part of a path ("." for a plain name).
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -131,13 +149,7 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
   int err = existed && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
   if (err == 0 && existed) KeepOwner(fd, st);
   if (err == 0) err = WriteAll(fd, contents, temp);
-  if (err == 0 && !(StepBegins(WriteStep::kFsync, temp) && StepEnds(::fsync(fd) == 0))) err = errno;
-  if (!StepBegins(WriteStep::kClose, temp)) {
-    if (err == 0) err = errno;
-    ::close(fd);
-  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
-    err = errno;
-  }
+  err = SyncAndClose(fd, temp, err);
   if (err == 0 && !StepBegins(WriteStep::kRename, target)) err = errno;
   if (err == 0) {
     int moved = replace ? ::rename(temp.c_str(), target.c_str())
@@ -275,12 +287,7 @@ int WriteInto(const std::string& path, std::string_view contents) {
   if (StepBegins(WriteStep::kOpen, path)) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (!StepEnds(fd >= 0)) return DosErrorFromErrno(errno);
   int err = WriteAll(fd, contents, path);
-  if (!StepBegins(WriteStep::kClose, path)) {
-    if (err == 0) err = errno;
-    ::close(fd);
-  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
-    err = errno;
-  }
+  err = CloseStep(fd, path, err);
   return DosErrorFromErrno(err);
 }
 
@@ -393,12 +400,7 @@ int AppendLine(std::string_view dir, std::string_view name, std::string_view lin
     err = errno;
     break;
   }
-  if (!StepBegins(WriteStep::kClose, path)) {
-    if (err == 0) err = errno;
-    ::close(fd);
-  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
-    err = errno;
-  }
+  err = CloseStep(fd, path, err);
   if (err != 0) return DosErrorFromErrno(err);
   // A short write happens only on a full disk.
   return static_cast<size_t>(n) == line.size() ? 0 : 61;
@@ -604,13 +606,7 @@ int StagedFolder::Add(std::string_view name, std::string_view bytes, unsigned mo
     return DosErrorFromErrno(err);
   }
   int err = WriteAll(fd, bytes, file);
-  if (err == 0 && !(StepBegins(WriteStep::kFsync, file) && StepEnds(::fsync(fd) == 0))) err = errno;
-  if (!StepBegins(WriteStep::kClose, file)) {
-    if (err == 0) err = errno;
-    ::close(fd);
-  } else if (!StepEnds(::close(fd) == 0) && err == 0) {
-    err = errno;
-  }
+  err = SyncAndClose(fd, file, err);
   if (err == 0) return 0;
   errno = err;
   return DosErrorFromErrno(err);
