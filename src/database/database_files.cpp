@@ -130,23 +130,23 @@ DatabaseFile ReadDatabaseFile(std::string_view dir, std::string_view name) {
   return file;
 }
 
-IndexFile ReadIndex(std::string_view dir) {
-  IndexFile out{ReadDatabaseFile(dir, "index"), {}};
-  out.parsed = ParseIndex(out.file.Text());
+namespace {
+
+// A file of the database read whole, and its text parsed.
+template <typename File, typename Parsed>
+File ReadParsed(std::string_view dir, std::string_view name, Parsed (*parse)(const DataFileText&)) {
+  File out{ReadDatabaseFile(dir, name), {}};
+  out.parsed = parse(out.file.Text());
   return out;
 }
 
-IndexFile ReadProfiles(std::string_view dir) {
-  IndexFile out{ReadDatabaseFile(dir, "bak.bak"), {}};
-  out.parsed = ParseProfiles(out.file.Text());
-  return out;
-}
+}  // namespace
 
-CatalogueFile ReadCatalogue(std::string_view dir) {
-  CatalogueFile out{ReadDatabaseFile(dir, "ident"), {}};
-  out.parsed = ParseTests(out.file.Text());
-  return out;
-}
+IndexFile ReadIndex(std::string_view dir) { return ReadParsed<IndexFile>(dir, "index", ParseIndex); }
+
+IndexFile ReadProfiles(std::string_view dir) { return ReadParsed<IndexFile>(dir, "bak.bak", ParseProfiles); }
+
+CatalogueFile ReadCatalogue(std::string_view dir) { return ReadParsed<CatalogueFile>(dir, "ident", ParseTests); }
 
 ThresholdFile ReadThreshold(std::string_view dir) {
   ThresholdFile out{ReadDatabaseFile(dir, "sinir"), 0, {}};
