@@ -5,7 +5,6 @@
 #include "system/files.h"
 #include "system/line_spans.h"
 #include "system/number_format.h"
-#include "system/sha256.h"
 
 namespace vemko {
 namespace {
@@ -155,14 +154,6 @@ ThresholdFile ReadThreshold(std::string_view dir) {
   out.value = ThresholdValue(reader.ReadLine());
   out.problems = std::move(reader.problems);
   return out;
-}
-
-std::string ReadDatabaseHash(std::string_view dir) {
-  const DatabaseFile files[3] = {ReadDatabaseFile(dir, "index"), ReadDatabaseFile(dir, "bak.bak"),
-                                 ReadDatabaseFile(dir, "ident")};
-  for (const DatabaseFile& f : files)
-    if (f.error != 0) return {};
-  return DatabaseHash(files[0].bytes, files[1].bytes, files[2].bytes);
 }
 
 std::string EncyclopediaFileName(int number) { return std::to_string(number) + ".bak"; }

@@ -128,10 +128,6 @@ struct ThresholdFile {
 };
 ThresholdFile ReadThreshold(std::string_view dir = {});
 
-// The hash of "index", "bak.bak" and "ident" of the folder (DatabaseHash);
-// empty when one cannot be read.
-std::string ReadDatabaseHash(std::string_view dir = {});
-
 // A protocol file: its first line as the sample's profile, padded with
 // blanks or cut to `length`. An empty file gives no line (problem 62).
 struct ProtocolFile {

@@ -10,6 +10,4 @@ std::string CandidateLine(int similarity, const std::string& list_name) {
   return FormatNumberBare(similarity) + "%" + list_name.substr(0, kCandidateNameWidth);
 }
 
-int LineSimilarity(const std::string& line) { return static_cast<int>(NumericValue(line)); }
-
 }  // namespace vemko

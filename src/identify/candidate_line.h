@@ -10,7 +10,4 @@ namespace vemko {
 // list-form name.
 std::string CandidateLine(int similarity, const std::string& list_name);
 
-// The similarity at the start of a candidate line.
-int LineSimilarity(const std::string& line);
-
 }  // namespace vemko
