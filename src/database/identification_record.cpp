@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "system/codepage.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
@@ -40,18 +41,6 @@ std::string Right(std::string s, size_t columns) {
   size_t c = Columns(s);
   if (c < columns) s.insert(0, columns - c, ' ');
   return s;
-}
-
-// A number with `decimals` places, the same in every locale; "-" when it
-// is not finite.
-std::string Fixed(double value, int decimals) {
-  if (!std::isfinite(value)) return "-";
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return "-";
-  std::string text(buffer, end);
-  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return text;
 }
 
 // Four significant digits: a modal fraction may be 1e-12.
@@ -176,17 +165,17 @@ void WriteWillcox(Writer& w, const RecordSources& s) {
   for (size_t k = 0; k < shown; ++k) {
     const Score& sc = a.ranked[k];
     w.Line(Right(std::to_string(k + 1), 4) + ". " + Fit(s.bacterium_name(sc.index), kNameWidth) +
-           Right(Fixed(sc.W * 100, 2), 8));
+           Right(FormatFixed(sc.W * 100, 2), 8));
   }
   const Score& best = a.ranked.front();
-  w.Line("      The best: Wb " + Fixed(best.Wb * 100, 2) + " %, modal " + Significant(best.modal) + ", d " +
-         (best.n > 0 ? Fixed(best.d, 3) : "-") + ", z " + (best.n > 0 ? Fixed(best.z, 2) : "-") + ", n " +
+  w.Line("      The best: Wb " + FormatFixed(best.Wb * 100, 2) + " %, modal " + Significant(best.modal) + ", d " +
+         (best.n > 0 ? FormatFixed(best.d, 3) : "-") + ", z " + (best.n > 0 ? FormatFixed(best.z, 2) : "-") + ", n " +
          std::to_string(best.n));
 }
 
 void WriteSimilarity(Writer& w, const RecordSources& s) {
   w.Blank();
-  const std::string head = "Similarity list (threshold " + Fixed(s.threshold, s.threshold == std::floor(s.threshold) ? 0 : 1) + " %)";
+  const std::string head = "Similarity list (threshold " + FormatFixed(s.threshold, s.threshold == std::floor(s.threshold) ? 0 : 1) + " %)";
   if (s.candidates.empty()) {
     w.Line(head + ": no candidate");
     return;
@@ -212,7 +201,7 @@ void WriteNextAndRests(Writer& w, const RecordSources& s) {
   } else {
     w.Line(Fit("Next tests", 6 + kNameWidth) + "  gain (bits)");
     for (const NextTest& t : a.next_tests)
-      w.Line("      " + Fit(s.test_name(t.test), kNameWidth) + Right(Fixed(t.gain, 3), 13));
+      w.Line("      " + Fit(s.test_name(t.test), kNameWidth) + Right(FormatFixed(t.gain, 3), 13));
   }
   w.Blank();
   if (a.rests_on.empty()) {

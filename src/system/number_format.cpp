@@ -140,4 +140,14 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+std::string FormatFixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "-";
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "-";
+  std::string text(buffer, end);
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
 }  // namespace vemko

@@ -15,6 +15,10 @@ std::string FormatNumber(double value, bool single_precision = true);
 // The same without the two blanks: "80", ".5", "-2".
 std::string FormatNumberBare(double value, bool single_precision = true);
 
+// A number with `decimals` places, the same in every locale, "0.00" for a
+// negative value that rounds to zero; "-" when it is not finite.
+std::string FormatFixed(double value, int decimals);
+
 // The numeric value of a text: the number at its start, blanks skipped
 // anywhere (as in "1 3" = 13); 0 when the text does not begin with one.
 double NumericValue(std::string_view text);

@@ -1,7 +1,6 @@
 #include "views/analysis_window.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 #include "console/console.h"
@@ -24,17 +23,6 @@ constexpr int kTestNameWidth = 19;
 // Text rows: the bacteria 3-9, Wb 10, the verdict 11 and the background's
 // line 12, the next tests 13-16, a status 17, what the answer rests on 18-19.
 constexpr int kWbRow = 10, kVerdictRow = 11, kLoweredRow = 12, kStatusRow = 17;
-
-// A number with `decimals` places, the same in every locale.
-std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return "-";
-  std::string text(buffer, end);
-  // No "-0.00".
-  if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
-  return text;
-}
 
 std::string RightAligned(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -157,16 +145,16 @@ class AnalysisWindow {
       const BacteriumEntry& b = bacteria[s.index];
       std::string text = RightAligned(std::to_string(k + 1), 2) + ". " +
                          Fitted(TrimBlanks(b.name), kNameWidth) + " " +
-                         RightAligned(Fixed(s.W * 100, 2), 7) + " " +
-                         RightAligned(s.n > 0 ? Fixed(s.d, 3) : "-", 6) + " " +
-                         RightAligned(s.n > 0 ? Fixed(s.z, 2) : "-", 6) + " " +
+                         RightAligned(FormatFixed(s.W * 100, 2), 7) + " " +
+                         RightAligned(s.n > 0 ? FormatFixed(s.d, 3) : "-", 6) + " " +
+                         RightAligned(s.n > 0 ? FormatFixed(s.z, 2) : "-", 6) + " " +
                          RightAligned(std::to_string(s.n), 3);
       Line(r, kTextColour, text);
     }
     // Wb of the best, under the W column.
     const Score& best = a.ranked.front();
     Line(kWbRow, kHeadColour,
-         Fitted("    Wb, with an average bacterium:", 4 + kNameWidth) + " " + RightAligned(Fixed(best.Wb * 100, 2), 7));
+         Fitted("    Wb, with an average bacterium:", 4 + kNameWidth) + " " + RightAligned(FormatFixed(best.Wb * 100, 2), 7));
     std::string verdict(VerdictText(a.verdict));
     if (a.atypical) verdict += ", " + std::string(kAtypicalText);
     verdict += "  (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
@@ -183,7 +171,7 @@ class AnalysisWindow {
       int nr = 14;
       for (const NextTest& t : a.next_tests) {
         std::string text = Fitted(TestName(app_.tests.entries.get(t.test)), kTestNameWidth) + " " +
-                           RightAligned(Fixed(t.gain, 3), 7);
+                           RightAligned(FormatFixed(t.gain, 3), 7);
         for (size_t k = 0; k < shown; ++k)
           text += RightAligned(Percentage(bacteria[a.ranked[k].index].profile, t.test), 6);
         Line(nr++, kTextColour, text);

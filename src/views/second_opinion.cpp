@@ -1,7 +1,6 @@
 #include "views/second_opinion.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "system/number_format.h"
 #include "views/analysis_window.h"
@@ -13,18 +12,11 @@ namespace {
 constexpr uint8_t kKeyAttr = 0x74, kTextAttr = 0x70;
 constexpr std::string_view kHead = "Second opinion (F3): ";
 
-// W as a percentage with two places, as the analysis window shows it.
-std::string Percent(double w) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, w * 100, std::chars_format::fixed, 2);
-  return ec == std::errc() ? std::string(buffer, end) : "-";
-}
-
 }  // namespace
 
 std::string SecondOpinionText(const Analysis& a, std::string_view best_name, bool first_in_list, size_t width) {
   if (a.verdict == Verdict::kNoTests || a.ranked.empty()) return {};
-  std::string tail = " " + Percent(a.ranked.front().W) + " % " + std::string(BandText(a.verdict));
+  std::string tail = " " + FormatFixed(a.ranked.front().W * 100, 2) + " % " + std::string(BandText(a.verdict));
   if (!first_in_list) tail += ", not first in the list";
   if (a.atypical) tail += ", atypical";
   const size_t room = width > kHead.size() + tail.size() ? width - kHead.size() - tail.size() : 0;

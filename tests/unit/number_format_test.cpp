@@ -45,6 +45,20 @@ TEST(NumberFormat, NumericValue) {
   }
 }
 
+// The fixed places of the analysis window and the record: no "-0.00",
+// and a dash for what is not a number.
+TEST(NumberFormat, FixedPlaces) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {99.9876, 2, "99.99"}, {0.5, 3, "0.500"},  {-1.26, 1, "-1.3"}, {-0.001, 2, "0.00"},
+      {-0.0, 0, "0"},        {80, 0, "80"},      {1.0 / 0.0, 2, "-"}, {0.0 / 0.0, 2, "-"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
+}
+
 // The program takes the user's locale; a Turkish one has a decimal comma,
 // and numbers must still be written and read with a point.
 TEST(NumberFormat, DecimalCommaLocale) {
