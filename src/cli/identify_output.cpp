@@ -26,19 +26,6 @@ void AddInt(std::string* out, long long value) {
 // formats: its control characters as glyphs. JSON escapes them instead.
 std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
 
-// The shortest text that reads back as the same value.
-void AddReal(std::string* out, double value) {
-  char text[32];
-  auto r = std::to_chars(text, text + sizeof text, value);
-  out->append(text, r.ptr);
-}
-
-// JSON: null where the value is no number.
-void AddJsonReal(std::string* out, double value) {
-  if (std::isfinite(value)) AddReal(out, value);
-  else out->append("null");
-}
-
 std::string Fixed(double value, const char* format) {
   if (!std::isfinite(value)) return "-";
   char text[40];
@@ -171,21 +158,21 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     out->append(i ? ",{\"record\":" : "{\"record\":");
     AddInt(out, s.record);
     out->append(",\"name\":").append(names_[s.index]).append(",\"W\":");
-    AddJsonReal(out, s.W);
+    AppendJsonNumber(out, s.W);
     out->append(",\"Wb\":");
-    AddJsonReal(out, s.Wb);
+    AppendJsonNumber(out, s.Wb);
     out->append(",\"modal\":");
-    AddJsonReal(out, s.modal);
+    AppendJsonNumber(out, s.modal);
     out->append(",\"d\":");
-    AddJsonReal(out, s.n == 0 ? NAN : s.d);
+    AppendJsonNumber(out, s.n == 0 ? NAN : s.d);
     out->append(",\"z\":");
-    AddJsonReal(out, s.n == 0 ? NAN : s.z);
+    AppendJsonNumber(out, s.n == 0 ? NAN : s.z);
     out->append(",\"n\":");
     AddInt(out, s.n);
     out->push_back('}');
   }
   out->append("],\"background\":");
-  AddJsonReal(out, a.background);
+  AppendJsonNumber(out, a.background);
   out->append(",\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
   out->append(a.atypical ? "true" : "false").append(",\"used_tests\":");
   AddInt(out, a.used_tests);
@@ -193,7 +180,7 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
   for (size_t i = 0; i < a.next_tests.size(); ++i) {
     out->append(i ? ",{\"test\":" : "{\"test\":").append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)]);
     out->append(",\"gain\":");
-    AddJsonReal(out, a.next_tests[i].gain);
+    AppendJsonNumber(out, a.next_tests[i].gain);
     out->push_back('}');
   }
   out->append("],\"rests_on\":[");
@@ -216,16 +203,17 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
     if (!a.ranked.empty()) {
       const Score& s = a.ranked.front();
       sep(), AddInt(out, s.record), sep(), out->append(names_[s.index]);
-      sep(), AddReal(out, s.W), sep(), AddReal(out, s.Wb), sep(), AddReal(out, s.modal), sep();
-      if (s.n != 0 && std::isfinite(s.d)) AddReal(out, s.d);
+      sep(), AppendShortestNumber(out, s.W), sep(), AppendShortestNumber(out, s.Wb);
+      sep(), AppendShortestNumber(out, s.modal), sep();
+      if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(out, s.d);
       sep();
-      if (s.n != 0 && std::isfinite(s.z)) AddReal(out, s.z);
+      if (s.n != 0 && std::isfinite(s.z)) AppendShortestNumber(out, s.z);
       sep(), AddInt(out, s.n);
     } else {
       out->append(",,,,,,,,");
     }
     sep();
-    if (a.verdict != Verdict::kNoTests) AddReal(out, a.background);
+    if (a.verdict != Verdict::kNoTests) AppendShortestNumber(out, a.background);
     sep(), out->append(VerdictText(a.verdict)), sep(), out->append(a.atypical ? "yes" : "no");
     sep(), AddInt(out, a.used_tests), sep();
     // Test names hold commas ("Dulcitol, acid"): a list is parted by "; ".
@@ -292,11 +280,11 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     for (const Score& s : a.ranked) {
       std::array<std::string, kColumns> row;
       AddInt(&row[0], s.record);
-      AddReal(&row[1], s.W);
-      AddReal(&row[2], s.Wb);
-      AddReal(&row[3], s.modal);
-      if (s.n != 0 && std::isfinite(s.d)) AddReal(&row[4], s.d); else row[4] = "-";
-      if (s.n != 0 && std::isfinite(s.z)) AddReal(&row[5], s.z); else row[5] = "-";
+      AppendShortestNumber(&row[1], s.W);
+      AppendShortestNumber(&row[2], s.Wb);
+      AppendShortestNumber(&row[3], s.modal);
+      if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(&row[4], s.d); else row[4] = "-";
+      if (s.n != 0 && std::isfinite(s.z)) AppendShortestNumber(&row[5], s.z); else row[5] = "-";
       AddInt(&row[6], s.n);
       for (size_t c = 0; c < kColumns; ++c) width[c] = std::max(width[c], row[c].size());
       rows.push_back(std::move(row));
@@ -318,7 +306,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   }
   if (a.verdict != Verdict::kNoTests) {
     out->append("  Background class: ");
-    AddReal(out, a.background);
+    AppendShortestNumber(out, a.background);
     out->push_back('\n');
   }
   out->append("  Verdict: ").append(VerdictText(a.verdict));
@@ -329,7 +317,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     out->append("  Next tests:");
     for (size_t i = 0; i < a.next_tests.size(); ++i) {
       out->append(i ? "; " : " ").append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)]).append(" (");
-      AddReal(out, a.next_tests[i].gain);
+      AppendShortestNumber(out, a.next_tests[i].gain);
       out->append(" bits)");
     }
     out->push_back('\n');

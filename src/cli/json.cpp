@@ -51,13 +51,24 @@ std::string JsonString(std::string_view utf8) {
   return out;
 }
 
-std::string ShortestNumber(double value) {
-  if (!std::isfinite(value)) return "-";
+void AppendShortestNumber(std::string* out, double value) {
   char text[32];
   auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  out->append(text, result.ptr);
+}
+
+std::string ShortestNumber(double value) {
+  if (!std::isfinite(value)) return "-";
+  std::string text;
+  AppendShortestNumber(&text, value);
+  return text;
 }
 
 std::string JsonNumber(double value) { return std::isfinite(value) ? ShortestNumber(value) : "null"; }
+
+void AppendJsonNumber(std::string* out, double value) {
+  if (std::isfinite(value)) AppendShortestNumber(out, value);
+  else out->append("null");
+}
 
 }  // namespace vemko::cli

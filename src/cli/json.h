@@ -14,5 +14,10 @@ std::string JsonNumber(double value);
 // The shortest text that reads back as the same double, "-" where it is
 // not a number.
 std::string ShortestNumber(double value);
+// The shortest text of a finite double, appended to out: a batch of a
+// million results makes no string for each number.
+void AppendShortestNumber(std::string* out, double value);
+// JsonNumber appended to out.
+void AppendJsonNumber(std::string* out, double value);
 
 }  // namespace vemko::cli
