@@ -114,20 +114,21 @@ RecordNote SaveWindowRecord(App& app) {
   if (protocol.empty()) return Note(false, "Not saved: no protocol number given");
   const std::string stem = ProtocolStem(protocol);
   const std::string file = RecordFileName(protocol);
+  // What was done before the record, when the protocol was saved first.
+  const std::string saved = ask ? "Protocol " + stem + " saved; " : std::string();
   std::string text, why;
   if (!WindowRecordText(app, stem, &text, &why))
-    return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + "no record: " + OneScreenLine(why, kNoteWidth));
+    return Note(false, saved + "no record: " + OneScreenLine(why, kNoteWidth));
   // Records follow one another, the newest last, a form feed between two
   // (on a line of its own, also after a file that lost its last line end).
   std::string before, tail;
   if (ReadTextFile(file, &before) == 0 && !before.empty())
     tail = (before.back() == '\n' ? "" : "\n") + std::string(kRecordSeparator);
   tail += text;
-  const std::string what = ask ? "Protocol " + stem + " saved; record " : std::string("Record ");
   if (int err = AppendFileAtomic(file, tail); err != 0)
-    return Note(false, (ask ? "Protocol " + stem + " saved; " : std::string()) + file + " not written: " + DosErrorText(err));
+    return Note(false, saved + file + " not written: " + DosErrorText(err));
   Journal(app, RecordEntry(stem, "saved to " + file));
-  return Note(true, what + "added to " + file);
+  return Note(true, (ask ? saved + "record " : std::string("Record ")) + "added to " + file);
 }
 
 }  // namespace vemko
