@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "system/files.h"
+
 namespace vemko {
 
 void ExitToDos(App& app) {
@@ -7,6 +9,11 @@ void ExitToDos(App& app) {
   app.con.ClearScreen();
   app.con.Flush();
   throw ExitRequest{};
+}
+
+void RemoveWorkFile(App& app, const char* name) {
+  int err = RemoveDataFile(name);
+  if (err != 0 && err != 53) app.errors.Handle(err);
 }
 
 }  // namespace vemko

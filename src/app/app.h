@@ -60,4 +60,8 @@ class App {
 [[noreturn]] inline void RestartProgram() { throw RestartRequest{}; }
 [[noreturn]] void ExitToDos(App& app);
 
+// Removes a work file of the data folder; a missing one is no failure,
+// any other goes to the error handler.
+void RemoveWorkFile(App& app, const char* name);
+
 }  // namespace vemko

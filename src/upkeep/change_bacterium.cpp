@@ -21,11 +21,6 @@ namespace {
 constexpr int kListRow = 3, kListColumn = 16, kListWindowWidth = 35, kListHeight = 18;
 constexpr int kMenuRow = 12, kMenuColumn = 30;
 
-void RemoveWorkFile(App& app, const char* name) {
-  int err = RemoveDataFile(name);
-  if (err != 0 && err != 53) app.errors.Handle(err);
-}
-
 class ChangeScreen {
  public:
   explicit ChangeScreen(App& app) : app_(app), con_(app.con) {}

@@ -24,12 +24,6 @@ std::string FitToList(std::string text) {
   return text;
 }
 
-// Removes a work file; a missing one is no failure.
-void RemoveWorkFile(App& app, const char* name) {
-  int err = RemoveDataFile(name);
-  if (err != 0 && err != 53) app.errors.Handle(err);
-}
-
 // Runs an outside program's command line. One that could not start says
 // so on the screen; a key is waited for, so that the words can be read
 // before the screen is drawn over.
