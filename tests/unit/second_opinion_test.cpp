@@ -111,8 +111,9 @@ TEST_F(SecondOpinionRowTest, ShownAfterTheRankingGoneWithTheLastResult) {
   };
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      if (r != 24 && !drawn(r, c))
+      if (r != 24 && !drawn(r, c)) {
         EXPECT_EQ(h.console.screen().at(r, c), before.console.screen().at(r, c)) << r << "," << c;
+      }
     }
   }
 
