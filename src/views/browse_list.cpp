@@ -177,11 +177,6 @@ class ListBrowser {
     }
   }
 
-  static bool IsPageKey(const std::string& key) {
-    return keys::IsExtended(key, keys::kPgUp) || keys::IsExtended(key, keys::kPgDn) ||
-           keys::IsExtended(key, keys::kHome) || keys::IsExtended(key, keys::kEnd);
-  }
-
   // PgUp, PgDn, Home, End: nothing moves in an empty list.
   void PageMove(const std::string& key) {
     if (!HasEntries()) return;

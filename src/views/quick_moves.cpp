@@ -54,16 +54,22 @@ bool ShowEntry(ListView& v, int entry, int last) {
   return v.TopIndex != top_before;
 }
 
+bool IsPageKey(const std::string& key) {
+  return keys::IsExtended(key, keys::kPgUp) || keys::IsExtended(key, keys::kPgDn) ||
+         keys::IsExtended(key, keys::kHome) || keys::IsExtended(key, keys::kEnd);
+}
+
 bool PageKey(const std::string& key, ListView& v, int last, bool* scrolled) {
+  if (!IsPageKey(key)) return false;
   const int rows = v.EndIndex - v.TopIndex;
   const int top_before = v.TopIndex;
   if (keys::IsExtended(key, keys::kHome)) {
     ShowEntry(v, 1, last);
   } else if (keys::IsExtended(key, keys::kEnd)) {
     ShowEntry(v, last, last);
-  } else if (keys::IsExtended(key, keys::kPgUp) || keys::IsExtended(key, keys::kPgDn)) {
-    // The window and the highlight move together; at either end of the
-    // list the highlight goes on to the first or the last entry.
+  } else {
+    // PgUp, PgDn: the window and the highlight move together; at either
+    // end of the list the highlight goes on to the first or the last entry.
     const int step = keys::IsExtended(key, keys::kPgDn) ? rows : -rows;
     if (last >= 1 && rows >= 1) {
       int top = std::max(1, std::min(v.TopIndex + step, last - rows + 1));
@@ -73,8 +79,6 @@ bool PageKey(const std::string& key, ListView& v, int last, bool* scrolled) {
       v.EndIndex = top + rows;
       ShowEntry(v, entry, last);
     }
-  } else {
-    return false;
   }
   *scrolled = v.TopIndex != top_before;
   return true;

@@ -12,6 +12,9 @@
 
 namespace vemko {
 
+// Whether the key is PgUp, PgDn, Home or End.
+bool IsPageKey(const std::string& key);
+
 // PgUp, PgDn, Home or End on a view over entries 1 to `last` whose window
 // shows EndIndex - TopIndex rows; the view stops, as Down does, with the
 // last entry on the bottom row. False for any other key. *scrolled tells
