@@ -21,8 +21,6 @@ namespace {
 
 std::string Where(const std::string& label, int line) { return label + ":" + std::to_string(line); }
 
-std::string Quoted(std::string_view text) { return QuotedText(text); }
-
 // The response code of a cell; 0 for a value that is none of them.
 int ResponseCode(std::string_view cell) {
   if (cell.empty()) return ' ';
@@ -182,7 +180,7 @@ bool SampleReader::Header(const CsvRecord& header) {
     return false;
   }
   if (FoldCase(Trimmed(header.fields[0])) != "ID") {
-    refusal_ = at_line + ": column 1: the first column must be 'id', not " + Quoted(header.fields[0]);
+    refusal_ = at_line + ": column 1: the first column must be 'id', not " + QuotedText(header.fields[0]);
     return false;
   }
   const Database& db = *db_;
@@ -197,16 +195,16 @@ bool SampleReader::Header(const CsvRecord& header) {
     auto cp857 = Cp857Of(name);
     size_t matches = cp857 ? tests.count(FoldCase(*cp857)) : 0;
     if (matches == 0) {
-      refusal_ = at + "unknown test " + Quoted(name) + " (not a test of " + db.dir + "/ident)";
+      refusal_ = at + "unknown test " + QuotedText(name) + " (not a test of " + db.dir + "/ident)";
       return false;
     }
     if (matches > 1) {
-      refusal_ = at + "the name " + Quoted(name) + " belongs to " + std::to_string(matches) + " tests of ident";
+      refusal_ = at + "the name " + QuotedText(name) + " belongs to " + std::to_string(matches) + " tests of ident";
       return false;
     }
     int t = tests.find(FoldCase(*cp857))->second;
     if (auto it = seen.find(t); it != seen.end()) {
-      refusal_ = at + "test " + Quoted(name) + " is given twice (also column " + std::to_string(it->second + 1) + ")";
+      refusal_ = at + "test " + QuotedText(name) + " is given twice (also column " + std::to_string(it->second + 1) + ")";
       return false;
     }
     seen[t] = c;
@@ -253,7 +251,7 @@ void SampleReader::Parse(size_t end, std::vector<SampleItem>* items) {
         int code = ResponseCode(cell);
         if (code == 0) {
           item.error = item.where + ": column " + std::to_string(c + 1) + " (" + header_names_[c] +
-                       "): unknown value " + Quoted(cell) + " (use +, -, * or v, or leave it empty)";
+                       "): unknown value " + QuotedText(cell) + " (use +, -, * or v, or leave it empty)";
           item.sample.clear();
           break;
         }
