@@ -9,7 +9,7 @@ namespace vemko {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
-    {"identify", "[--format text|csv|json] [--top K] [--jobs N] INPUT...",
+    {"identify", "[--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...",
      "rank the bacteria for sample profiles (protocol files, CSV)", cli::RunIdentify},
     {"check", "[--format text|json] [--strict]", "check how well the tests tell the bacteria apart",
      cli::RunCheck},
