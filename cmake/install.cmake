@@ -54,6 +54,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
   COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/debian/changelog
   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+# cpack after a build of the programs alone (as scripts/run.sh does) finds
+# the pages and the changelog too.
+add_dependencies(vemko man_pages debian_changelog)
 install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz ${CMAKE_SOURCE_DIR}/cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides

@@ -10,7 +10,7 @@ namespace vemko {
 inline constexpr char kVemkoUsage[] =
     "usage: vemko [--data DIR] [--help] [--version]\n"
     "       vemko COMMAND [ARGUMENT...]\n"
-    "       (vemko COMMAND --help, or vemko help COMMAND, tells more)\n";
+    "       (options of a command: vemko COMMAND --help, or vemko help COMMAND)\n";
 
 std::string VemkoHelp();
 
