@@ -30,27 +30,14 @@ import tempfile
 BANDS = ["Excellent", "Very good", "Good", "Acceptable", "Not identified"]
 
 
-def lines(path):
-    raw = open(path, "rb").read().split(b"\x1a")[0].split(b"\n")
-    out = [l[:-1] if l.endswith(b"\r") else l for l in raw]
-    return out[:-1] if out and out[-1] == b"" else out
-
-
-def find(data, name):
-    for f in os.listdir(data):
-        if f.lower() == name:
-            return os.path.join(data, f)
-    return os.path.join(data, name)
-
-
-def load(data):
-    """(record, profile) in the order of "index", and the test names."""
-    idx = lines(find(data, "index"))
-    records = [int(idx[i]) for i in range(0, len(idx) - 1, 2)]
-    bak = lines(find(data, "bak.bak"))
-    profiles = {int(bak[i]): bak[i + 1] for i in range(0, len(bak) - 1, 2)}
-    tests = [t.ljust(20)[:19].strip(b" ").decode("cp857") for t in lines(find(data, "ident"))]
-    return [(r, profiles.get(k + 1, b"")) for k, r in enumerate(records)], tests
+def load(vemko, data):
+    """The bacteria as `vemko export` gives them: (record, percentages by
+    test, None where unknown) in the order of "index"; the test names; and
+    the export's header and rows."""
+    exported = subprocess.run([vemko, "export", "--data", data], capture_output=True, text=True, check=True).stdout
+    header, *table = list(csv.reader(io.StringIO(exported)))
+    bacteria = [(int(row[0]), tuple(int(c) if c else None for c in row[2:])) for row in table]
+    return bacteria, header[2:], header, table
 
 
 def band_of(w):
@@ -69,18 +56,13 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     args = ap.parse_args()
 
-    bacteria, tests = load(args.data)
-    count = len(tests)
+    bacteria, tests, header, table = load(args.vemko, args.data)
     rng = random.Random(args.seed)
     strains = []  # per bacterium, its rows of results
-    for record, profile in bacteria:
+    for record, percentages in bacteria:
         rows = []
         for s in range(args.strains):
-            row = []
-            for t in range(1, count + 1):
-                i = count - t  # the grid's place of test t
-                code = profile[i] if i < len(profile) else 32
-                row.append(("+" if rng.random() < (code - 100) / 100 else "-") if 100 <= code <= 200 else "")
+            row = [("+" if rng.random() < p / 100 else "-") if p is not None else "" for p in percentages]
             rows.append([f"{record}.{s + 1}"] + row)
         strains.append(rows)
 
@@ -131,8 +113,6 @@ def main():
     sys.stdout.flush()
 
     # Each bacterium's strains without it in the database.
-    exported = subprocess.run([args.vemko, "export", "--data", args.data], capture_output=True, text=True, check=True).stdout
-    header, *table = list(csv.reader(io.StringIO(exported)))
     shared = {p for p in [b[1] for b in bacteria] if [b[1] for b in bacteria].count(p) > 1}
     absent = {(when, b): 0 for when in ("W", "Wb") for b in BANDS}
     seen = 0
