@@ -9,6 +9,7 @@
 
 #include "fake_platform.h"
 #include "identify/identification.h"
+#include "three_bacteria.h"
 #include "views/analysis_record.h"
 #include "views/profile_grid.h"
 
@@ -17,30 +18,14 @@ namespace {
 
 using test::Ext;
 using test::Harness;
-
-const char kPlus = static_cast<char>(200);
-const char kMinus = static_cast<char>(100);
-
-// Tests 1-5 set to `code`, test 6 to `six`, the rest unknown.
-std::string Profile(char code, char six = ' ') {
-  std::string p(kProfileLength, ' ');
-  for (int t = 1; t <= 5; ++t) p[61 - t] = code;
-  p[61 - 6] = six;
-  return p;
-}
+using test::kMinus;
+using test::kPlus;
+using test::ThreeBacteriaProfile;
 
 class AnalysisWindowTest : public ::testing::Test {
  protected:
   AnalysisWindowTest() { WriteDatabase(); }
-  static void WriteDatabase() {
-    test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n 5 \r\n Shigella sonnei\r\n");
-    test::WriteFile("bak.bak", " 1 \r\n" + Profile(kPlus, static_cast<char>(190)) + "\r\n 2 \r\n" +
-                                   Profile(kMinus) + "\r\n 5 \r\n" + Profile(kPlus, static_cast<char>(110)) +
-                                   "\r\n");
-    std::string ident;
-    for (int t = 1; t <= 61; ++t) ident += "Test " + std::to_string(t) + "\r\n";
-    test::WriteFile("ident", ident);
-  }
+  static void WriteDatabase() { test::WriteThreeBacteria(); }
 
   void Responses(int tests) {
     for (int t = 1; t <= tests; ++t) h.keys.Type({"+", Ext(keys::kDown)});
@@ -89,8 +74,8 @@ TEST_F(AnalysisWindowTest, GridShowsTheAnalysis) {
 // either, so none is left to suggest.
 TEST_F(AnalysisWindowTest, VerdictLoweredByTheBackgroundAndNoTestLeft) {
   test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n");
-  test::WriteFile("bak.bak", " 1 \r\n" + Profile(static_cast<char>(199)) + "\r\n 2 \r\n" +
-                                 Profile(static_cast<char>(101)) + "\r\n");
+  test::WriteFile("bak.bak", " 1 \r\n" + ThreeBacteriaProfile(static_cast<char>(199)) + "\r\n 2 \r\n" +
+                                 ThreeBacteriaProfile(static_cast<char>(101)) + "\r\n");
   Responses(5);
   h.keys.Type({Ext(keys::kF3)});
   Run();
@@ -130,7 +115,7 @@ TEST_F(AnalysisWindowTest, NothingToSayWithoutResults) {
 
 TEST_F(AnalysisWindowTest, EmptyDatabaseIsSaidSo) {
   std::remove("index");
-  h.app->SampleProfile = Profile(kPlus);
+  h.app->SampleProfile = ThreeBacteriaProfile(kPlus);
   h.app->tests.test_count = 61;
   try {
     ShowAnalysisWindow(*h.app);
@@ -143,7 +128,7 @@ TEST_F(AnalysisWindowTest, EmptyDatabaseIsSaidSo) {
 TEST_F(AnalysisWindowTest, RefusedWhileEditingPercentages) {
   h.app->tests.test_count = 61;
   for (int t = 1; t <= 61; ++t) h.app->tests.entries[t] = "Test " + std::to_string(t);
-  h.app->SampleProfile = Profile(kPlus);
+  h.app->SampleProfile = ThreeBacteriaProfile(kPlus);
   h.app->ModeByte() = 1;
   h.keys.Type({Ext(keys::kF3)});
   ListView view{3, 57, 1, 19, 1, 1};
@@ -236,7 +221,7 @@ TEST_F(AnalysisWindowTest, SavesRecordsToTheProtocolsFile) {
 // protocol's records without a question; once changed, S asks for a new
 // number, and Esc there saves nothing.
 TEST_F(AnalysisWindowTest, RecordOfALoadedProtocol) {
-  test::WriteFile("9.HST", Profile(kPlus) + "\r\n");
+  test::WriteFile("9.HST", ThreeBacteriaProfile(kPlus) + "\r\n");
   h.keys.Type({Ext(keys::kF1)});
   h.keys.Barrier();
   h.keys.TypeText("9\r");
@@ -277,7 +262,7 @@ TEST_F(AnalysisWindowTest, RecordsFileThatCannotBeWritten) {
   for (const auto& c : cases) {
     std::filesystem::remove_all("9.REC");
     c.make();
-    test::WriteFile("9.HST", Profile(kPlus) + "\r\n");
+    test::WriteFile("9.HST", ThreeBacteriaProfile(kPlus) + "\r\n");
     h.keys.Type({Ext(keys::kF1)});
     h.keys.Barrier();
     h.keys.TypeText("9\r");

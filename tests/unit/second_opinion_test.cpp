@@ -7,6 +7,7 @@
 
 #include "fake_platform.h"
 #include "identify/identification.h"
+#include "three_bacteria.h"
 
 namespace vemko {
 namespace {
@@ -55,27 +56,14 @@ TEST(SecondOpinionText, BandsSuffixesAndTheCut) {
   EXPECT_EQ(SecondOpinionText(Analysis{}, "Escherichia coli", true), "");
 }
 
-const char kPlus = static_cast<char>(200);
-const char kMinus = static_cast<char>(100);
-
-std::string Profile(char code, char six = ' ') {
-  std::string p(kProfileLength, ' ');
-  for (int t = 1; t <= 5; ++t) p[61 - t] = code;
-  p[61 - 6] = six;
-  return p;
-}
+using test::kMinus;
+using test::kPlus;
+using test::ThreeBacteriaProfile;
 
 // Each harness has a data folder of its own: the database goes in after it.
 class SecondOpinionRowTest : public ::testing::Test {
  protected:
-  static void WriteDatabase() {
-    test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n 5 \r\n Shigella sonnei\r\n");
-    test::WriteFile("bak.bak", " 1 \r\n" + Profile(kPlus, static_cast<char>(190)) + "\r\n 2 \r\n" + Profile(kMinus) +
-                                   "\r\n 5 \r\n" + Profile(kPlus, static_cast<char>(110)) + "\r\n");
-    std::string ident;
-    for (int t = 1; t <= 61; ++t) ident += "Test " + std::to_string(t) + "\r\n";
-    test::WriteFile("ident", ident);
-  }
+  static void WriteDatabase() { test::WriteThreeBacteria(); }
   static void Run(Harness& h, bool fresh = true) {
     if (fresh) WriteDatabase();
     try {
