@@ -32,6 +32,8 @@
 #   e2e_sound_card_to PATH     skip unless vemko has ALSA; make $E2E_WORK/home
 #                              whose .asoundrc sends the default device's
 #                              samples (S16_LE, 44100 Hz, mono) to PATH
+#   e2e_results TEST:KEY…      in the test grid, from test $E2E_AT (1 at the
+#                              start): moves to each TEST and types its KEY
 #   e2e_finish                 exit 0, or 1 after any failed check
 set -u
 
@@ -255,6 +257,17 @@ e2e_check_text() {
     diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") | sed 's/^/  /' | head -40
     E2E_FAILURES=$((E2E_FAILURES + 1))
   fi
+}
+
+E2E_AT=1
+e2e_results() {
+  local r t
+  for r in "$@"; do
+    t=${r%%:*}
+    while [ "$E2E_AT" -lt "$t" ]; do e2e_keys Down; E2E_AT=$((E2E_AT + 1)); done
+    while [ "$E2E_AT" -gt "$t" ]; do e2e_keys Up; E2E_AT=$((E2E_AT - 1)); done
+    e2e_tmux send-keys -t 0 -l -- "${r#*:}"
+  done
 }
 
 e2e_finish() {

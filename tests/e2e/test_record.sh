@@ -10,7 +10,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 
 step() { "$@" || { e2e_finish; }; }
-resp() { e2e_tmux send-keys -t 0 -l -- "$1"; }
 count() { grep -c -- "$1" "$2" 2>/dev/null || true; }
 
 # Each job is kept as printed-N.txt, N counting from 1.
@@ -28,12 +27,7 @@ e2e_keys M-i
 step e2e_wait_for "Bacteria"
 e2e_keys Enter
 step e2e_wait_for "Variable(±)"
-at=1
-for r in 1:+ 2:- 3:- 5:- 6:- 8:+ 9:- 12:+ 14:+ 15:- 16:- 41:+; do
-  t=${r%%:*}
-  while [ "$at" -lt "$t" ]; do e2e_keys Down; at=$((at + 1)); done
-  resp "${r#*:}"
-done
+e2e_results 1:+ 2:- 3:- 5:- 6:- 8:+ 9:- 12:+ 14:+ 15:- 16:- 41:+
 step e2e_wait_for "Lactose, acid      +"
 e2e_keys F3
 step e2e_wait_for "any other key back"

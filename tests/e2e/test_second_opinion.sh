@@ -11,20 +11,9 @@ e2e_init
 E2E_SOCKET="opinion$$"
 
 step() { "$@" || { e2e_finish; }; }
-resp() { e2e_tmux send-keys -t 0 -l -- "$1"; }
 full() { e2e_tmux capture-pane -p -e -N -t 0; }
 # Characters FROM..TO of row R, as the terminal shows them.
 chars() { e2e_row "$1" | python3 -c 'import sys; a, b = map(int, sys.argv[1:]); print(sys.stdin.read().rstrip("\n")[a - 1:b].strip())' "$2" "$3"; }
-at=1
-enter() {  # TEST:KEY ...
-  local r t
-  for r in "$@"; do
-    t=${r%%:*}
-    while [ "$at" -lt "$t" ]; do e2e_keys Down; at=$((at + 1)); done
-    while [ "$at" -gt "$t" ]; do e2e_keys Up; at=$((at - 1)); done
-    resp "${r#*:}"
-  done
-}
 # The cells that differ between two captures, as "row,column" of the
 # program's screen (the terminal's rows moved by the offset), outside the
 # rectangles given as TOP,LEFT,BOTTOM,RIGHT.
@@ -83,7 +72,7 @@ full >"$E2E_WORK/desktop"
 desktop_24="$(e2e_row 24)"
 
 # Escherichia coli on tests 1 to 16, as the identification script enters it.
-enter 1:+ 2:- 3:- 5:- 6:- 9:- 12:+ 14:+ 15:- 16:-
+e2e_results 1:+ 2:- 3:- 5:- 6:- 9:- 12:+ 14:+ 15:- 16:-
 step e2e_wait_for "Malonate           -"
 e2e_settle
 full >"$E2E_WORK/entered"
@@ -111,11 +100,11 @@ step e2e_wait_for "Variable(±)"
 
 # Clearing every result but one keeps it; the last takes it away and the
 # desktop comes back cell for cell.
-enter 16:" " 15:" " 14:" " 12:" " 9:" " 6:" " 5:" " 3:" " 2:" "
+e2e_results 16:" " 15:" " 14:" " 12:" " 9:" " 6:" " 5:" " 3:" " 2:" "
 step e2e_wait_for "Malonate            "
 e2e_settle
 e2e_check "a result left: still there" "Second opinion (F3):" "$(e2e_row 24 | cut -c1-20)"
-enter 1:" "
+e2e_results 1:" "
 step e2e_wait_gone "Second opinion (F3):"
 e2e_settle
 e2e_check "gone with the last result" "$desktop_24" "$(e2e_row 24)"
@@ -124,7 +113,7 @@ e2e_check "row 24 cell for cell as before" none \
   "$(changed_outside "$E2E_WORK/desktop" "$E2E_WORK/cleared" "$offset" 1,1,23,80 25,1,25,80)"
 
 # Indole, malonate and motility negative: the list puts another first.
-enter 1:- 2:- 12:-
+e2e_results 1:- 2:- 12:-
 step e2e_wait_for "Motility           -"
 e2e_keys Enter
 step e2e_wait_for "Second opinion (F3):"
