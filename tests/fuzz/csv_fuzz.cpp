@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "fuzz_files.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using vemko::fuzz::Check;
 
 std::vector<vemko::cli::CsvRecord> ReadAll(std::string_view data) {
   std::vector<vemko::cli::CsvRecord> records;

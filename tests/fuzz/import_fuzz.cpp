@@ -14,24 +14,14 @@
 
 #include "cli/import_csv.h"
 #include "cli/subcommands.h"
+#include "fuzz_files.h"
 #include "scratch_dir.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-void Put(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  Check(static_cast<bool>(out));
-}
-
-std::string Get(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using vemko::fuzz::Check;
+using vemko::fuzz::Get;
+using vemko::fuzz::Put;
 
 }  // namespace
 

@@ -16,22 +16,15 @@
 #include "cli/csv.h"
 #include "database/database.h"
 #include "cli/sample_input.h"
+#include "fuzz_files.h"
 #include "scratch_dir.h"
 
 namespace {
 
 using vemko::Database;
 using vemko::cli::SampleItem;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-void Put(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  Check(static_cast<bool>(out));
-}
+using vemko::fuzz::Check;
+using vemko::fuzz::Put;
 
 // "Urease" and "UREASE" both fold to one name: a header cannot name them.
 constexpr int kAmbiguous[] = {5, 6};
