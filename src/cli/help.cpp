@@ -32,6 +32,8 @@ constexpr char kRest[] =
     "               Up, Down, PgUp, PgDn, Home, End move\n"
     "  analysis     (F3) P prints the identification record, S saves it to N.REC\n"
     "               (saving the sample as protocol N first); any other key goes back\n"
+    "               its best bacterium, W and verdict also stand on row 24 after\n"
+    "               each ranking (\"Second opinion (F3): ...\")\n"
     "  fields       letters type (Alt+C, G, I, O, S, U the Turkish ones); Backspace\n"
     "               or Left erases, Right adds a blank; Enter accepts, Esc gives up\n"
     "  viewer       Up, Down, PgUp, PgDn, Home, End move; P prints the file; Esc or q\n"
