@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/answer.h"
 #include "database/database.h"
 #include "engine/analysis.h"
 
@@ -24,6 +25,7 @@ struct Identification {
   std::vector<SimilarityHit> similarity;  // the candidates, in the screen's order
   size_t candidates = 0;                  // how many there are in all
   Analysis analysis;
+  LabAnswer answer;                       // the answer to act on
 };
 
 // A thread's buffers, kept between samples.
