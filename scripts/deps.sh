@@ -4,7 +4,8 @@
 #          printing)
 #   test   all of that, and the test tool chain (clang with its sanitizer
 #          runtime, GoogleTest, Google Benchmark, tmux, CUPS, sox, the
-#          locales, groff and man-db, dpkg-dev and lintian for the package,
+#          locales, groff and man-db, dpkg-dev, debhelper, lintian,
+#          licensecheck and diffoscope for the package,
 #          less for a benchmark, GNU parallel and python3-jsonschema for the
 #          identify tests)
 # Without a purpose: test.
@@ -12,7 +13,8 @@ set -euo pipefail
 purpose="${1:-test}"
 RUN=(cmake ninja-build g++ pkg-config libasound2-dev libncurses-dev ncurses-term cups-client)
 TEST=(clang libgtest-dev libgmock-dev libbenchmark-dev libasound2-plugins alsa-utils tmux cups cups-bsd
-      python3 sox locales groff-base man-db dpkg-dev binutils less lintian parallel python3-jsonschema)
+      python3 sox locales groff-base man-db dpkg-dev debhelper binutils less lintian licensecheck
+      diffoscope-minimal parallel python3-jsonschema)
 case "$purpose" in
   run) PACKAGES=("${RUN[@]}") ;;
   test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;

@@ -16,6 +16,7 @@
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "system/codepage.h"
+#include "system/program_version.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::puts("okuma 1.0");
+      std::fputs("okuma 1.0\n", stdout);
+      std::fputs(kLicenceText, stdout);
       return 0;
     }
     if (arg == "--" && i + 1 < argc) {

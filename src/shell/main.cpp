@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@
 #include "system/codepage.h"
 #include "system/data_lock.h"
 #include "system/files.h"
+#include "system/program_version.h"
 
 namespace {
 
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
       std::fputs(VemkoHelp().c_str(), stdout);
       return 0;
     } else if (arg == "--version") {
-      std::puts("vemko " VEMKO_VERSION);
+      std::fputs("vemko " VEMKO_VERSION "\n", stdout);
+      std::fputs(kLicenceText, stdout);
       return 0;
     } else if (arg == "--data" || arg.rfind("--data=", 0) == 0) {
       if (arg == "--data") {

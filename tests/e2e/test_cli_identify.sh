@@ -129,7 +129,7 @@ PY
 # --- text: a block a sample ---
 run --top all samples.csv 1.HST >out.txt
 e2e_check "text: exit status" 0 "$?"
-e2e_check "text: names the database" "Database $(realpath "$D") ($HASH), 65 bacteria, 61 tests; vemko-identify/1, vemko $("$VEMKO_BIN" --version | cut -d' ' -f2)" "$(head -1 out.txt)"
+e2e_check "text: names the database" "Database $(realpath "$D") ($HASH), 65 bacteria, 61 tests; vemko-identify/1, vemko $("$VEMKO_BIN" --version | head -n 1 | cut -d' ' -f2)" "$(head -1 out.txt)"
 e2e_check "text: a verdict per sample" "$(($(wc -l <samples.csv) - 1 + 1))" "$(grep -c '^  Verdict: ' out.txt)"
 e2e_check "text: the first sample's best candidate" \
   "$(python3 -c 'import json; r = json.loads(open("out.jsonl").readline()); s = r["similarity"][0]; print("%3d%%  %6d  %s" % (s["similarity"], s["record"], s["name"]))')" \

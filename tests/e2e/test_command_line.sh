@@ -8,7 +8,8 @@ W="$E2E_WORK"
 MAN="$VEMKO_SOURCE/man"
 
 version="$(sed -n 's/^project(vemko VERSION \([0-9.]*\).*/\1/p' "$VEMKO_SOURCE/CMakeLists.txt")"
-e2e_check "--version" "vemko $version" "$("$VEMKO_BIN" --version)"
+e2e_check "--version" "vemko $version" "$("$VEMKO_BIN" --version | head -n 1)"
+e2e_check "--version names the licence" "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>." "$("$VEMKO_BIN" --version | sed -n 2p)"
 
 help="$("$VEMKO_BIN" --help)"
 e2e_check "--help: status" 0 "$?"

@@ -39,7 +39,7 @@ e2e_check "POSIX locale: exit status" "0" "$(e2e_wait_exit)"
 
 # Answers without a screen, and refusals with status 2 and a reason.
 e2e_check "--help" "usage: vemko [--data DIR] [--help] [--version]" "$("$VEMKO_BIN" --help | head -n 1)"
-e2e_check "--version" "vemko 1.0" "$("$VEMKO_BIN" --version)"
+e2e_check "--version" "vemko 1.0" "$("$VEMKO_BIN" --version | head -n 1)"
 while IFS='|' read -r args reason; do
   # shellcheck disable=SC2086
   out="$("$VEMKO_BIN" $args 2>&1 </dev/null)"
