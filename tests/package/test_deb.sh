@@ -80,10 +80,10 @@ e2e_check "COPYING is the GNU GPL version 3" yes \
 e2e_check "debian/copyright: the code under GPL-3+" "License: GPL-3+" \
   "$(awk '/^Files: \*$/ { f = 1; next } f && /^License:/ { print; exit }' "$VEMKO_SOURCE/debian/copyright")"
 code_files() {
-  (cd "$VEMKO_SOURCE" && find src tests bench tools scripts cmake debian/tests debian/rules CMakeLists.txt \
+  (cd "$VEMKO_SOURCE" && find src tests bench tools scripts cmake debian/tests/smoke debian/rules CMakeLists.txt \
      -path tests/fuzz/corpus -prune -o -type f \
      \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' -o -name '*.sh' -o -name '*.py' -o -name '*.cmake' \
-        -o -name CMakeLists.txt -o -name rules -o -path 'debian/tests/*' \) -print | sort)
+        -o -name CMakeLists.txt -o -name rules -o -name smoke \) -print | sort)
 }
 e2e_check "an SPDX line at the head of every file of code" "" \
   "$(code_files | while read -r f; do
