@@ -190,12 +190,17 @@ void Pager::DrawStatus() {
     if (left_ > 0) place += ", column " + Number(static_cast<size_t>(left_) + 1);
   }
   constexpr std::string_view kHelp = "P: print  Esc: quit ";
+  // A message too long to stand beside the keys goes alone.
   std::string right = place + "   " + std::string(kHelp);
+  if (right.size() >= static_cast<size_t>(Screen::kColumns)) right = " " + place.substr(0, Screen::kColumns - 2) + " ";
   int right_at = Screen::kColumns - static_cast<int>(right.size()) + 1;
+  // The title is cut to fit beside the line count; beside a message it
+  // shows whole or not at all, never a piece of a name.
   std::string title = " " + title_;
-  if (static_cast<int>(title.size()) > right_at - 2) title = title.substr(0, std::max(0, right_at - 2));
+  const size_t room = static_cast<size_t>(std::max(0, right_at - 2));
+  if (title.size() > room) title = message_.empty() ? title.substr(0, room) : std::string();
   Put(row, 1, title, kStatusAttr);
-  Put(row, std::max(1, right_at), right, kStatusAttr);
+  Put(row, right_at, right, kStatusAttr);
   con_.Locate(row, 1, CursorState::kHidden);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # P in the viewer okuma: the file shown goes to the printer as UTF-8
 # (through VEMKO_PRINT here), the status line says so and the page stays;
-# with no printer ready the status line names what to set.
+# with no printer ready the status line says so in the bench's words, whole.
 source "$(dirname "$0")/lib.sh"
 e2e_init
 
@@ -34,7 +34,9 @@ e2e_tmux kill-server
 e2e_start "CUPS_SERVER=$E2E_WORK/no-such-scheduler.sock" -- "$OKUMA_BIN" view.txt
 e2e_wait_for "P: print  Esc: quit" || e2e_finish
 e2e_text P
-e2e_wait_for "No printer ready: set VEMKO_PRINT or lpadmin -d QUEUE" || e2e_finish
+e2e_wait_for "No printer is set up: ask whoever looks after this computer" || e2e_finish
+e2e_check "the file name whole beside it, or none" " view.txt No printer is set up: ask whoever looks after this computer" \
+  "$(e2e_line 25 | tr -s ' ' | sed 's/ *$//')"
 e2e_keys q
 e2e_check "exit status without a printer" 0 "$(e2e_wait_exit)"
 e2e_finish

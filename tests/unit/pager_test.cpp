@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/outside_programs.h"
 #include "fake_platform.h"
 
 namespace vemko::test {
@@ -132,6 +133,34 @@ TEST(Pager, PPrints) {
   pager.HandleKey(Ext(keys::kDown));
   pager.Draw();
   EXPECT_NE(h.Row(25).find("Lines 3-26 of 30"), std::string::npos) << h.Row(25);
+}
+
+// What P says takes the status line's right end, beside the keys while
+// both fit; the file name beside it stands whole or not at all.
+TEST(Pager, PrintMessageLeavesNoPieceOfTheName) {
+  const std::string no_printer(kNoPrinterText);
+  // A status line of 80 columns: `left` at its start, `right` at its end.
+  auto line = [](const std::string& left, const std::string& right) {
+    return left + std::string(80 - left.size() - right.size(), ' ') + right;
+  };
+  const struct {
+    const char* what;
+    std::string title, said, status;
+  } cases[] = {
+      {"short", "sil.sil", "Printed", line(" sil.sil", "Printed   P: print  Esc: quit ")},
+      {"beside the keys, a long name left out", "/home/lab/records/sil.sil", "Not printed: " + std::string(40, 'x'),
+       line("", "Not printed: " + std::string(40, 'x') + "   P: print  Esc: quit ")},
+      {"too long for the keys: alone", "sil.sil", no_printer, line(" sil.sil", " " + no_printer + " ")},
+      {"longer than the line", "sil.sil", std::string(90, 'y'), line("", " " + std::string(78, 'y') + " ")},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    Pager pager(h.console, c.title, Text(Numbered(30)));
+    pager.SetPrint([&] { return c.said; });
+    pager.HandleKey("p");
+    pager.Draw();
+    EXPECT_EQ(h.console.screen().RowText(25), c.status) << c.what;
+  }
 }
 
 TEST(Pager, PageShowsTheLinesAndTheStatusLine) {
