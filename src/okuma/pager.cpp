@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "system/codepage.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {
@@ -34,6 +35,12 @@ std::string FoldText(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(FoldLetter(static_cast<uint8_t>(c)));
   return out;
+}
+
+std::string ShownBytes(std::string file_bytes) {
+  const std::string_view part = TextPart(file_bytes);
+  if (IsUtf8Text(part)) return ScreenTextFromUtf8(part);
+  return file_bytes;
 }
 
 ViewText::ViewText(std::string bytes) : bytes_(std::move(bytes)) {

@@ -46,6 +46,21 @@ TEST(ViewText, FileBytesToShownLines) {
   for (const auto& c : cases) EXPECT_EQ(ViewLines(c.bytes), c.lines) << c.what;
 }
 
+// A UTF-8 file (a record) shows its letters; a DOS file its bytes.
+TEST(ViewText, Utf8FileShownInTheScreensCodePage) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"UTF-8 record", "Central Microbiology Laboratory \xC3\x87ukurova\n\f\nSample: 9\n",
+       {"Central Microbiology Laboratory \x80ukurova", "", "Sample: 9"}},
+      {"code page 857 file", "\x80ukurova \xC4\xC4\r\n", {"\x80ukurova \xC4\xC4"}},
+      {"UTF-8 before the end-of-file mark", "\xC4\xB0zmir\r\n\x1A\xFF", {"\x98zmir"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ViewLines(ShownBytes(c.bytes)), c.lines) << c.what;
+}
+
 TEST(ViewText, SlicesAndLinesFarIntoALargeText) {
   std::string bytes;
   for (int i = 0; i < 1000; ++i) bytes += "n" + std::to_string(i) + "\ta\r\n";
