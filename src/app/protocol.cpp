@@ -68,10 +68,15 @@ ProtocolAnswer ReadProtocolAnswer(std::string_view answer) {
   return result;
 }
 
-std::string AskProtocolNumber(App& app) {
+std::string AskProtocolNumber(App& app, std::string_view why) {
   Console& con = app.con;
   con.Locate(25, 1);
   con.PrintText(std::string(80, ' '));
+  if (!why.empty()) {
+    constexpr int kWhyColumn = 50;  // two after the field
+    con.Locate(25, kWhyColumn);
+    con.PrintText(std::string(why.substr(0, Screen::kColumns - kWhyColumn)));
+  }
   con.Locate(25, 10);
   con.PrintText("Input a protocol number    ");
   std::string answer;

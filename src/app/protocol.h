@@ -27,8 +27,9 @@ struct ProtocolAnswer {
 ProtocolAnswer ReadProtocolAnswer(std::string_view answer);
 
 // Row 25: the prompt "Input a protocol number    " and the field for the
-// answer, in the colours in force.
-std::string AskProtocolNumber(App& app);
+// answer, in the colours in force; `why`, when given, after the field (why
+// the last answer was refused).
+std::string AskProtocolNumber(App& app, std::string_view why = {});
 
 // Reads the file's first line as app.SampleProfile, padded with blanks to
 // the full length, and sets the StateCell of test 62 - p to character p.
