@@ -32,7 +32,8 @@ ProtocolAnswer ReadProtocolAnswer(std::string_view answer);
 std::string AskProtocolNumber(App& app, std::string_view why = {});
 
 // Reads the file's first line as app.SampleProfile, padded with blanks to
-// the full length, and sets the StateCell of test 62 - p to character p.
+// the full length, and sets the StateCell of each test to its character
+// (test t at index test_count - t, as the grid keeps it).
 // An empty file keeps the profile (its read fails with error 62). False,
 // in silence, when the file cannot be opened. The file becomes
 // app.SampleProtocol.
