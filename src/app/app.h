@@ -53,6 +53,9 @@ class App {
   // The protocol file that SampleProfile was last loaded from or saved to
   // ("127.HST"); empty when none. It may since have been changed.
   std::string SampleProtocol;
+  // The protocol file that the analysis window's S saved the sample to;
+  // while it holds the sample, Esc in the grid has nothing left to save.
+  std::string SavedByRecord;
   int BarPosition = 0;
   int EncyclopediaMode = 0;
 };

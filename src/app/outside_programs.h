@@ -17,8 +17,9 @@ class ProcessRunner {
   virtual int Run(const std::vector<std::string>& argv, std::string* message) = 0;
 };
 
-// What a screen says when no printer is ready: what to set.
-inline constexpr std::string_view kNoPrinterText = "No printer ready: set VEMKO_PRINT or lpadmin -d QUEUE";
+// What a screen says when no printer is ready, in the bench's words; how
+// to set one up is in --help and the man page.
+inline constexpr std::string_view kNoPrinterText = "No printer is set up: ask whoever looks after this computer";
 
 class Printer {
  public:

@@ -68,10 +68,15 @@ ProtocolAnswer ReadProtocolAnswer(std::string_view answer) {
   return result;
 }
 
-std::string AskProtocolNumber(App& app) {
+std::string AskProtocolNumber(App& app, std::string_view why) {
   Console& con = app.con;
   con.Locate(25, 1);
   con.PrintText(std::string(80, ' '));
+  if (!why.empty()) {
+    constexpr int kWhyColumn = 50;  // two after the field
+    con.Locate(25, kWhyColumn);
+    con.PrintText(std::string(why.substr(0, Screen::kColumns - kWhyColumn)));
+  }
   con.Locate(25, 10);
   con.PrintText("Input a protocol number    ");
   std::string answer;
@@ -95,12 +100,10 @@ bool LoadProtocolFile(App& app, const std::string& file_name) {
   std::string line = file.has_line ? file.profile : app.SampleProfile;
   line.resize(length, ' ');
   app.SampleProfile = line;
-  for (int p = 1; p <= kProfileLength; ++p) {
-    int test = kProfileLength + 1 - p;
-    if (test > tests.test_count) continue;
+  for (int test = 1; test <= tests.test_count; ++test) {
     std::string& entry = tests.entries[test];
     if (entry.size() < kEntryLength) entry.resize(kEntryLength, ' ');
-    entry[kEntryLength - 1] = line[p - 1];
+    entry[kEntryLength - 1] = line[TestIndex(test, tests.test_count)];
   }
   app.SampleProtocol = file_name;
   return true;

@@ -27,11 +27,13 @@ struct ProtocolAnswer {
 ProtocolAnswer ReadProtocolAnswer(std::string_view answer);
 
 // Row 25: the prompt "Input a protocol number    " and the field for the
-// answer, in the colours in force.
-std::string AskProtocolNumber(App& app);
+// answer, in the colours in force; `why`, when given, after the field (why
+// the last answer was refused).
+std::string AskProtocolNumber(App& app, std::string_view why = {});
 
 // Reads the file's first line as app.SampleProfile, padded with blanks to
-// the full length, and sets the StateCell of test 62 - p to character p.
+// the full length, and sets the StateCell of each test to its character
+// (test t at index test_count - t, as the grid keeps it).
 // An empty file keeps the profile (its read fails with error 62). False,
 // in silence, when the file cannot be opened. The file becomes
 // app.SampleProtocol.

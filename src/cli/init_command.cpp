@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "database/database.h"
 #include "system/codepage.h"
+#include "system/display_width.h"
 #include "system/files.h"
 #include "system/program_path.h"
 
@@ -179,12 +180,21 @@ int RunInit(int argc, char** argv) {
   std::error_code ec;
   std::string where = fs::absolute(target, ec).lexically_normal().string();
   if (where.size() > 1 && where.back() == '/') where.pop_back();
-  std::fprintf(stderr,
-               "vemko: a new database is in %s, a copy of the sample database (for trying\n"
-               "Vemko out; not a clinical reference). Start Vemko on it with:\n"
-               "  %s --data %s\n",
-               ControlsAsGlyphs(where).c_str(), StartCommand().c_str(), ShellWord(where).c_str());
+  std::fputs(InitDoneMessage(ControlsAsGlyphs(where), StartCommand() + " --data " + ShellWord(where)).c_str(), stderr);
   return kExitOk;
+}
+
+std::string InitDoneMessage(const std::string& where, const std::string& start) {
+  constexpr size_t kTerminalColumns = 80;
+  std::string text;
+  for (const std::string& line :
+       WrapAtBlanks("vemko: a new database is in " + where +
+                        ", a copy of the sample database (for trying Vemko out; not a clinical reference)."
+                        " Start Vemko on it with:",
+                    kTerminalColumns))
+    text += line + "\n";
+  // The command stays on a line of its own, to be copied whole.
+  return text + "  " + start + "\n";
 }
 
 }  // namespace vemko

@@ -20,4 +20,9 @@ std::string FindSampleDatabase(std::vector<std::string>* looked);
 // the reason it failed.
 std::string CopySampleDatabase(const std::string& sample, const std::string& target);
 
+// What init says when it is done, for a terminal of 80 columns: where the
+// database is, wrapped at blanks, then the command that starts Vemko on it
+// (`start`) on a line of its own.
+std::string InitDoneMessage(const std::string& where, const std::string& start);
+
 }  // namespace vemko

@@ -347,7 +347,7 @@ SampleItem ReadProtocolSample(std::string_view text, const std::string& path, co
   const std::string line = reader.ReadLine();
   for (size_t at = 0; at < line.size(); ++at) {
     if (IsResponseCode(static_cast<uint8_t>(line[at]))) continue;
-    const int t = db.test_count() - static_cast<int>(at);
+    const int t = TestAtIndex(at, db.test_count());
     item.error = item.where + ": column " + std::to_string(at + 1) +
                  (t >= 1 && t <= db.test_count() ? " (" + Utf8Of(db.TestName(t)) + ")" : std::string()) + ": byte " +
                  std::to_string(static_cast<uint8_t>(line[at])) +

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "system/codepage.h"
+#include "system/display_width.h"
 #include "system/number_format.h"
 
 namespace vemko {
@@ -15,21 +16,9 @@ constexpr size_t kNameWidth = 46;      // a bacterium's name in the lists
 constexpr size_t kTestNameWidth = 19;  // as the catalogue holds them
 constexpr size_t kResultsPerLine = 3;
 
-bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Characters, not bytes: what a line takes on paper.
-size_t Columns(std::string_view s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !Continuation(c); }));
-}
-
-std::string Cut(std::string_view s, size_t columns) {
-  size_t seen = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (Continuation(static_cast<unsigned char>(s[i]))) continue;
-    if (seen++ == columns) return std::string(s.substr(0, i));
-  }
-  return std::string(s);
-}
+// Display columns, not bytes nor characters: what a line takes on paper.
+size_t Columns(std::string_view s) { return DisplayColumns(s); }
+std::string Cut(std::string_view s, size_t columns) { return CutToColumns(s, columns); }
 
 std::string Fit(std::string_view s, size_t columns) {
   std::string out = Cut(s, columns);

@@ -2,7 +2,8 @@
 // lab's file or its archive (the sample, when and by whom, the results,
 // the answer of the Willcox analysis and of the similarity, and lines to
 // sign). Pure: what the callers gathered in, UTF-8 text out, no line wider
-// than kRecordWidth characters.
+// than kRecordWidth display columns (a CJK character takes two, a
+// combining accent none).
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,7 @@ std::string IdentificationRecordText(const RecordSources& sources);
 
 // The lab's lines from the bytes of "lab.txt": its first kLabLines lines,
 // CR LF or LF, without a byte order mark, trailing blanks or control
-// characters, each cut to kRecordWidth characters; bytes that are not
+// characters, each cut to kRecordWidth columns; bytes that are not
 // UTF-8 become U+FFFD. Blank lines at the end are left out.
 std::vector<std::string> LabLines(std::string_view bytes);
 

@@ -25,6 +25,8 @@ inline constexpr int kEngineTests = 61;
 // grid, the files and the engine alike): index test_count - t.
 constexpr size_t TestIndex(int test, int test_count) { return static_cast<size_t>(test_count - test); }
 constexpr size_t ProfileIndex(int test) { return TestIndex(test, kEngineTests); }
+// The test whose place is index `at` (the other way of TestIndex).
+constexpr int TestAtIndex(size_t at, int test_count) { return test_count - static_cast<int>(at); }
 
 // The byte of test t, or a blank where the profile is too short or t is out of range.
 inline unsigned char TestCode(std::string_view profile, int test) {

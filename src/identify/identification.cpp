@@ -131,7 +131,12 @@ class IdentificationScreen {
   }
 
   // The save question; returns to the grid unless the program restarts.
+  // A sample that the analysis window saved, unchanged since, is not asked
+  // about again.
   void Leave() {
+    if (!app_.SavedByRecord.empty() && app_.SavedByRecord == app_.SampleProtocol &&
+        ProtocolHoldsSample(app_, app_.SampleProtocol))
+      RestartProgram();
     con_.Locate(25, 20);
     con_.SetColor(4);
     con_.PrintText(" Do you want to save ? y/n");

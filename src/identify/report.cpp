@@ -67,8 +67,10 @@ Found FindRecord(const App& app, const IndexRecords& index, size_t m) {
   return found;
 }
 
-uint8_t CodeAt(std::string_view text, size_t j) {
-  return j >= 1 && j <= text.size() ? static_cast<uint8_t>(text[j - 1]) : ' ';
+// The code of test t in a profile of the catalogue's layout.
+uint8_t CodeOf(std::string_view profile, int test, int test_count) {
+  size_t at = TestIndex(test, test_count);
+  return at < profile.size() ? static_cast<uint8_t>(profile[at]) : ' ';
 }
 
 std::string TestName(const App& app, int test) {
@@ -110,8 +112,9 @@ void OrderByFrequency(App& app) {
 bool WriteIdentificationReport(App& app, int B, int K) {
   Console& con = app.con;
   const int n = B - 1;
-  std::vector<long long> frequency(kProfileLength + 2, 0);
-  std::vector<long long> separation(kProfileLength + 2, 0);
+  const int test_count = std::max(app.tests.test_count, 0);
+  std::vector<long long> frequency(static_cast<size_t>(test_count) + 1, 0);
+  std::vector<long long> separation(static_cast<size_t>(test_count) + 1, 0);
 
   const std::string head = kCrLine + kCrLine + kCrLine + std::string(14, ' ') +
                            "Report for absolute identification of " + TrimEnd(app.table.names.get(K)) +
@@ -154,16 +157,15 @@ bool WriteIdentificationReport(App& app, int B, int K) {
     con.Locate(8, 10);
     con.PrintText(other.name);
 
-    for (int j = kProfileLength; j >= 1; --j) {
-      uint8_t a = CodeAt(selected, j), b = CodeAt(profile, j);
-      // Only positions where both candidates have a value, they differ, and
+    for (int t = 1; t <= test_count; ++t) {
+      uint8_t a = CodeOf(selected, t, test_count), b = CodeOf(profile, t, test_count);
+      // Only tests where both candidates have a value, they differ, and
       // the sample still lacks the test.
-      if (b > 99 && a > 99 && a != b && CodeAt(sample, j) == ' ') {
+      if (b > 99 && a > 99 && a != b && CodeOf(sample, t, test_count) == ' ') {
         int parameter = a > b ? a - b : b - a;
-        body += std::string(9, ' ') + TestName(app, 62 - j) + "parameter =" +
-                FormatNumber(parameter) + "\r\n";
-        ++frequency[j];
-        separation[j] += parameter;
+        body += std::string(9, ' ') + TestName(app, t) + "parameter =" + FormatNumber(parameter) + "\r\n";
+        ++frequency[t];
+        separation[t] += parameter;
       }
     }
   }
@@ -185,15 +187,14 @@ bool WriteIdentificationReport(App& app, int B, int K) {
     TextFile sil(app.errors);
     sil.OpenOutput("sil");
     bool divided_by_zero = false;
-    for (int t = 1; t <= kProfileLength; ++t) {
-      int j = 62 - t;
-      if (frequency[j] == 0) continue;
+    for (int t = 1; t <= test_count; ++t) {
+      if (frequency[t] == 0) continue;
       if (B - 2 <= 0) {
         divided_by_zero = true;
         continue;
       }
-      long long tenths = (10 * separation[j]) / (B - 2);
-      analysis.push_back(" " + std::to_string(frequency[j]) + " " + std::string(6, ' ') +
+      long long tenths = (10 * separation[t]) / (B - 2);
+      analysis.push_back(" " + std::to_string(frequency[t]) + " " + std::string(6, ' ') +
                          TestName(app, t) + std::string(7, ' ') + FormatNumber(tenths / 10.0));
       sil.WriteLine(analysis.back());
     }

@@ -1,4 +1,4 @@
-// okuma [--help] [--version] FILE: shows a code page 857 text file.
+// okuma [--help] [--version] FILE: shows a code page 857 (or UTF-8) text file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,9 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: okuma FILE\n"
-    "  Shows a text file in code page 857 with CR LF lines; where standard input\n"
-    "  or output is not a terminal, writes it in UTF-8 with LF line ends.\n"
+    "  Shows a text file in code page 857 with CR LF lines, or in UTF-8 (a record\n"
+    "  file N.REC); where standard input or output is not a terminal, writes it in\n"
+    "  UTF-8 with LF line ends.\n"
     "  Keys: Up, Down, PgUp, PgDn, Home, End, Left, Right; / and a text, then\n"
     "  Enter, to search (n the next match, N the one before); P to print the file\n"
     "  (lp to the default CUPS queue, or the command in VEMKO_PRINT); Esc or q to\n"
@@ -143,18 +145,20 @@ int main(int argc, char** argv) {
     if (failed) {
       ShowViewerMessage(console, TextFromUtf8(message));
     } else {
-      Pager view(console, TextFromUtf8(path), ViewText(std::move(bytes)));
+      // The printer gets the text in UTF-8 once, with LF line ends.
+      const std::string printed = TextForReading(bytes);
+      Pager view(console, TextFromUtf8(path), ViewText(ShownBytes(std::move(bytes))));
       view.SetTerminalRows([&session] {
         int rows = 0, columns = 0;
         session.Size(&rows, &columns);
         return rows;
       });
       std::unique_ptr<Printer> printer = MakePrinter();
-      const std::string file = path;
-      view.SetPrint([&printer, &session, file] {
+      const std::string job = std::filesystem::path(path).filename().string();
+      view.SetPrint([&printer, &printed, job] {
         if (!printer->Ready()) return std::string(kNoPrinterText);
         std::string why;
-        if (printer->Print(file, &why)) return std::string("Printed");
+        if (printer->PrintUtf8(job, printed, &why)) return std::string("Printed");
         // The printer's own words, as far as they fit.
         return "Not printed: " + OneScreenLine(why, 40);
       });

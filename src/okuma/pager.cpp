@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "system/codepage.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {
@@ -34,6 +35,12 @@ std::string FoldText(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(FoldLetter(static_cast<uint8_t>(c)));
   return out;
+}
+
+std::string ShownBytes(std::string file_bytes) {
+  const std::string_view part = TextPart(file_bytes);
+  if (IsUtf8Text(part)) return ScreenTextFromUtf8(part);
+  return file_bytes;
 }
 
 ViewText::ViewText(std::string bytes) : bytes_(std::move(bytes)) {
@@ -190,12 +197,17 @@ void Pager::DrawStatus() {
     if (left_ > 0) place += ", column " + Number(static_cast<size_t>(left_) + 1);
   }
   constexpr std::string_view kHelp = "P: print  Esc: quit ";
+  // A message too long to stand beside the keys goes alone.
   std::string right = place + "   " + std::string(kHelp);
+  if (right.size() >= static_cast<size_t>(Screen::kColumns)) right = " " + place.substr(0, Screen::kColumns - 2) + " ";
   int right_at = Screen::kColumns - static_cast<int>(right.size()) + 1;
+  // The title is cut to fit beside the line count; beside a message it
+  // shows whole or not at all, never a piece of a name.
   std::string title = " " + title_;
-  if (static_cast<int>(title.size()) > right_at - 2) title = title.substr(0, std::max(0, right_at - 2));
+  const size_t room = static_cast<size_t>(std::max(0, right_at - 2));
+  if (title.size() > room) title = message_.empty() ? title.substr(0, room) : std::string();
   Put(row, 1, title, kStatusAttr);
-  Put(row, std::max(1, right_at), right, kStatusAttr);
+  Put(row, right_at, right, kStatusAttr);
   con_.Locate(row, 1, CursorState::kHidden);
 }
 

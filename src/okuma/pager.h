@@ -1,5 +1,6 @@
 // The viewer okuma: a full-screen pager for code page 857 text files with
-// CR LF lines, drawn on the Console like every screen of Vemko.
+// CR LF lines (and the program's own UTF-8 ones), drawn on the Console
+// like every screen of Vemko.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,10 @@ std::string FoldText(std::string_view text);
 // nothing after a DOS end-of-file mark (1Ah). Holds the bytes once and a
 // sparse index of line starts, so that a file of millions of short lines
 // costs little more than its size.
+// The bytes the viewer shows of a file: a UTF-8 file (IsUtf8Text, as
+// N.REC is) in the screen's code page, a code page 857 file as it is.
+std::string ShownBytes(std::string file_bytes);
+
 class ViewText {
  public:
   explicit ViewText(std::string bytes);

@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "system/display_width.h"
 #include "system/files.h"
 
 namespace vemko {
@@ -188,10 +189,44 @@ std::string TextFromUtf8(std::string_view utf8) {
   return out;
 }
 
+bool IsUtf8Text(std::string_view bytes) {
+  bool multibyte = false;
+  while (!bytes.empty()) {
+    char32_t cp = 0;
+    int used = DecodeUtf8(bytes, &cp);
+    if (used <= 0) return false;
+    multibyte = multibyte || used > 1;
+    bytes.remove_prefix(static_cast<size_t>(used));
+  }
+  return multibyte;
+}
+
 std::string TextForReading(std::string_view bytes) {
-  std::string text = TextToUtf8(TextPart(bytes));
+  const std::string_view part = TextPart(bytes);
+  std::string text = IsUtf8Text(part) ? std::string(part) : TextToUtf8(part);
   std::erase(text, '\r');
   return text;
+}
+
+std::string ScreenTextFromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    char32_t cp = 0;
+    int used = DecodeUtf8(utf8, &cp);
+    if (used <= 0) {
+      out += '?';
+      utf8.remove_prefix(1);
+      continue;
+    }
+    utf8.remove_prefix(static_cast<size_t>(used));
+    if (auto byte = ByteForCodePoint(cp)) {
+      out += static_cast<char>(*byte);
+    } else {
+      out.append(static_cast<size_t>(CharacterColumns(cp)), '?');
+    }
+  }
+  return out;
 }
 
 std::string OneScreenLine(std::string_view utf8, size_t limit) {

@@ -38,10 +38,21 @@ std::string TextFromUtf8(std::string_view utf8);
 // text (code page 857) of at most `limit` characters: line breaks and tabs
 // as single blanks.
 std::string OneScreenLine(std::string_view utf8, size_t limit);
-// A DOS text as a reader gets it outside the viewer (a pipe, another
-// viewer): UTF-8 up to the end-of-file mark, every CR dropped, so that
-// lines end in LF alone.
+// Whether a file's text is UTF-8 rather than code page 857: it is valid
+// UTF-8 and holds at least one character of more than one byte (the
+// program's own UTF-8 files, N.REC and lab.txt; the DOS files never are).
+bool IsUtf8Text(std::string_view bytes);
+
+// A text file as a reader gets it outside the viewer (a pipe, another
+// viewer, the printer): UTF-8 up to the end-of-file mark, every CR
+// dropped, so that lines end in LF alone. A code page 857 file is
+// converted, a UTF-8 one (IsUtf8Text) taken as it is.
 std::string TextForReading(std::string_view bytes);
+
+// A UTF-8 text in the screen's bytes: each character as its code page 857
+// byte; one without a byte as '?' in each column it takes (a CJK character
+// two, a combining accent none, so that columns stay in line).
+std::string ScreenTextFromUtf8(std::string_view utf8);
 
 // UTF-8 text for a terminal line (a file name in a message): control
 // characters (below 20h, and 7Fh) become the symbols the screen shows for

@@ -48,21 +48,29 @@ std::string SavedProtocol(App& app) {
 }
 
 // Row 25 asks for the number, as the grid's save does: Esc (or 0) gives
-// up, a number whose protocol exists is asked again. The screen comes back
-// as it was. The protocol file, or empty.
+// up, a number whose protocol exists is asked again, saying why. The
+// screen comes back as it was. The protocol file, or empty.
 std::string AskAndSaveProtocol(App& app) {
   Console& con = app.con;
   const Screen saved = con.screen();
   const int fg = con.foreground(), bg = con.background();
-  std::string file;
+  std::string file, why;
   con.SetColor(4, 7);
   for (;;) {
-    ProtocolAnswer protocol = ReadProtocolAnswer(AskProtocolNumber(app));
+    ProtocolAnswer protocol = ReadProtocolAnswer(AskProtocolNumber(app, why));
     if (protocol.kind == ProtocolAnswer::kZero) break;
-    if (protocol.kind == ProtocolAnswer::kRefused) continue;
-    if (!protocol.named && DataFileExists(protocol.file_name)) continue;
+    if (protocol.kind == ProtocolAnswer::kRefused) {
+      why = "Not a protocol number";
+      continue;
+    }
+    if (!protocol.named && DataFileExists(protocol.file_name)) {
+      why = "Protocol " + ProtocolStem(protocol.file_name) + " is in use";
+      continue;
+    }
+    why.clear();
     if (WriteProtocolFile(app, protocol.file_name)) {
       file = protocol.file_name;
+      app.SavedByRecord = file;
       break;
     }
   }

@@ -230,15 +230,14 @@ class ProfileGrid {
     if (ShowEntry(v_, found, TestCount())) DrawLines();
   }
 
-  // Test t lies at position (test count + 1 - t) of the profile.
   void Store(int test, char code) {
     if (test < 1 || test > TestCount()) return;
     std::string& entry = app_.tests.entries[test];
     entry = PaddedEntry(entry);
     entry[kEntryWidth - 1] = code;
-    size_t position = static_cast<size_t>(TestCount() + 1 - test);
-    PadProfile(position);
-    app_.SampleProfile[position - 1] = code;
+    const size_t at = TestIndex(test, TestCount());
+    PadProfile(at + 1);
+    app_.SampleProfile[at] = code;
   }
 
   void PercentageDialog() {

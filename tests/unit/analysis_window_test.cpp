@@ -217,6 +217,108 @@ TEST_F(AnalysisWindowTest, SavesRecordsToTheProtocolsFile) {
 
 }
 
+// At S's prompt an answer that cannot be taken is asked again, and the
+// prompt says why beside the field.
+TEST_F(AnalysisWindowTest, RefusedProtocolNumberSaysWhy) {
+  const struct {
+    const char* answer;
+    const char* why;
+  } cases[] = {
+      {"5", "Protocol 5 is in use"},
+      {"1.5", "Not a protocol number"},
+      {"1e3", "Not a protocol number"},
+  };
+  for (const auto& c : cases) {
+    Harness run;
+    WriteDatabase();
+    test::WriteFile("5.HST", "old\r\n");
+    std::vector<std::string> prompts;
+    run.keys.on_wait = [&] {
+      std::string row = run.Row(25);
+      if (row.find("Input a protocol number") != std::string::npos && (prompts.empty() || prompts.back() != row))
+        prompts.push_back(row);
+    };
+    for (int t = 1; t <= 5; ++t) run.keys.Type({"+", Ext(keys::kDown)});
+    run.keys.Type({Ext(keys::kF3), "s"});
+    run.keys.Barrier();
+    run.keys.TypeText(std::string(c.answer) + "\r");
+    run.keys.Barrier();
+    run.keys.Type({"\x1b"});
+    try {
+      RunIdentification(*run.app);
+    } catch (const test::ScriptEnded&) {
+    }
+    ASSERT_GE(prompts.size(), 2u) << c.answer;
+    EXPECT_EQ(prompts[0], "         Input a protocol number") << c.answer;
+    const std::string asked_again = prompts.back();
+    EXPECT_EQ(asked_again.substr(0, 32), "         Input a protocol number") << c.answer;
+    EXPECT_EQ(asked_again.size() > 49 ? asked_again.substr(49) : "", c.why) << asked_again;
+    EXPECT_EQ(test::ReadFile("5.HST"), "old\r\n");
+  }
+}
+
+// Esc in the grid after S saved the protocol: nothing is left to save, so
+// no question; the program restarts as after a save. Changed since, the
+// sample is asked about as before.
+TEST_F(AnalysisWindowTest, EscAfterSSavedAsksNothing) {
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed after S" : "as S saved it");
+    Harness run;
+    WriteDatabase();
+    const std::string number = changed ? "128" : "127";
+    for (int t = 1; t <= 5; ++t) run.keys.Type({"+", Ext(keys::kDown)});
+    run.keys.Type({Ext(keys::kF3), "s"});
+    run.keys.Barrier();
+    run.keys.TypeText(number + "\r");
+    run.keys.Barrier();
+    run.keys.Type({"x"});  // closes the window
+    if (changed) run.keys.Type({"-"});
+    run.keys.Type({"\x1b"});
+    bool asked = false;
+    run.keys.on_wait = [&] { asked = asked || run.Row(25).find("Do you want to save ? y/n") != std::string::npos; };
+    bool restarted = false;
+    try {
+      RunIdentification(*run.app);
+    } catch (const test::ScriptEnded&) {
+    } catch (const RestartRequest&) {
+      restarted = true;
+    }
+    EXPECT_TRUE(test::FileExists(number + ".HST"));
+    EXPECT_EQ(asked, changed);
+    EXPECT_EQ(restarted, !changed);
+  }
+}
+
+// Appending to an N.REC that lost its last line end: the form feed still
+// stands on a line of its own, and what was there stays byte for byte.
+TEST_F(AnalysisWindowTest, RecordAfterAFileThatLostItsLastLineEnd) {
+  const struct {
+    const char* what;
+    std::string before, joint;
+  } cases[] = {
+      {"whole", "Checked by: ____\n", "Checked by: ____\n\f\nIdentification record\n"},
+      {"no line end", "Checked by: ____", "Checked by: ____\n\f\nIdentification record\n"},
+      {"CR of CR LF left", "Checked by: ____\r", "Checked by: ____\r\n\f\nIdentification record\n"},
+  };
+  for (const auto& c : cases) {
+    Harness run;
+    WriteDatabase();
+    test::WriteFile("9.HST", ThreeBacteriaProfile(kPlus) + "\r\n");
+    test::WriteFile("9.REC", c.before);
+    run.keys.Type({Ext(keys::kF1)});
+    run.keys.Barrier();
+    run.keys.TypeText("9\r");
+    run.keys.Type({Ext(keys::kF3), "s"});
+    try {
+      RunIdentification(*run.app);
+    } catch (const test::ScriptEnded&) {
+    }
+    const std::string after = test::ReadFile("9.REC");
+    EXPECT_EQ(after.substr(0, c.before.size()), c.before) << c.what;
+    EXPECT_EQ(after.substr(0, c.joint.size()), c.joint) << c.what;
+  }
+}
+
 // A profile loaded from a protocol (F1) and not changed since goes to that
 // protocol's records without a question; once changed, S asks for a new
 // number, and Esc there saves nothing.

@@ -63,6 +63,48 @@ TEST(CodePage, Utf8WithoutAByteBecomesAQuestionMark) {
   for (const auto& c : cases) EXPECT_EQ(TextFromUtf8(c.utf8), c.bytes) << c.utf8;
 }
 
+// A file is UTF-8 when it is valid UTF-8 and holds a character of more
+// than one byte; the DOS files stay code page 857. A reader outside the
+// viewer, and the printer, get each in UTF-8 once, with LF line ends.
+TEST(CodePage, Utf8FilesAreReadAsTheyAreDosFilesConverted) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+    std::string read;
+  } cases[] = {
+      {"a record with a lab line", "Central Microbiology Laboratory \xC3\x87ukurova\n\f\nx\n", true,
+       "Central Microbiology Laboratory \xC3\x87ukurova\n\f\nx\n"},
+      {"a DOS file with Turkish letters", "\x80" "ay \x9F" "i\x9F" "e\r\n", false,
+       "\xC3\x87" "ay \xC5\x9F" "i\xC5\x9F" "e\n"},
+      {"box lines are no UTF-8", "\xC4\xC4\xC4\r\n", false, "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\n"},
+      {"the report's CR CR LF lines", "\r\r\nReport\r\r\n", false, "\nReport\n"},
+      {"ASCII alone", "plain\r\n", false, "plain\n"},
+      {"UTF-8 up to the end-of-file mark", "\xC4\xB0zmir\r\n\x1A\xFF", true, "\xC4\xB0zmir\n"},
+      {"cut short: not UTF-8", "ab\xC3", false, "ab\xE2\x94\x9C"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsUtf8Text(c.bytes.substr(0, c.bytes.find('\x1A'))), c.utf8) << c.what;
+    EXPECT_EQ(TextForReading(c.bytes), c.read) << c.what;
+  }
+}
+
+// A UTF-8 text on the byte screen: what code page 857 holds as its byte,
+// the rest as '?' in each of its columns.
+TEST(CodePage, Utf8OnTheScreenKeepsItsColumns) {
+  const struct {
+    std::string utf8, bytes;
+  } cases[] = {
+      {"\xC3\x87ukurova \xC4\xB0zmir", "\x80ukurova \x98zmir"},
+      {"\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97", "\xC9\xCD\xBB"},
+      {"\xE4\xB8\xAD\xE6\x96\x87|", "????|"},  // two columns each
+      {"e\xCC\x81|", "e|"},                    // a combining accent takes none
+      {"a\tb\r\n\f", "a\tb\r\n\f"},
+      {"\xFF", "?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScreenTextFromUtf8(c.utf8), c.bytes) << c.utf8;
+}
+
 // A name in a message on the terminal: control characters show as the
 // screen shows them, and act on nothing.
 TEST(CodePage, ControlsBecomeTheirGlyphsForTheTerminal) {

@@ -18,16 +18,27 @@ std::string Profile(std::initializer_list<std::pair<int, int>> codes) {
   return p;
 }
 
-// Characters of the longest line.
+// Columns of the longest line, for the texts of these tests: a CJK
+// ideograph (E4-E9 lead bytes) takes two, a combining accent (CC, CD)
+// none, any other character one.
 size_t WidestLine(const std::string& text) {
   size_t widest = 0;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     size_t columns = 0;
-    for (unsigned char c : line) columns += (c & 0xC0) != 0x80;
+    for (unsigned char c : line) {
+      if ((c & 0xC0) == 0x80 || c == 0xCC || c == 0xCD) continue;
+      columns += c >= 0xE4 && c <= 0xE9 ? 2 : 1;
+    }
     widest = std::max(widest, columns);
   }
   return widest;
+}
+
+std::string Times(const std::string& s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
 }
 
 // Four bacteria over six named tests of a 61-test catalogue.
@@ -147,6 +158,37 @@ TEST(IdentificationRecord, LongTextsStayWithinEightyColumns) {
   EXPECT_NE(joined.find("/" + std::string(150, 'd') + "/end"), std::string::npos);
   EXPECT_NE(joined.find("Aratherlongtestname40"), std::string::npos) << text;  // the last one rested on
   EXPECT_NE(text.find("Results entered: 40"), std::string::npos);
+}
+
+// Paper columns, not code points: a CJK lab line or sample id takes two
+// columns a character, and a combining accent none, so neither is cut
+// early nor runs past the paper.
+TEST(IdentificationRecord, WideAndCombiningTextsFitByColumns) {
+  const std::string zhong = "\xE4\xB8\xAD";              // U+4E2D
+  const std::string accented = "e\xCC\x81";               // e and U+0301
+  EXPECT_EQ(LabLines(Times(zhong, 50)), std::vector<std::string>{Times(zhong, 40)});
+  EXPECT_EQ(LabLines(Times(accented, 90)), std::vector<std::string>{Times(accented, 80)});
+
+  Fixture f;
+  const std::string sample(kEngineTests, ' ');
+  Analysis a = Analyse(f.entries, sample, kEngineTests, 5);
+  RecordSources s;
+  s.header = FixedHeader();
+  s.header.lab = {Times(zhong, 40)};
+  s.header.sample = Times(zhong, 74);
+  s.sample = sample;
+  s.test_count = kEngineTests;
+  s.analysis = &a;
+  s.threshold = 80;
+  s.test_name = [&f](int t) { return f.TestName(t); };
+  s.bacterium_name = [&f](size_t b) { return f.names[b]; };
+  const std::string text = IdentificationRecordText(s);
+  EXPECT_LE(WidestLine(text), kRecordWidth) << text;
+  // The id on lines of 68 columns under the label, all of it.
+  EXPECT_NE(text.find("Sample:     " + Times(zhong, 34) + "\n            " + Times(zhong, 34) + "\n            " +
+                      Times(zhong, 6) + "\n"),
+            std::string::npos)
+      << text;
 }
 
 // With nothing entered there is no answer to give: the record says so and

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "fake_platform.h"
 
@@ -69,6 +70,37 @@ TEST(InitCommand, CopiesAllButTheReadmeOrLeavesNothing) {
   }
   EXPECT_EQ(test::ReadFile("used/notes.txt"), "mine");
   EXPECT_FALSE(fs::exists("fresh"));
+}
+
+
+// What init says is for an 80-column terminal: broken between words
+// (scripts/run.sh's ~/vemko-data came out "... (fo" / "r trying"), the
+// start command whole on its own line.
+TEST(InitCommand, DoneMessageWrapsBetweenWords) {
+  const std::string sentence_end =
+      ", a copy of the sample database (for trying Vemko out; not a clinical reference). Start Vemko on it with:";
+  for (const std::string& where : std::vector<std::string>{"/root/vemko-data", "/home/ayse", "/srv/" + std::string(90, 'p') + "/lab"}) {
+    SCOPED_TRACE(where);
+    const std::string start = "vemko --data " + where;
+    const std::string message = InitDoneMessage(where, start);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < message.size();) {
+      size_t end = message.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << "every line ends";
+      lines.push_back(message.substr(at, end - at));
+      at = end + 1;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "  " + start);
+    lines.pop_back();
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(line.size() <= 80 || line.find(' ') == std::string::npos) << line;
+      EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ') << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, "vemko: a new database is in " + where + sentence_end);
+  }
 }
 
 }  // namespace

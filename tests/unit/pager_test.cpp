@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/outside_programs.h"
 #include "fake_platform.h"
 
 namespace vemko::test {
@@ -43,6 +44,21 @@ TEST(ViewText, FileBytesToShownLines) {
       {"control and high bytes kept for their glyphs", "\x01\x1b[2J\xff\r\n", {"\x01\x1b[2J\xff"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ViewLines(c.bytes), c.lines) << c.what;
+}
+
+// A UTF-8 file (a record) shows its letters; a DOS file its bytes.
+TEST(ViewText, Utf8FileShownInTheScreensCodePage) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"UTF-8 record", "Central Microbiology Laboratory \xC3\x87ukurova\n\f\nSample: 9\n",
+       {"Central Microbiology Laboratory \x80ukurova", "", "Sample: 9"}},
+      {"code page 857 file", "\x80ukurova \xC4\xC4\r\n", {"\x80ukurova \xC4\xC4"}},
+      {"UTF-8 before the end-of-file mark", "\xC4\xB0zmir\r\n\x1A\xFF", {"\x98zmir"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ViewLines(ShownBytes(c.bytes)), c.lines) << c.what;
 }
 
 TEST(ViewText, SlicesAndLinesFarIntoALargeText) {
@@ -132,6 +148,34 @@ TEST(Pager, PPrints) {
   pager.HandleKey(Ext(keys::kDown));
   pager.Draw();
   EXPECT_NE(h.Row(25).find("Lines 3-26 of 30"), std::string::npos) << h.Row(25);
+}
+
+// What P says takes the status line's right end, beside the keys while
+// both fit; the file name beside it stands whole or not at all.
+TEST(Pager, PrintMessageLeavesNoPieceOfTheName) {
+  const std::string no_printer(kNoPrinterText);
+  // A status line of 80 columns: `left` at its start, `right` at its end.
+  auto line = [](const std::string& left, const std::string& right) {
+    return left + std::string(80 - left.size() - right.size(), ' ') + right;
+  };
+  const struct {
+    const char* what;
+    std::string title, said, status;
+  } cases[] = {
+      {"short", "sil.sil", "Printed", line(" sil.sil", "Printed   P: print  Esc: quit ")},
+      {"beside the keys, a long name left out", "/home/lab/records/sil.sil", "Not printed: " + std::string(40, 'x'),
+       line("", "Not printed: " + std::string(40, 'x') + "   P: print  Esc: quit ")},
+      {"too long for the keys: alone", "sil.sil", no_printer, line(" sil.sil", " " + no_printer + " ")},
+      {"longer than the line", "sil.sil", std::string(90, 'y'), line("", " " + std::string(78, 'y') + " ")},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    Pager pager(h.console, c.title, Text(Numbered(30)));
+    pager.SetPrint([&] { return c.said; });
+    pager.HandleKey("p");
+    pager.Draw();
+    EXPECT_EQ(h.console.screen().RowText(25), c.status) << c.what;
+  }
 }
 
 TEST(Pager, PageShowsTheLinesAndTheStatusLine) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fake_platform.h"
@@ -56,6 +57,28 @@ TEST(ProtocolFileTest, OneLineOfTheProfile) {
   h.app->SampleProfile = profile;
   ASSERT_TRUE(WriteProtocolFile(*h.app, "77.HST"));
   EXPECT_EQ(test::ReadFile("77.HST"), profile + "\r\n");
+}
+
+// A protocol of a catalogue of another size puts each character in the
+// cell of its test: test t at index test_count - t, as the grid wrote it.
+TEST(ProtocolFileTest, CellsFollowTheCataloguesLayout) {
+  for (int count : {12, 61, 70}) {
+    SCOPED_TRACE(count);
+    test::Harness h;
+    h.app->tests.test_count = count;
+    for (int t = 1; t <= count; ++t) h.app->tests.entries[t] = std::string(20, ' ');
+    std::string line(std::max(count, kProfileLength), ' ');
+    line[static_cast<size_t>(count - 1)] = static_cast<char>(200);  // test 1
+    line[static_cast<size_t>(count - 3)] = static_cast<char>(100);  // test 3
+    line[0] = static_cast<char>(150);                                // the last test
+    test::WriteFile("4.HST", line + "\r\n");
+    ASSERT_TRUE(LoadProtocolFile(*h.app, "4.HST"));
+    EXPECT_EQ(h.app->SampleProfile, line);
+    for (int t = 1; t <= count; ++t) {
+      const int want = t == 1 ? 200 : t == 3 ? 100 : t == count ? 150 : ' ';
+      EXPECT_EQ(static_cast<unsigned char>(h.app->tests.entries[t][19]), want) << "test " << t;
+    }
+  }
 }
 
 // An empty file fails its read: the profile and the cells stay as they were.

@@ -146,12 +146,13 @@ TEST(ReportGolden, RankedAndReportedByteForByte) {
   Harness h;
   WriteFile("ident", "Indole\r\nCitrate\r\nUrease\r\nOxidase\r\nCatalase\r\n");
   WriteFile("index", " 1 \r\n Gamma\r\n 2 \r\n Alpha\r\n 3 \r\n Delta\r\n 4 \r\n Beta");
-  // Positions 57..61 hold tests 5..1: Catalase, Oxidase, Urease, Citrate, Indole.
-  const std::string head(56, ' ');
-  const std::string gamma = head + " \x96\x96\xB9\x9B";      // -, 150, 150, 185, 155
-  const std::string alpha = head + "\xC3 \x78\xB4\xBE";   // 195, -, 120, 180, 190
-  const std::string delta = head + "d\xC8\x79\x64\x96";   // 100, 200, 121, 100, 150
-  const std::string beta = head + "\xC3\xC8 \x6E\xAA";    // 195, 200, -, 110, 170
+  // A catalogue of five tests: positions 1..5 hold tests 5..1 (Catalase,
+  // Oxidase, Urease, Citrate, Indole), the rest of the 61 is blank.
+  const std::string rest(56, ' ');
+  const std::string gamma = " \x96\x96\xB9\x9B" + rest;      // -, 150, 150, 185, 155
+  const std::string alpha = "\xC3 \x78\xB4\xBE" + rest;   // 195, -, 120, 180, 190
+  const std::string delta = "d\xC8\x79\x64\x96" + rest;   // 100, 200, 121, 100, 150
+  const std::string beta = "\xC3\xC8 \x6E\xAA" + rest;    // 195, 200, -, 110, 170
   WriteFile("bak.bak", " 1 \r\n" + gamma + "\r\n 2 \r\n" + alpha + "\r\n 3 \r\n" + delta +
                            "\r\n 4 \r\n" + beta + "\r\n");
   WriteFile("sinir", " 50 \r\n");
@@ -159,7 +160,7 @@ TEST(ReportGolden, RankedAndReportedByteForByte) {
   LoadProfiles(app);
   LoadNames(app);
   LoadTests(app);
-  app.SampleProfile = std::string(60, ' ') + "\xC8";  // Indole positive
+  app.SampleProfile = std::string(4, ' ') + "\xC8" + rest;  // Indole positive
   int count = 0;
   RankBacteria(app, count);
   ASSERT_EQ(count, 5);
