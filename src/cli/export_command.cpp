@@ -42,7 +42,7 @@ int RunExport(int argc, char** argv) {
     status = kRefused;
   };
   const int tests = db.test_count();
-  Output out(opt.Value("--output"));
+  Output out(opt.Value("--output"), opt.Value("--data", "."));
   std::vector<std::string> fields = {"record", "name"};
   for (int t = 1; t <= tests; ++t) fields.push_back(Utf8Of(db.TestName(t)));
   out.Write(CsvLine(fields));

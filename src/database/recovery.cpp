@@ -83,9 +83,11 @@ std::string FinishInterruptedAddition() {
   RemoveDataFile(kAdditionIntentFile);
   if (!finished) return {};
   // The addition's own journal line was never written; a journal that
-  // cannot be written is left unsaid here.
-  AppendJournal({"add", intent->number, JournalText(intent->name), {"finished at start-up"}});
-  return "Finished adding " + Bacterium(*intent) + ", cut short before";
+  // cannot be written (a link of another user's, a pipe) is said too.
+  const std::string done = "Finished adding " + Bacterium(*intent) + ", cut short before";
+  if (int e = AppendJournal({"add", intent->number, JournalText(intent->name), {"finished at start-up"}}); e != 0)
+    return done + "; journal.txt not written: Error Number " + std::to_string(e);
+  return done;
 }
 
 }  // namespace vemko

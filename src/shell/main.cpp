@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bool unguarded = false;
+  std::string unguarded;
   if (int holder = LockDataDirectory(&unguarded); holder != 0) {
     std::fprintf(stderr, "vemko: the data directory is in use by another Vemko (%s)\n",
                  holder > 0 ? ("process " + std::to_string(holder)).c_str() : "its process is not known");
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   // One line at the start; what it finished of an earlier run comes first,
   // then a folder that the lock cannot guard, then bacteria without a
   // profile.
-  if (finished.empty() && unguarded) finished = kUnguardedNotice;
+  if (finished.empty()) finished = unguarded;
   // A "bak.bak" cut short is told too, never used in silence.
   if (finished.empty()) finished = WithoutProfileNotice();
   persistent.notice = finished.empty() ? no_sound : finished;
