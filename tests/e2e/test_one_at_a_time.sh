@@ -61,7 +61,7 @@ if [ ! -s "$E2E_WORK/status" ]; then
 fi
 e2e_check "a linked lock file: the file it points at is untouched" "precious" "$(cat "$E2E_WORK/outside")"
 e2e_check "a linked lock file stays a link" yes "$([ -L "$E2E_DATA/.vemko.lock" ] && echo yes || echo no)"
-echo "table: a .vemko.lock linked to a file outside the folder | 1 | not followed; that file keeps its bytes"
+echo "table: a .vemko.lock linked to a file outside the folder | 1 | not followed; that file keeps its bytes; one line says a second Vemko would not be kept out"
 e2e_tmux kill-server >/dev/null 2>&1
 rm -f "$E2E_DATA/.vemko.lock"
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,8 @@ TEST_F(SharedFolder, ACoUsersLinkIsNeverFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(lab_ + "/" + c.name));
   }
   EXPECT_EQ(DosErrorText(kLinkNotFollowed), "a link of another user, not followed");
+  std::cout << "table: a co-user's link in a shared folder at journal.txt, N.REC (append, read), lab.txt, sinir, "
+               "N.bak, N.HST, to the victim's files | 7 | refused in one line; nothing read or written through it\n";
 }
 
 // The start-up repair of an addition cut short, with a co-user's intent
@@ -169,6 +172,8 @@ TEST_F(SharedFolder, TheStartUpRepairJournalsNothingThroughACoUsersLink) {
   EXPECT_NE(notice.find("Finished adding"), std::string::npos) << notice;
   EXPECT_NE(notice.find("journal.txt not written"), std::string::npos) << notice;
   ExpectVictimsFilesUntouched();
+  std::cout << "table: a co-user's intent named $(id>/tmp/x) and journal.txt linked to the victim's .bashrc, the "
+               "victim starts | 1 | the addition finished; the journal line refused and said; .bashrc untouched\n";
 }
 
 // The folder's owner may link a file for the lab (one shared journal), and
@@ -202,6 +207,7 @@ TEST_F(SharedFolder, AJournalThatIsAPipeOrADeviceIsRefused) {
   std::filesystem::remove(lab_ + "/journal.txt");
   ASSERT_EQ(::mknod((lab_ + "/journal.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);  // /dev/null
   EXPECT_EQ(AsMember(kVictim, lab_, [] { return Code(AppendJournal({"add", 3, "C", {}})); }), "75");
+  std::cout << "table: journal.txt a FIFO with a reader, a character device | 2 | refused unopened; nothing written\n";
 }
 
 // What one member makes in the folder (a record file, a protocol, the
@@ -260,6 +266,8 @@ TEST_F(SharedFolder, WhatAMemberMakesTheOtherMayAppendTo) {
   ::close(go[1]);
   ::close(held[0]);
   ::waitpid(holder, nullptr, 0);
+  std::cout << "table: one member makes N.REC, N.HST, journal.txt, the lock (umask 077) in a 2775 folder | 4 | "
+               "group lab, mode 664; the other member appends and saves, and is kept out by the lock\n";
 }
 
 // Where no lock can be taken (a co-user's link, one that leads nowhere, a
@@ -287,6 +295,8 @@ TEST_F(SharedFolder, NoLockIsNeverSilent) {
     ExpectVictimsFilesUntouched();
     EXPECT_FALSE(std::filesystem::exists(root_ + "/nowhere"));
   }
+  std::cout << "table: .vemko.lock a co-user's link, a dangling link, another member's 600 file | 3 | one line: a "
+               "second Vemko would not be kept out; nothing made or written through it\n";
 }
 
 // Two members saving records of one protocol at once: each writer's
@@ -314,6 +324,7 @@ TEST_F(SharedFolder, TwoWritersNeverShareATemporaryName) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the co-user's saves failed";
   for (const auto& e : std::filesystem::directory_iterator(lab_))
     EXPECT_EQ(e.path().filename().string().find(".vemko-new"), std::string::npos) << e.path();
+  std::cout << "table: two members saving to one N.REC at once, 60 saves each | 120 | none fails; nothing left beside\n";
 }
 
 // An output path (export --output) in a sticky folder anyone may write: a
