@@ -47,6 +47,19 @@ e2e_check "lab.txt linked by a co-user: no secret in the output" "00" "$(printf 
 rm -f "$D/lab.txt"
 echo "table: lab.txt a co-user's link to the victim's ~/.netrc, identify --format record | 1 | refused in one line; the secret is not read"
 
+# okuma on an encyclopedia text that is a co-user's link to ~/.netrc: not
+# shown, in one line.
+if [ -n "${OKUMA_BIN:-}" ] && [ -x "$OKUMA_BIN" ]; then
+  cp "$OKUMA_BIN" "$W/okuma"
+  chmod 755 "$W/okuma"
+  as "$COUSER" ln -s "$H/.netrc" "$D/99.bak"
+  out="$(cd "$D" && as "$VICTIM" "$W/okuma" 99.bak 2>&1 </dev/null)"
+  e2e_check "okuma on a co-user's link: refused in one line" \
+    "okuma: cannot open 99.bak: a link of another user, not followed" "$out"
+  rm -f "$D/99.bak"
+  echo "table: okuma on an encyclopedia text that is a co-user's link to ~/.netrc | 1 | refused in one line; not shown"
+fi
+
 # export --output to a co-user's link in a sticky folder (/tmp-like) that
 # leads to the victim's .bashrc: not followed, whatever the system's own
 # setting says.
@@ -80,7 +93,7 @@ echo "table: export --output onto index, bak.bak, ident, sinir, journal.txt, .ve
 
 # A failed stat of an existing output (EIO, injected) is an error: the file
 # keeps its bytes and mode.
-if command -v strace >/dev/null; then
+if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
   printf 'old\n' >"$W/old.csv"
   chmod 640 "$W/old.csv"
   (cd "$W" && strace -f -qq -o /dev/null -P "$W/old.csv" -e trace=%stat,%fstat -e inject=%stat,%fstat:error=EIO \
@@ -90,6 +103,6 @@ if command -v strace >/dev/null; then
     "$status $(stat -c %a "$W/old.csv") $(cat "$W/old.csv")"
   echo "table: export --output with every stat of the output failing (EIO) | 1 | status 2; the file keeps its bytes and mode"
 else
-  echo "skip: no strace to make a stat fail"
+  echo "skip: no strace (or no tracing allowed here) to make a stat fail"
 fi
 e2e_finish

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outside_commands.h"
 #include "database/addition_intent.h"
 #include "database/database.h"
 #include "database/journal.h"
@@ -49,7 +50,13 @@ std::string AsMember(uid_t uid, const std::string& dir, const std::function<std:
     if (::setgroups(2, groups) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0 &&
         ::chdir(dir.c_str()) == 0) {
       ::umask(mask);
-      out = work();
+      try {
+        out = work();
+      } catch (const std::exception& e) {
+        out = std::string("exception: ") + e.what();
+      } catch (...) {
+        out = "exception";
+      }
     }
     ssize_t ignored = ::write(fds[1], out.data(), out.size());
     (void)ignored;
@@ -153,6 +160,36 @@ TEST_F(SharedFolder, ACoUsersLinkIsNeverFollowed) {
   EXPECT_EQ(DosErrorText(kLinkNotFollowed), "a link of another user, not followed");
   std::cout << "table: a co-user's link in a shared folder at journal.txt, N.REC (append, read), lab.txt, sinir, "
                "N.bak, N.HST, to the victim's files | 7 | refused in one line; nothing read or written through it\n";
+}
+
+// An encyclopedia text that is a co-user's link to the victim's ~/.netrc
+// is given to no viewer (okuma, or another that would get a copy) and no
+// editor: the error shows, and no program runs on it.
+TEST_F(SharedFolder, NoViewerOrEditorGetsACoUsersLink) {
+  CoUserLinks("32.bak", home_ + "/.netrc");
+  for (const char* viewer : {"less", "okuma"}) {
+    SCOPED_TRACE(viewer);
+    const std::string got = AsMember(kVictim, root_, [&] {
+      ::setenv("VEMKO_VIEWER", viewer, 1);
+      ::setenv("VEMKO_EDITOR", "vi", 1);
+      test::Harness h;
+      if (::chdir(lab_.c_str()) != 0) return std::string("no folder");
+      std::string viewed = "script ended";
+      try {
+        h.keys.Type({" ", " ", " ", " "});
+        RunCommand(*h.app, "okuma 32.bak");
+        viewed = std::to_string(h.runner.runs.size());
+        RunCommand(*h.app, "editor 32.bak");
+      } catch (const test::ScriptEnded&) {
+      }
+      return viewed + " " + std::to_string(h.runner.runs.size()) + " " + Code(h.app->errors.last_code);
+    });
+    // okuma gets the name and refuses the link itself (its own check).
+    EXPECT_EQ(got, std::string(viewer) == "okuma" ? "1 1 80" : "0 0 80");
+  }
+  ExpectVictimsFilesUntouched();
+  std::cout << "table: an encyclopedia text a co-user's link to ~/.netrc, viewed (okuma, less) and edited | 2 | no copy "
+               "made, no editor run; the error shows\n";
 }
 
 // The start-up repair of an addition cut short, with a co-user's intent
