@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -167,8 +169,15 @@ int main(int argc, char** argv) {
                  holder > 0 ? ("process " + std::to_string(holder)).c_str() : "its process is not known");
     return 2;
   }
-  // What a killed run left half written is removed or finished first.
-  RemoveUnfinishedWrites();
+  // What killed runs left half written is removed beside the start (a big
+  // folder's listing must not delay the first screen; only the leftovers
+  // of ended processes are touched); an addition cut short is finished
+  // first.
+  try {
+    std::thread(RemoveUnfinishedWrites).detach();
+  } catch (const std::system_error&) {
+    RemoveUnfinishedWrites();
+  }
   std::string finished = FinishInterruptedAddition();
 
   int terminal_stderr = DivertStderr();

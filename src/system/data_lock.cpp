@@ -14,16 +14,14 @@
 namespace vemko {
 namespace {
 
-// Why no lock could be taken, in a few words.
-std::string Reason(int code) {
-  switch (code) {
-    case kLinkNotFollowed: return "a link, not followed";
-    case 75: return "not a plain file";
-    case 70: return "permission denied";
-    case 53: return "file not found";
-    case 76: return "path not found";
-    default: return "run-time error " + std::to_string(code);
-  }
+// Why no lock could be taken, in a few words: the refusals of the rule
+// for links by name, else what the system said.
+std::string Reason(int code, int err) {
+  if (code == kLinkNotFollowed) return "a link, not followed";
+  if (code == 75) return "not a plain file";
+  std::string why = std::strerror(err);
+  if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = static_cast<char>(why[0] + 32);
+  return why;
 }
 
 std::string Unguarded(const std::string& why) {
@@ -39,6 +37,7 @@ int LockDataDirectory(std::string* unguarded) {
   // The lock is the folder's own file: a link is never followed.
   constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
   int fd = OpenFolderFile(kDataLockFile, O_RDWR | O_CREAT | kFlags, &code, &made);
+  const int open_errno = errno;
   bool writable = fd >= 0;
   if (made) GiveSharedMode(fd, ".", DataPath("index"));
   // A lock file may still be taken where it cannot be written.
@@ -47,7 +46,7 @@ int LockDataDirectory(std::string* unguarded) {
     fd = OpenFolderFile(kDataLockFile, O_RDONLY | kFlags, &again);
   }
   if (fd < 0) {
-    if (unguarded) *unguarded = Unguarded(Reason(code));
+    if (unguarded) *unguarded = Unguarded(Reason(code, open_errno));
     return 0;
   }
   int locked;

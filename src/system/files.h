@@ -151,7 +151,8 @@ std::string UnfinishedWriteName(std::string_view name);
 
 // Deletes what killed writes left, where the process that left it has
 // ended: in the data directory, and beside the targets of the fixed names
-// that are links the rule for links lets be followed.
+// that are links the rule for links lets be followed. It touches no state
+// of the program, so it may run beside it.
 void RemoveUnfinishedWrites();
 
 }  // namespace vemko

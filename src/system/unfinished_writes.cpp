@@ -61,10 +61,10 @@ void RemoveLeftoversIn(const std::string& folder) {
     std::string_view n = e->d_name;
     if (n.find(kUnfinishedSuffix) == std::string_view::npos || !EndedLeftover(n)) continue;
     struct stat st;
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      ForgetDataListing();
+    // The listing of names sees the change by the folder's stamps; no one
+    // looks such a name up.
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
   }
   ::closedir(d);
 }

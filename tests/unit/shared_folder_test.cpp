@@ -311,24 +311,28 @@ TEST_F(SharedFolder, WhatAMemberMakesTheOtherMayAppendTo) {
 // lock file the member may not open), one line says a second Vemko would
 // not be kept out; the program goes on.
 TEST_F(SharedFolder, NoLockIsNeverSilent) {
-  const std::function<void()> cases[] = {
-      [&] { CoUserLinks(".vemko.lock", home_ + "/.bashrc"); },
-      [&] { CoUserLinks(".vemko.lock", root_ + "/nowhere"); },
-      [&] {
-        AsMember(kCoUser, lab_, [] { return Code(::close(::open(".vemko.lock", O_CREAT | O_WRONLY, 0600))); });
-      },
+  const std::string link = "0 .vemko.lock: a link, not followed; a second Vemko would not be kept out";
+  const struct {
+    std::function<void()> plant;
+    std::string told;
+  } cases[] = {
+      {[&] { CoUserLinks(".vemko.lock", home_ + "/.bashrc"); }, link},
+      {[&] { CoUserLinks(".vemko.lock", root_ + "/nowhere"); }, link},
+      {[&] {
+         AsMember(kCoUser, lab_, [] { return Code(::close(::open(".vemko.lock", O_CREAT | O_WRONLY, 0600))); });
+       },
+       "0 .vemko.lock: permission denied; a second Vemko would not be kept out"},
   };
   int n = 0;
-  for (const auto& plant : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE("case " + std::to_string(++n));
     std::filesystem::remove(lab_ + "/.vemko.lock");
-    plant();
+    c.plant();
     const std::string got = AsMember(kVictim, lab_, [] {
       std::string why;
       return Code(LockDataDirectory(&why)) + " " + why;
     });
-    EXPECT_EQ(got.rfind("0 .vemko.lock: ", 0), 0u) << got;
-    EXPECT_NE(got.find("; a second Vemko would not be kept out"), std::string::npos) << got;
+    EXPECT_EQ(got, c.told);
     ExpectVictimsFilesUntouched();
     EXPECT_FALSE(std::filesystem::exists(root_ + "/nowhere"));
   }
