@@ -380,6 +380,9 @@ int WriteOutputFile(const std::string& path, std::string_view contents, const st
     // nowhere is written through by the kernel, which makes its target.
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return DosErrorFromErrno(errno);
+      // Nor is one of the database's names made in its folder.
+      const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+      if (!guarded.empty() && IsDatabaseName(base) && IsDataFolder(FolderOf(path), guarded)) return kDatabaseOwnFile;
       return WriteBeside(path, contents, /*replace=*/true, path + std::string(kUnfinishedSuffix) + "." + std::to_string(::getpid()));
     }
     if (StepBegins(WriteStep::kOpen, path)) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);

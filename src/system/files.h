@@ -65,7 +65,8 @@ int WriteFileAtomic(std::string_view name, std::string_view contents);
 // file reached is replaced atomically, keeping its mode, and its owner and
 // group as far as the system lets; a read-only one is refused (70). A file
 // that is one of the database's own in `guarded` (by device and inode,
-// whatever name leads to it) is refused (kDatabaseOwnFile). The new bytes
+// whatever name leads to it) is refused (kDatabaseOwnFile), and so is one
+// of the database's names that is not there yet in that folder. The new bytes
 // go to PATH.vemko-new.PID first.
 int WriteOutputFile(const std::string& path, std::string_view contents, const std::string& guarded = {});
 // The same for a file that must not exist yet: refused (58) when it does,

@@ -29,8 +29,9 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view end) {
   return name.size() > end.size() && SameNameIgnoringCase(name.substr(name.size() - end.size()), end);
 }
 
-// The names Vemko gives or keeps in a data folder.
-bool DatabaseName(std::string_view name) {
+}  // namespace
+
+bool IsDatabaseName(std::string_view name) {
   static constexpr std::string_view kNames[] = {
       "index", "bak.bak", "ident", "sinir", "temp", "temp1", "sil", "sil1", "sil.sil", "file.tmp",
       "scr.scr", "journal.txt", "lab.txt", ".vemko.lock", "add.vemko-intent",
@@ -42,7 +43,11 @@ bool DatabaseName(std::string_view name) {
   return name.find(kUnfinishedSuffix) != std::string_view::npos;
 }
 
-}  // namespace
+bool IsDataFolder(const std::string& folder, const std::string& dir) {
+  struct stat a, b;
+  return ::stat(folder.c_str(), &a) == 0 && ::stat((dir.empty() ? std::string(".") : dir).c_str(), &b) == 0 &&
+         SameFile(a, b);
+}
 
 int LinkMayBeFollowed(const std::string& folder, const struct stat& link) {
   if (link.st_uid == ::geteuid()) return 0;
@@ -157,7 +162,7 @@ bool IsDatabaseFile(const std::string& dir, const struct stat& file) {
   bool found = false;
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;
-    if (!DatabaseName(n)) continue;
+    if (!IsDatabaseName(n)) continue;
     struct stat st;
     // Through links too: a database file shared from elsewhere is one.
     if (::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && SameFile(st, file)) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace vemko {
 
@@ -39,5 +40,9 @@ void GiveSharedMode(int fd, const std::string& folder, const std::string& like);
 // lock, work files, or any of their leftovers, found by identity, not by
 // the name it was given.
 bool IsDatabaseFile(const std::string& dir, const struct stat& file);
+// The names Vemko gives or keeps in a data folder, in any letter case.
+bool IsDatabaseName(std::string_view name);
+// Whether `folder` is the folder `dir` (the data directory when empty).
+bool IsDataFolder(const std::string& folder, const std::string& dir);
 
 }  // namespace vemko

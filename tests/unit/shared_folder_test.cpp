@@ -394,6 +394,13 @@ TEST_F(SharedFolder, AnOutputNeverReplacesTheVictimsOrTheDatabasesFiles) {
     EXPECT_EQ(AsMember(kVictim, root_, [&] { return Code(WriteOutputFile(path, "record,name\n", lab_)); }),
               Code(kDatabaseOwnFile));
   }
+  // Nor is a name of the database made there.
+  for (const char* name : {"LAB.TXT", "700.bak", "12.hst"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(AsMember(kVictim, root_, [&] { return Code(WriteOutputFile(lab_ + "/" + name, "x\n", lab_)); }),
+              Code(kDatabaseOwnFile));
+    EXPECT_FALSE(std::filesystem::exists(lab_ + "/" + name));
+  }
   EXPECT_EQ(ReadFile(lab_ + "/index"), kIndex);
   EXPECT_EQ(ReadFile(lab_ + "/bak.bak"), kBak);
   EXPECT_EQ(ReadFile(lab_ + "/.vemko.lock"), ".vemko.lock\r\n");
