@@ -231,20 +231,33 @@ TEST_F(SharedFolder, TheOwnersAndOnesOwnLinksAreFollowed) {
             "0 " + kNetrc);
 }
 
-// A journal that is a pipe or a device is refused unopened, as a link is:
-// a reader at the pipe's other end gets nothing.
+// A journal that is a pipe or a device is refused unopened, as a link is,
+// and said, also by the start-up repair: a reader at the pipe's other end
+// gets nothing.
 TEST_F(SharedFolder, AJournalThatIsAPipeOrADeviceIsRefused) {
-  ASSERT_EQ(::mkfifo((lab_ + "/journal.txt").c_str(), 0666), 0);
-  int reader = ::open((lab_ + "/journal.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  AdditionIntent intent;
+  intent.number = 66;
+  intent.name = "Vibrio fluvialis";
+  intent.index = {kIndex.size(), KeptHash(kIndex), false};
+  intent.profiles = {kBak.size(), KeptHash(kBak), false};
+  WriteFile(lab_ + "/add.vemko-intent", FormatIntent(intent));
+  const std::string journal = lab_ + "/journal.txt";
+  ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
+  int reader = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(AsMember(kVictim, lab_, [] { return Code(AppendJournal({"add", 3, "C", {}})); }), "75");
+  const std::string notice = AsMember(kVictim, lab_, [] { return FinishInterruptedAddition(); });
+  EXPECT_NE(notice.find("Finished adding"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("journal.txt not written: Error Number 75"), std::string::npos) << notice;
   char buf[64];
   EXPECT_LE(::read(reader, buf, sizeof buf), 0);
   ::close(reader);
-  std::filesystem::remove(lab_ + "/journal.txt");
-  ASSERT_EQ(::mknod((lab_ + "/journal.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);  // /dev/null
+  std::filesystem::remove(journal);
+  ASSERT_EQ(::mknod(journal.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);  // /dev/null
+  ASSERT_EQ(::chmod(journal.c_str(), 0666), 0);
   EXPECT_EQ(AsMember(kVictim, lab_, [] { return Code(AppendJournal({"add", 3, "C", {}})); }), "75");
-  std::cout << "table: journal.txt a FIFO with a reader, a character device | 2 | refused unopened; nothing written\n";
+  std::cout << "table: journal.txt a FIFO with a reader (at the start-up repair), a character device | 2 | refused "
+               "unopened and said; nothing written\n";
 }
 
 // What one member makes in the folder (a record file, a protocol, the
