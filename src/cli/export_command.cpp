@@ -21,7 +21,8 @@ constexpr char kUsageText[] =
     "  --output FILE  write the CSV to FILE (default: standard output)\n"
     "The database as CSV (UTF-8): record, name, then one column per test of \"ident\"\n"
     "in catalogue order, each cell the percentage of positive strains (0-100), empty\n"
-    "where unknown.\n";
+    "where unknown. FILE is never one of the database's own files, and a link to it\n"
+    "is followed by the system's rules (in /tmp, only a link of your own).\n";
 
 }  // namespace
 
