@@ -7,14 +7,15 @@
 #          locales, groff and man-db, dpkg-dev, debhelper, lintian,
 #          licensecheck and diffoscope for the package,
 #          less for a benchmark, GNU parallel and python3-jsonschema for the
-#          identify tests)
+#          identify tests, strace and util-linux's setpriv for the shared
+#          folder's tests)
 # Without a purpose: test.
 set -euo pipefail
 purpose="${1:-test}"
 RUN=(cmake ninja-build g++ pkg-config libasound2-dev libncurses-dev ncurses-term cups-client)
 TEST=(clang libgtest-dev libgmock-dev libbenchmark-dev libasound2-plugins alsa-utils tmux cups cups-bsd
       python3 sox locales groff-base man-db dpkg-dev debhelper binutils less lintian licensecheck
-      diffoscope-minimal parallel python3-jsonschema)
+      diffoscope-minimal parallel python3-jsonschema strace util-linux)
 case "$purpose" in
   run) PACKAGES=("${RUN[@]}") ;;
   test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;

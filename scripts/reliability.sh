@@ -15,11 +15,12 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
 "./$build/tests/unit_tests" --gtest_brief=1 \
-  --gtest_filter='FilesWrite.*:KillDuringWrite.*:DiskFaults.*:HostileNames.*:AddBacteriumTest.A*:BrowseListTest.AReport*:LoadingDamagedFiles.Many*:ConsistentRead.*' |
+  --gtest_filter='FilesWrite.*:KillDuringWrite.*:DiskFaults.*:HostileNames.*:AddBacteriumTest.A*:BrowseListTest.AReport*:LoadingDamagedFiles.Many*:ConsistentRead.*:SharedFolder.*' |
   tee -a "$out"
 export VEMKO_BIN="$PWD/$build/vemko" OKUMA_BIN="$PWD/$build/okuma" VEMKO_SOURCE="$PWD" LANG=C.UTF-8
-for t in test_kill_during_write test_disk_faults test_terminal_faults test_terminal_types test_one_at_a_time test_about_print test_cli_hostile test_cli_paths test_cli_truncated; do
-  bash "tests/e2e/$t.sh" | tee -a "$out"
+for t in test_kill_during_write test_disk_faults test_terminal_faults test_terminal_types test_one_at_a_time test_about_print test_cli_hostile test_cli_paths test_cli_truncated test_shared_folder; do
+  # 77: skipped (not root), which fails nothing.
+  (bash "tests/e2e/$t.sh" || [ $? = 77 ]) | tee -a "$out"
 done
 if [ "${FUZZ:-1}" != 0 ]; then
   bash scripts/fuzz.sh | tee -a "$out"

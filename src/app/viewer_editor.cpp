@@ -145,8 +145,14 @@ void RunViewer(App& app, const std::string& file) {
   std::string path = DataPath(file);
   std::string bytes;
   // okuma reads the file itself; another viewer gets a UTF-8 copy. A file
-  // that cannot be read is given as it is, for the viewer to say why.
-  if (ReadsCodePage857(argv) || ReadWholeFile(file, &bytes) != 0) {
+  // that cannot be read is given as it is, for the viewer to say why; a
+  // link that the rule for links refuses is never given.
+  const int read = ReadsCodePage857(argv) ? 0 : ReadWholeFile(file, &bytes);
+  if (read == kLinkNotFollowed) {
+    app.errors.Handle(read);
+    return;
+  }
+  if (ReadsCodePage857(argv) || read != 0) {
     argv.push_back(FileArgument(path));
     RunOutsideProgram(app, argv);
     return;

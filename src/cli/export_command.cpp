@@ -21,7 +21,8 @@ constexpr char kUsageText[] =
     "  --output FILE  write the CSV to FILE (default: standard output)\n"
     "The database as CSV (UTF-8): record, name, then one column per test of \"ident\"\n"
     "in catalogue order, each cell the percentage of positive strains (0-100), empty\n"
-    "where unknown.\n";
+    "where unknown. FILE is never one of the database's own files, and a link to it\n"
+    "is followed by the system's rules (in /tmp, only a link of your own).\n";
 
 }  // namespace
 
@@ -42,7 +43,7 @@ int RunExport(int argc, char** argv) {
     status = kRefused;
   };
   const int tests = db.test_count();
-  Output out(opt.Value("--output"));
+  Output out(opt.Value("--output"), opt.Value("--data", "."));
   std::vector<std::string> fields = {"record", "name"};
   for (int t = 1; t <= tests; ++t) fields.push_back(Utf8Of(db.TestName(t)));
   out.Write(CsvLine(fields));

@@ -127,6 +127,10 @@ int RunIdentify(int argc, char** argv) {
   const std::string dir = opt.Value("--data", ".");
   if (int status = OpenDatabase("identify", dir, &db); status != kOk) return status;
   const ResultWriter writer(format, db, DirectoryLabel(dir));
+  if (!writer.LabRefused().empty()) {
+    Message("identify", writer.LabRefused() + ": no record made");
+    return kUsage;
+  }
 
   Output out;
   out.Write(writer.Header());

@@ -35,6 +35,9 @@ class ResultWriter {
   // row or input. A refused row has no record (its message goes to
   // standard error); the caller puts kRecordSeparator between two records.
   void Append(std::string* out, const SampleItem& item, const Identification* result) const;
+  // For records: why "lab.txt" could not be read (then no record is made);
+  // else empty.
+  const std::string& LabRefused() const { return record_.lab_refused; }
 
  private:
   // Texts side by side, each found by its index.

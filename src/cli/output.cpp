@@ -79,7 +79,7 @@ bool Output::Finish() {
     return error_.empty();
   }
   // Whole or not there; a pipe or device written into, a link through.
-  if (int err = WriteOutputFile(path_, buffer_); err != 0) {
+  if (int err = WriteOutputFile(path_, buffer_, guarded_); err != 0) {
     error_ = path_ + ": " + DosErrorText(err);
     return false;
   }

@@ -29,7 +29,8 @@ std::string DirectoryLabel(const std::string& dir);
 class Output {
  public:
   Output() = default;
-  explicit Output(std::string path) : path_(std::move(path)) {}
+  // A file that is one of the database's own in `guarded` is refused.
+  explicit Output(std::string path, std::string guarded = {}) : path_(std::move(path)), guarded_(std::move(guarded)) {}
   void Write(const std::string& text);
   // To standard output, what has been written so far (a file waits for
   // Finish).
@@ -39,7 +40,7 @@ class Output {
   const std::string& Error() const { return error_; }
 
  private:
-  std::string path_;
+  std::string path_, guarded_;
   std::string buffer_;
   std::string error_;
 };

@@ -8,6 +8,7 @@
 
 #include "database/addition_intent.h"
 #include "database/database_files.h"
+#include "system/folder_links.h"
 #include "database/tables.h"
 #include "system/codepage.h"
 #include "system/files.h"
@@ -49,6 +50,8 @@ std::string DosErrorText(int code) {
     case 7: return "file too large";
     case 67: return "too many open files";
     case 64: return "bad file name";
+    case kLinkNotFollowed: return "a link of another user, not followed";
+    case kDatabaseOwnFile: return "one of the database's own files";
     default: return "run-time error " + std::to_string(code);
   }
 }

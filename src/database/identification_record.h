@@ -31,6 +31,9 @@ struct RecordHeader {
   std::string version;           // the program's
   std::string database_dir;
   std::string database_hash;
+  // Why "lab.txt" was not read where it is there (a link of another user,
+  // a pipe): the record is not made with the lab's lines left out unsaid.
+  std::string lab_refused;
 };
 
 // A candidate of the similarity list, in the list's order.

@@ -83,9 +83,16 @@ std::string FinishInterruptedAddition() {
   RemoveDataFile(kAdditionIntentFile);
   if (!finished) return {};
   // The addition's own journal line was never written; a journal that
-  // cannot be written is left unsaid here.
-  AppendJournal({"add", intent->number, JournalText(intent->name), {"finished at start-up"}});
-  return "Finished adding " + Bacterium(*intent) + ", cut short before";
+  // cannot be written (a link of another user's, a pipe) is said too.
+  const std::string done = "Finished adding " + Bacterium(*intent) + ", cut short before";
+  if (int e = AppendJournal({"add", intent->number, JournalText(intent->name), {"finished at start-up"}}); e != 0) {
+    // One line of the bottom row: the record's number where the name
+    // leaves no room.
+    const std::string refused = "; journal.txt not written: Error Number " + std::to_string(e);
+    if (done.size() + refused.size() <= 80) return done + refused;
+    return "Finished adding record " + std::to_string(intent->number) + refused;
+  }
+  return done;
 }
 
 }  // namespace vemko

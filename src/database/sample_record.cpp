@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "database/database.h"
 #include "database/journal.h"
 #include "system/files.h"
 #include "system/program_version.h"
@@ -13,7 +14,11 @@ namespace vemko {
 RecordHeader SampleRecordHeader(const Database& db, std::string dir_label, std::string sample) {
   RecordHeader h;
   std::string lab;
-  if (ReadWholeFile(db.dir, "lab.txt", &lab) == 0) h.lab = LabLines(lab);
+  if (int err = ReadWholeFile(db.dir, "lab.txt", &lab); err == 0) {
+    h.lab = LabLines(lab);
+  } else if (err == kLinkNotFollowed || err == 75) {
+    h.lab_refused = "lab.txt: " + DosErrorText(err);
+  }
   h.when = JournalTime(std::time(nullptr));
   h.operator_name = JournalUser();
   h.sample = std::move(sample);

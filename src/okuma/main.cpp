@@ -17,6 +17,7 @@
 #include "platform/printer.h"
 #include "platform/terminal.h"
 #include "system/codepage.h"
+#include "system/folder_links.h"
 #include "system/program_version.h"
 
 namespace {
@@ -37,9 +38,12 @@ constexpr off_t kMaxBytes = 64 << 20;
 // Reads the whole file. Returns an empty text, or what went wrong.
 std::string ReadFile(const char* path, std::string* bytes) {
   auto failed = [path](const char* why) { return std::string("cannot open ") + path + ": " + why; };
-  // Non-blocking, so that a pipe or a device in the file's place cannot
-  // hang the open.
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // A link only as the rule for links in a shared folder lets; a pipe or
+  // a device in the file's place is never opened.
+  int code = 0;
+  int fd = vemko::OpenFolderFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, &code);
+  if (fd < 0 && code == vemko::kLinkNotFollowed) return failed("a link of another user, not followed");
+  if (fd < 0 && code == 75) fd = ::open(path, O_PATH | O_CLOEXEC);  // told below what it is
   if (fd < 0) return failed(std::strerror(errno));
   struct stat st;
   const char* refused = nullptr;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -164,14 +166,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bool unguarded = false;
+  std::string unguarded;
   if (int holder = LockDataDirectory(&unguarded); holder != 0) {
     std::fprintf(stderr, "vemko: the data directory is in use by another Vemko (%s)\n",
                  holder > 0 ? ("process " + std::to_string(holder)).c_str() : "its process is not known");
     return 2;
   }
-  // What a killed run left half written is removed or finished first.
-  RemoveUnfinishedWrites();
+  // What killed runs left half written is removed beside the start (a big
+  // folder's listing must not delay the first screen; only the leftovers
+  // of ended processes are touched); an addition cut short is finished
+  // first.
+  try {
+    std::thread(RemoveUnfinishedWrites).detach();
+  } catch (const std::system_error&) {
+    RemoveUnfinishedWrites();
+  }
   std::string finished = FinishInterruptedAddition();
 
   int terminal_stderr = DivertStderr();
@@ -183,7 +192,7 @@ int main(int argc, char** argv) {
   // One line at the start; what it finished of an earlier run comes first,
   // then a folder that the lock cannot guard, then bacteria without a
   // profile.
-  if (finished.empty() && unguarded) finished = kUnguardedNotice;
+  if (finished.empty()) finished = unguarded;
   // A "bak.bak" cut short is told too, never used in silence.
   if (finished.empty()) finished = WithoutProfileNotice();
   persistent.notice = finished.empty() ? no_sound : finished;

@@ -6,17 +6,49 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+
+#include "system/data_path.h"
+#include "system/folder_links.h"
 
 namespace vemko {
+namespace {
 
-int LockDataDirectory(bool* unguarded) {
-  if (unguarded) *unguarded = false;
-  int fd = ::open(kDataLockFile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+// Why no lock could be taken, in a few words: the refusals of the rule
+// for links by name, else what the system said.
+std::string Reason(int code, int err) {
+  if (code == kLinkNotFollowed) return "a link, not followed";
+  if (code == 75) return "not a plain file";
+  std::string why = std::strerror(err);
+  if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z') why[0] = static_cast<char>(why[0] + 32);
+  return why;
+}
+
+std::string Unguarded(const std::string& why) {
+  return std::string(kDataLockFile) + ": " + why + "; a second Vemko would not be kept out";
+}
+
+}  // namespace
+
+int LockDataDirectory(std::string* unguarded) {
+  if (unguarded) unguarded->clear();
+  int code = 0;
+  bool made = false;
+  // The lock is the folder's own file: a link is never followed.
+  constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  int fd = OpenFolderFile(kDataLockFile, O_RDWR | O_CREAT | kFlags, &code, &made);
+  const int open_errno = errno;
   bool writable = fd >= 0;
+  if (made) GiveSharedMode(fd, ".", DataPath("index"));
   // A lock file may still be taken where it cannot be written.
-  if (fd < 0) fd = ::open(kDataLockFile, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-  if (fd < 0) return 0;
+  if (fd < 0 && code == 70) {
+    int again = 0;
+    fd = OpenFolderFile(kDataLockFile, O_RDONLY | kFlags, &again);
+  }
+  if (fd < 0) {
+    if (unguarded) *unguarded = Unguarded(Reason(code, open_errno));
+    return 0;
+  }
   int locked;
   while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
@@ -26,7 +58,8 @@ int LockDataDirectory(bool* unguarded) {
     ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
     ::close(fd);
     if (err != EWOULDBLOCK) {  // a file system without locks
-      if (unguarded) *unguarded = true;
+      if (unguarded) *unguarded = err == ENOLCK ? "This folder takes no locks: a second Vemko would not be kept out"
+                                                : Unguarded(std::strerror(err));
       return 0;
     }
     long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;

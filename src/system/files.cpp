@@ -1,5 +1,7 @@
 #include "system/files.h"
 
+#include "system/folder_links.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -97,17 +99,31 @@ void KeepOwner(int fd, const struct stat& old) {
 }
 
 // The file that a write of `path` replaces: `path` itself, or, where it is
-// a symbolic link (a database shared from another folder), the link's final
-// target, so that the link stays a link. 0, or the DOS code of a loop.
+// a symbolic link that the rule for links lets be followed (a database
+// shared from another folder), the link's final target, so that the link
+// stays a link. Each link is read through its own descriptor, so the one
+// whose owner was checked is the one followed. 0, or the DOS code.
 int WriteTarget(const std::string& path, std::string* target) {
   *target = path;
   for (int hops = 0;; ++hops) {
+    int fd = ::open(target->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : DosErrorFromErrno(errno);
     struct stat st;
-    if (::lstat(target->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-    if (hops == kMaxLinks) return DosErrorFromErrno(ELOOP);
+    if (::fstat(fd, &st) != 0) {
+      int err = errno;
+      ::close(fd);
+      return DosErrorFromErrno(err);
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      ::close(fd);
+      return 0;
+    }
+    int err = hops == kMaxLinks ? DosErrorFromErrno(ELOOP) : LinkMayBeFollowed(FolderOf(*target), st);
     std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    ssize_t n = ::readlink(target->c_str(), link.data(), link.size());
-    if (n < 0) return DosErrorFromErrno(errno);
+    ssize_t n = err == 0 ? ::readlinkat(fd, "", link.data(), link.size()) : 0;
+    if (err == 0 && n < 0) err = DosErrorFromErrno(errno);
+    ::close(fd);
+    if (err != 0) return err;
     link.resize(static_cast<size_t>(n));
     if (link.empty()) return DosErrorFromErrno(ENOENT);
     *target = link[0] == '/' ? link : FolderOf(*target) + "/" + link;
@@ -118,10 +134,15 @@ int WriteTarget(const std::string& path, std::string* target) {
 // when given), flushes, closes and renames it over `target` (or, without
 // `replace`, into its place only while there is none), then flushes the
 // folder. The new file takes the old one's mode, and its owner and group
-// as far as the system lets this process give them.
-int WriteBeside(const std::string& target, std::string_view contents, bool replace, std::string temp = {}) {
+// as far as the system lets this process give them; a file that is made
+// takes the folder's group and the mode of `like` (the folder's "index")
+// where that is given.
+int WriteBeside(const std::string& target, std::string_view contents, bool replace, std::string temp = {},
+                const std::string& like = {}) {
   struct stat st;
   bool existed = ::stat(target.c_str(), &st) == 0;
+  // Only a file that is not there is made; a look that fails is no answer.
+  if (!existed && errno != ENOENT) return DosErrorFromErrno(errno);
   if (existed && !S_ISREG(st.st_mode)) return 75;
   if (existed && !replace) return 58;
   // A file that may not be written stays as it is, as DOS kept a
@@ -135,9 +156,17 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
     if (target.find('/') != std::string::npos) temp = folder + "/" + temp;
   }
   int fd = -1;
-  // Never through a link put at the temporary name.
-  if (StepBegins(WriteStep::kOpen, temp))
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+  // Never through a link put at the temporary name; the name is this
+  // process's, so what is there is a leftover of an ended one.
+  if (StepBegins(WriteStep::kOpen, temp)) {
+    constexpr int kMake = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    fd = ::open(temp.c_str(), kMake, 0644);
+    struct stat left;
+    if (fd < 0 && errno == EEXIST && ::lstat(temp.c_str(), &left) == 0 && S_ISREG(left.st_mode) &&
+        ::unlink(temp.c_str()) == 0)
+      fd = ::open(temp.c_str(), kMake, 0644);
+    if (fd < 0 && errno == ENOENT) errno = EEXIST;  // not a file of ours there
+  }
   if (!StepEnds(fd >= 0)) {
     int err = errno;
     if (fd >= 0) {
@@ -148,6 +177,7 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
   }
   int err = existed && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
   if (err == 0 && existed) KeepOwner(fd, st);
+  if (!existed && !like.empty()) GiveSharedMode(fd, folder, like);
   if (err == 0) err = WriteAll(fd, contents, temp);
   err = SyncAndClose(fd, temp, err);
   if (err == 0 && !StepBegins(WriteStep::kRename, target)) err = errno;
@@ -204,9 +234,11 @@ int ReadWholeFile(std::string_view dir, std::string_view name, std::string* cont
   if (name.find('\0') != std::string_view::npos || dir.find('\0') != std::string_view::npos) return 64;
   std::string path = DataPath(dir, name);
   NoteRead(path);
-  // Non-blocking, so that a pipe put in a file's place cannot hang the open.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  // A plain file only, and through a link only as the rule for links
+  // lets; never opened where it is a pipe or a device.
+  int err = 0;
+  int fd = OpenFolderFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, &err);
+  if (fd < 0) return err;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -278,14 +310,15 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
   if (!PlainName(name)) return 64;
   std::string target;
   if (int err = WriteTarget(DataPath(name), &target); err != 0) return err;
-  return WriteBeside(target, contents, /*replace=*/true);
+  return WriteBeside(target, contents, /*replace=*/true, {}, DataPath("index"));
 }
 
-// Writes straight into what is there: a pipe, a terminal, a device.
-int WriteInto(const std::string& path, std::string_view contents) {
-  int fd = -1;
-  if (StepBegins(WriteStep::kOpen, path)) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (!StepEnds(fd >= 0)) return DosErrorFromErrno(errno);
+namespace {
+
+// Writes straight into what is open: a pipe, a terminal, a device.
+int WriteInto(int fd, const std::string& path, std::string_view contents) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   int err = WriteAll(fd, contents, path);
   err = CloseStep(fd, path, err);
   return DosErrorFromErrno(err);
@@ -308,17 +341,85 @@ int NamedDescriptor(const std::string& path) {
   return -1;
 }
 
-int WriteOutputFile(const std::string& path, std::string_view contents) {
+// The kernel's rule for links in sticky folders that anyone may write
+// (/tmp), kept also where the system has it off: such a link is followed
+// only where it belongs to this user or to the folder's owner.
+int StickyFolderLink(const std::string& path) {
+  struct stat link, dir;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+  const std::string folder = FolderOf(path);
+  if (::stat(folder.c_str(), &dir) != 0) return DosErrorFromErrno(errno);
+  if (!(dir.st_mode & S_ISVTX) || !(dir.st_mode & S_IWOTH)) return 0;
+  return link.st_uid == ::geteuid() || link.st_uid == dir.st_uid ? 0 : kLinkNotFollowed;
+}
+
+}  // namespace
+
+int WriteOutputFile(const std::string& path, std::string_view contents, const std::string& guarded) {
   if (path.empty() || path.find('\0') != std::string::npos) return 64;
-  if (int fd = NamedDescriptor(path); fd >= 0) return DosErrorFromErrno(WriteAll(fd, contents, path));
   struct stat st;
+  auto database_file = [&](const struct stat& file) {
+    return !guarded.empty() && S_ISREG(file.st_mode) && IsDatabaseFile(guarded, file);
+  };
+  if (int fd = NamedDescriptor(path); fd >= 0) {
+    if (::fstat(fd, &st) != 0) return DosErrorFromErrno(errno);
+    if (database_file(st)) return kDatabaseOwnFile;
+    return DosErrorFromErrno(WriteAll(fd, contents, path));
+  }
+  if (int refused = StickyFolderLink(path); refused != 0) return refused;
+  // What is there, opened by the kernel's rules for links; non-blocking,
+  // so that a pipe without a reader yet does not hang the look.
+  constexpr int kLook = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // The look writes nothing: it is no step of the write.
+  int fd = ::open(path.c_str(), kLook);
+  // A pipe whose reader comes later is waited for, as a shell does.
+  if (fd < 0 && errno == ENXIO) fd = ::open(path.c_str(), kLook & ~O_NONBLOCK);
+  if (fd < 0 && errno != ENOENT) return DosErrorFromErrno(errno);
+  if (fd < 0) {
+    // Nothing there: made beside and renamed into place. A link that leads
+    // nowhere is written through by the kernel, which makes its target.
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return DosErrorFromErrno(errno);
+      // Nor is one of the database's names made in its folder.
+      const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+      if (!guarded.empty() && IsDatabaseName(base) && IsDataFolder(FolderOf(path), guarded)) return kDatabaseOwnFile;
+      return WriteBeside(path, contents, /*replace=*/true, path + std::string(kUnfinishedSuffix) + "." + std::to_string(::getpid()));
+    }
+    if (StepBegins(WriteStep::kOpen, path)) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (!StepEnds(fd >= 0)) return DosErrorFromErrno(errno);
+    return WriteInto(fd, path, contents);
+  }
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return DosErrorFromErrno(err);
+  }
   // A pipe or a device (/dev/null, a terminal) is written into, never
-  // replaced; a folder is refused below.
-  if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
-    return WriteInto(path, contents);
-  std::string target;
-  if (int err = WriteTarget(path, &target); err != 0) return err;
-  return WriteBeside(target, contents, /*replace=*/true, target + std::string(kUnfinishedSuffix));
+  // replaced.
+  if (!S_ISREG(st.st_mode)) return WriteInto(fd, path, contents);
+  ::close(fd);
+  if (database_file(st)) return kDatabaseOwnFile;
+  // The name replaced is the one the kernel opened: the path itself, or
+  // where it is a link, the file the kernel led to.
+  struct stat entry;
+  if (::lstat(path.c_str(), &entry) != 0) return DosErrorFromErrno(errno);
+  std::string target = path;
+  if (S_ISLNK(entry.st_mode)) {
+    fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    char opened[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = ::readlink(self.c_str(), opened, sizeof opened);
+    struct stat again;
+    bool same = ::fstat(fd, &again) == 0 && again.st_dev == st.st_dev && again.st_ino == st.st_ino;
+    ::close(fd);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof opened || opened[0] != '/' || !same) return 75;
+    target.assign(opened, static_cast<size_t>(n));
+    if (::stat(target.c_str(), &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino) return 75;
+  } else if (entry.st_dev != st.st_dev || entry.st_ino != st.st_ino) {
+    return 75;  // replaced meanwhile
+  }
+  return WriteBeside(target, contents, /*replace=*/true, target + std::string(kUnfinishedSuffix) + "." + std::to_string(::getpid()));
 }
 
 int WriteNewFile(std::string_view name, std::string_view contents) {
@@ -327,7 +428,8 @@ int WriteNewFile(std::string_view name, std::string_view contents) {
   struct stat st;
   // A link, even one that leads nowhere, is a file that exists.
   if (::lstat(path.c_str(), &st) == 0) return 58;
-  return WriteBeside(path, contents, /*replace=*/false);
+  if (errno != ENOENT) return DosErrorFromErrno(errno);
+  return WriteBeside(path, contents, /*replace=*/false, {}, DataPath("index"));
 }
 
 int AppendFileAtomic(std::string_view name, std::string_view tail) {
@@ -347,44 +449,21 @@ int AppendLine(std::string_view dir, std::string_view name, std::string_view lin
   const std::string path = DataPath(dir, name);
   int fd = -1;
   bool made = false;
+  int refused = 0;
   if (StepBegins(WriteStep::kOpen, path)) {
-    // What is there, through a link too; non-blocking, so that a pipe put
-    // in its place cannot hang the open.
-    constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    fd = ::open(path.c_str(), kAppend);
-    struct stat link;
-    if (fd < 0 && errno == ENOENT && ::lstat(path.c_str(), &link) != 0) {
-      fd = ::open(path.c_str(), kAppend | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-      made = fd >= 0;
-      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), kAppend | O_NOFOLLOW);
-    } else if (fd < 0 && errno == ENOENT) {
-      errno = ENOENT;  // a link that leads nowhere: nothing made at its end
-    }
+    // What is there, through a link only as the rule for links lets (a
+    // journal shared by the folder's owner), a plain file only; made where
+    // missing, but nothing made through a link that leads nowhere.
+    fd = OpenFolderFile(path, O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CREAT, &refused, &made);
   }
   if (!StepEnds(fd >= 0)) {
     int err = errno;
     if (fd >= 0) ::close(fd);
-    return DosErrorFromErrno(err);
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return 75;
+    return refused != 0 ? refused : DosErrorFromErrno(err);
   }
   if (made) {
-    struct stat model;
-    const std::string like_path = like.empty() ? std::string() : DataPath(dir, like);
-    if (!like_path.empty() && ::stat(like_path.c_str(), &model) == 0 && S_ISREG(model.st_mode)) {
-      if (::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
-        // Not one of this process's groups: the file keeps its own.
-      }
-      // Its owner may always append, also where "index" is read-only.
-      ::fchmod(fd, (model.st_mode & 0666) | S_IWUSR);
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd, 0666 & ~mask);
-    }
+    const std::string folder = dir.empty() ? std::string(".") : std::string(dir);
+    GiveSharedMode(fd, folder, like.empty() ? std::string() : DataPath(dir, like));
   }
   // One write of the whole line: the file never holds part of one.
   int err = 0;

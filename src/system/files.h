@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/data_path.h"
+#include "system/folder_links.h"
 #include "system/write_steps.h"
 
 namespace vemko {
@@ -24,7 +25,8 @@ int ReadWholeFile(std::string_view name, std::string* contents);
 // "file" is refused (7), not loaded.
 inline constexpr size_t kMaxFileBytes = size_t{1'000'000} * ((9 + 2) + (255 + 2));
 // The same for a file of the folder `dir` (the data directory when empty),
-// refused above max_bytes.
+// refused above max_bytes. A plain file only (else 75, never opened), and
+// through a link only as the rule for links lets (else kLinkNotFollowed).
 int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents,
                   size_t max_bytes = kMaxFileBytes);
 // All of a pipe or terminal (standard input) under the same rule as a
@@ -42,22 +44,31 @@ size_t HiddenTailAt(std::string_view bytes);
 // Writes beside the file, flushes, and renames over it: a killed process
 // leaves the old file or the new one, never a part. The new file keeps the
 // old one's permissions; a file that may not be written is refused (70).
-// A symbolic link is written through: the new file goes beside the link's
-// target and replaces the target, so the link stays. (A hard link is
-// broken: the name gets the new file, the other names keep the old one.)
+// A symbolic link is written through where the rule for links lets it be
+// followed (it belongs to this user or to the folder's owner), else refused
+// (kLinkNotFollowed) with nothing written: the new file goes beside the
+// link's target and replaces the target, so the link stays. (A hard link is
+// broken: the name gets the new file, the other names keep the old one.) A
+// file that is made takes the folder's group and the mode of "index" plus
+// its owner's write, as every file that members share.
 // The writers take plain names of the data directory only: a name with "/"
 // or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
 // The same for a file that the user names outside the data directory
 // (`export --output`): a pipe, terminal or other device (/dev/null) is
-// written to directly, never replaced; /dev/stdout, /dev/stderr and
-// /dev/fd/N are written through their descriptor (so that a standard
-// output opened for appending is appended to); a symbolic link is
-// written through, its final target replaced atomically; an existing
-// regular file keeps its mode, and its owner and group as far as the
-// system lets; a read-only one is refused (70). The new bytes go to
-// PATH.vemko-new first.
-int WriteOutputFile(const std::string& path, std::string_view contents);
+// written into, never replaced; /dev/stdout, /dev/stderr and /dev/fd/N are
+// written through their descriptor (so that a standard output opened for
+// appending is appended to). The path is opened by the kernel's own rules
+// for links, never resolved here, and a link in a sticky folder that anyone
+// may write (/tmp) is followed only where it belongs to this user or to
+// the folder's owner, also where the system has that rule off; a regular
+// file reached is replaced atomically, keeping its mode, and its owner and
+// group as far as the system lets; a read-only one is refused (70). A file
+// that is one of the database's own in `guarded` (by device and inode,
+// whatever name leads to it) is refused (kDatabaseOwnFile), and so is one
+// of the database's names that is not there yet in that folder. The new bytes
+// go to PATH.vemko-new.PID first.
+int WriteOutputFile(const std::string& path, std::string_view contents, const std::string& guarded = {});
 // The same for a file that must not exist yet: refused (58) when it does,
 // also when it comes into being meanwhile.
 int WriteNewFile(std::string_view name, std::string_view contents);
@@ -68,10 +79,12 @@ int AppendFileAtomic(std::string_view name, std::string_view tail);
 // directory when empty), made when missing: one write on a file opened for
 // appending, so that a reader, or a process killed meanwhile, sees whole
 // lines only. A line cut short by a full disk is 61. A symbolic link to a
-// file (a journal shared from another folder) is written through; nothing
-// is made through a link that leads nowhere. A file that is made gets the
-// mode and group of the file `like` of the folder where there is one (so
-// that a lab's group-writable folder stays group-writable).
+// file (a journal shared from another folder) is written through where the
+// rule for links lets it be followed, else refused (kLinkNotFollowed);
+// nothing is made through a link that leads nowhere, and a device or pipe
+// is refused (75) unopened. A file that is made gets the folder's group and
+// the mode of the file `like` of the folder where there is one, plus its
+// owner's write (so that a lab's group-writable folder stays so).
 int AppendLine(std::string_view dir, std::string_view name, std::string_view line, std::string_view like = {});
 
 // A new folder built beside its place under a name of its own, file by
@@ -133,15 +146,14 @@ std::vector<std::string> DataDirectoryNames();
 inline constexpr std::string_view kUnfinishedSuffix = ".vemko-new";
 
 // Where a write of the file `name` goes, in the same folder, before it is
-// renamed over it: for the program's fixed names, that name with
-// kUnfinishedSuffix; for any other file (an encyclopedia text, a protocol)
-// one shared name, so that every leftover has a name known beforehand. One
-// write runs at a time.
+// renamed over it: that name, kUnfinishedSuffix and this process's ID
+// ("127.REC.vemko-new.4711"), so that two writers never share one.
 std::string UnfinishedWriteName(std::string_view name);
 
-// Deletes what killed writes left, by those names, without reading the
-// directory: in the data directory, and beside the targets of the fixed
-// names that are links.
+// Deletes what killed writes left, where the process that left it has
+// ended: in the data directory, and beside the targets of the fixed names
+// that are links the rule for links lets be followed. It touches no state
+// of the program, so it may run beside it.
 void RemoveUnfinishedWrites();
 
 }  // namespace vemko

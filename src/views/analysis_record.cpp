@@ -95,8 +95,12 @@ bool WindowRecordText(App& app, const std::string& sample, std::string* text, st
   IdentifyScratch scratch;
   const Identification identified = Identify(db, app.SampleProfile, kRecordBest, scratch);
   std::error_code ec;
-  *text = SampleRecordText(db, app.SampleProfile, identified,
-                           SampleRecordHeader(db, std::filesystem::current_path(ec).string(), JournalText(sample)));
+  const RecordHeader header = SampleRecordHeader(db, std::filesystem::current_path(ec).string(), JournalText(sample));
+  if (!header.lab_refused.empty()) {
+    *why = header.lab_refused;
+    return false;
+  }
+  *text = SampleRecordText(db, app.SampleProfile, identified, header);
   return true;
 }
 

@@ -13,7 +13,7 @@ export_to() { "$VEMKO_BIN" export --data "$D" --output "$@"; }
 "$VEMKO_BIN" export --data "$D" >want.csv
 size="$(wc -c <want.csv)"
 same() { cmp -s "$1" want.csv && echo same || echo differs; }
-leftovers() { find "$W" -name '*.vemko-new' -o -name '.*.vemko-import-*' -o -name '.*.vemko-init-*' | sort; }
+leftovers() { find "$W" -name '*.vemko-new' -o -name '*.vemko-new.[0-9]*' -o -name '.*.vemko-import-*' -o -name '.*.vemko-init-*' | sort; }
 
 # --- export --output: what is there is written into, never replaced ---
 export_to /dev/stdout >piped.csv
@@ -80,7 +80,7 @@ for step in $(seq 1 20); do
   e2e_check "export killed before step $step: the old file or the new" yes \
     "$([ "$status" = 137 ] && [ "$content" != broken ] && echo yes || echo "status $status, $content")"
 done
-rm -f killed.csv.vemko-new
+rm -f killed.csv.vemko-new killed.csv.vemko-new.*
 # --- import and init into an empty folder: the folder kept, filled ---
 "$VEMKO_BIN" export --data "$D" >sample.csv
 mkdir empty

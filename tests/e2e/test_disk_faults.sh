@@ -91,7 +91,7 @@ if mount -t tmpfs -o "size=${size}k" tmpfs "$D" 2>"$E2E_WORK/mount.err"; then
   step e2e_wait_gone " Error Number 61"
   step e2e_wait_for "Input a protocol number"
   e2e_check "full disk: no protocol file" no "$([ -e "$D/77.HST" ] && echo yes || echo no)"
-  e2e_check "full disk: nothing half written left" "" "$(cd "$D" && ls | grep 'vemko-new$')"
+  e2e_check "full disk: nothing half written left" "" "$(cd "$D" && ls | grep -E 'vemko-new(\.[0-9]+)?$')"
   e2e_check "full disk: every file kept" "all kept" "$(unchanged)"
   e2e_check "full disk: still running" yes "$(still_running)"
   echo "table: full disk, saving a protocol | 1 | Error Number 61; asks again; nothing lost"

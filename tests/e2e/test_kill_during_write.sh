@@ -44,7 +44,7 @@ fresh_data() { rm -rf "$D"; cp -r "$PRISTINE" "$D"; }
 # anything after a kill, and the journal, written after each change and
 # checked on its own), one "checksum size name" a line.
 database() {
-  (cd "$1" && ls | grep -vxE 'scr\.scr|sil|sil1|sil\.sil|temp|temp1|file\.tmp|.*\.vemko-new|add\.vemko-intent|journal\.txt' |
+  (cd "$1" && ls | grep -vxE 'scr\.scr|sil|sil1|sil\.sil|temp|temp1|file\.tmp|.*\.vemko-new(\.[0-9]+)?|add\.vemko-intent|journal\.txt' |
     xargs -r -d '\n' cksum)
 }
 

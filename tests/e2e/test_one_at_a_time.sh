@@ -45,21 +45,23 @@ e2e_check "exit status" 0 "$(e2e_wait_exit)"
 e2e_tmux kill-server >/dev/null 2>&1
 
 # A ".vemko.lock" that is a symbolic link is not followed: the file it
-# points at, outside the folder, keeps its bytes (the start may go on
-# without a lock, or refuse; it never writes its PID there).
+# points at, outside the folder, keeps its bytes, and the start says in
+# one line that no lock keeps a second Vemko out.
 printf 'precious\n' >"$E2E_WORK/outside"
 rm -f "$E2E_DATA/.vemko.lock"
 ln -s ../outside "$E2E_DATA/.vemko.lock"
 e2e_start_vemko
 started_or_ended() { e2e_screen | grep -qF "eXit to DOS" || [ -s "$E2E_WORK/status" ]; }
 e2e_wait_true "the start on a linked lock file" started_or_ended
+e2e_check "a linked lock file: the start says so on the bottom row" \
+  ".vemko.lock: a link, not followed; a second Vemko would not be kept out" "$(e2e_row 25 | sed 's/ *$//')"
 if [ ! -s "$E2E_WORK/status" ]; then
   e2e_keys M-x
   e2e_wait_exit >/dev/null
 fi
 e2e_check "a linked lock file: the file it points at is untouched" "precious" "$(cat "$E2E_WORK/outside")"
 e2e_check "a linked lock file stays a link" yes "$([ -L "$E2E_DATA/.vemko.lock" ] && echo yes || echo no)"
-echo "table: a .vemko.lock linked to a file outside the folder | 1 | not followed; that file keeps its bytes"
+echo "table: a .vemko.lock linked to a file outside the folder | 1 | not followed; that file keeps its bytes; one line says a second Vemko would not be kept out"
 e2e_tmux kill-server >/dev/null 2>&1
 rm -f "$E2E_DATA/.vemko.lock"
 
@@ -72,9 +74,9 @@ C
 if cc -shared -fPIC -o "$E2E_WORK/nolock.so" "$E2E_WORK/nolock.c" 2>/dev/null; then
   e2e_start_vemko LD_PRELOAD="$E2E_WORK/nolock.so"
   e2e_wait_for "eXit to DOS" || e2e_finish
-  e2e_wait_for "a second Vemko on it would not be stopped" || e2e_finish
+  e2e_wait_for "a second Vemko would not be kept out" || e2e_finish
   e2e_check "no locks: the start says so on the bottom row" \
-    "This folder takes no locks: a second Vemko on it would not be stopped" "$(e2e_row 25 | sed 's/ *$//')"
+    "This folder takes no locks: a second Vemko would not be kept out" "$(e2e_row 25 | sed 's/ *$//')"
   e2e_keys M-e
   e2e_wait_for " Read " || e2e_finish
   e2e_check "no locks: the program goes on" yes "$(e2e_alive "$(e2e_program_pid)" && echo yes || echo no)"

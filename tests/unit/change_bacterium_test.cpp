@@ -8,6 +8,7 @@
 
 #include "console/tune.h"
 #include "fake_platform.h"
+#include "system/files.h"
 
 namespace vemko {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(ChangeBacteriumTest, BacteriumMissingFromBakBakIsWrittenInNumberOrder) {
 }
 
 TEST_F(ChangeBacteriumTest, FailedWriteLeavesTheOldFileAndIsReported) {
-  std::filesystem::create_directory("bak.bak.vemko-new");
+  std::filesystem::create_directory(UnfinishedWriteName("bak.bak"));
   Choose(2);
   Percentage("50");
   h.keys.Type({"\x1b", "w", "x"});

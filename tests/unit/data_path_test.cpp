@@ -143,25 +143,36 @@ TEST(DataPath, FollowsTheProgramsOwnWrites) {
   EXPECT_EQ(DataPath("kilavuz.dat"), "kilavuz.dat");
 }
 
-// The start-up removes the leftovers of killed writes, in either spelling
-// of a fixed name and the one every other file's writes share, and reads no
-// directory to do it.
-TEST(DataPath, StartUpClearsLeftoversWithoutReadingTheDirectory) {
+// The start-up removes the leftovers of killed writes: those whose writer
+// has ended (its process ID in the name), and the names older Vemkos gave,
+// in either spelling of a fixed name; a running writer's half is left, and
+// so is a user's file that only looks like one.
+TEST(DataPath, StartUpClearsLeftoversOfEndedWritersOnly) {
   TempDataDir dir;
   for (int i = 0; i < 200; ++i) WriteFile(std::to_string(i) + ".bak", "x");
   // A write of an encyclopedia text killed before its rename.
   ASSERT_TRUE(test::KilledAtStep(5, [] { WriteFileAtomic("700.bak", std::string(100, 'x')); }));
-  EXPECT_TRUE(FileExists(UnfinishedWriteName("700.bak")));
-  const char* leftovers[] = {"index.vemko-new", "BAK.BAK.vemko-new", "sil1.vemko-new", "scr.scr.vemko-new"};
+  auto killed_half = [] {
+    for (const std::string& n : DataDirectoryNames())
+      if (n.rfind("700.bak.vemko-new.", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(killed_half());
+  const char* leftovers[] = {"index.vemko-new", "BAK.BAK.vemko-new", "sil1.vemko-new", "scr.scr.vemko-new",
+                             "unfinished.vemko-new"};
   for (const char* name : leftovers) WriteFile(name, "half");
   WriteFile("mine.vemko-new.txt", "a user's");
-  DataPathCounts before = DataPathCountsSoFar();
+  WriteFile("notes.vemko-new", "a user's");
+  // Another writer, still running (this process stands for it).
+  const std::string running = "127.REC.vemko-new." + std::to_string(::getppid());
+  WriteFile(running, "being written");
   RemoveUnfinishedWrites();
-  EXPECT_EQ(DataPathCountsSoFar().listings_read, before.listings_read);
   for (const char* name : leftovers) EXPECT_FALSE(FileExists(name)) << name;
-  EXPECT_FALSE(FileExists(UnfinishedWriteName("700.bak")));
+  EXPECT_FALSE(killed_half());
   EXPECT_FALSE(FileExists("700.bak"));
   EXPECT_TRUE(FileExists("mine.vemko-new.txt"));
+  EXPECT_TRUE(FileExists("notes.vemko-new"));
+  EXPECT_TRUE(FileExists(running));
 }
 
 }  // namespace

@@ -137,10 +137,11 @@ TEST(FilesWrite, TheStepsOfAWriteInTheirOrder) {
   ASSERT_EQ(WriteFileAtomic("bak.bak", "new\r\n"), 0);
   TraceWriteSteps(nullptr);
   using S = WriteStep;
-  EXPECT_EQ(trace, (std::vector<TracedStep>{{S::kOpen, "bak.bak.vemko-new"},
-                                            {S::kWrite, "bak.bak.vemko-new"},
-                                            {S::kFsync, "bak.bak.vemko-new"},
-                                            {S::kClose, "bak.bak.vemko-new"},
+  const std::string temp = UnfinishedWriteName("bak.bak");
+  EXPECT_EQ(trace, (std::vector<TracedStep>{{S::kOpen, temp},
+                                            {S::kWrite, temp},
+                                            {S::kFsync, temp},
+                                            {S::kClose, temp},
                                             {S::kRename, "bak.bak"},
                                             {S::kSyncDirectory, "."}}));
   std::vector<std::string> names;
@@ -226,7 +227,7 @@ TEST(FilesWrite, ALinkAtTheTemporaryNameIsNotFollowed) {
   TempDataDir dir;
   std::filesystem::create_directory("data");
   WriteFile("outside", "keep\r\n");
-  std::filesystem::create_symlink("../outside", "data/sinir.vemko-new");
+  std::filesystem::create_symlink("../outside", "data/" + UnfinishedWriteName("sinir"));
   std::filesystem::current_path("data");
   WriteFile("sinir", " 80 \r\n");
   EXPECT_NE(WriteFileAtomic("sinir", " 65 \r\n"), 0);

@@ -131,15 +131,16 @@ TEST(JournalFile, AShortWriteIsReported) {
   EXPECT_EQ(WEXITSTATUS(status), 61) << "a line cut short is reported as a full disk";
 }
 
-// In a lab's shared folder: the journal is made with the group and mode of
-// "index", and one that is a link to a shared journal is written through.
+// In a lab's shared folder: the journal is made with the folder's group
+// and the mode of "index", and one that is a link (of this user's) to a
+// shared journal is written through.
 TEST(JournalFile, MadeLikeIndexAndWrittenThroughALink) {
   test::TempDataDir dir;
   WriteFile("index", " 1 \r\n A");
   ASSERT_EQ(::chmod("index", 0664), 0);
   // A group other than this process's, where the system lets us give one.
   const gid_t group = ::getegid() == 0 ? 65534 : ::getegid();
-  const bool other_group = ::chown("index", static_cast<uid_t>(-1), group) == 0 && group != ::getegid();
+  const bool other_group = ::chown(".", static_cast<uid_t>(-1), group) == 0 && group != ::getegid();
   const mode_t mask = ::umask(022);
   EXPECT_EQ(AppendJournal({"add", 1, "A", {}}), 0);
   ::umask(mask);

@@ -49,7 +49,7 @@ bool WorkFile(const std::string& name) {
   static const std::set<std::string> work = {"temp",    "temp1",    "sil",
                                              "sil1",    "sil.sil",  "file.tmp",
                                              "scr.scr", "add.vemko-intent"};
-  return work.count(name) > 0 || name.ends_with(".vemko-new");
+  return work.count(name) > 0 || name.find(".vemko-new") != std::string::npos;
 }
 
 // The database part of a directory's files. The journal is written after
