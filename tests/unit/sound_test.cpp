@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "console/console.h"
 #include "fake_platform.h"
+#include "platform/library_file.h"
 #include "platform/sound.h"
 #include "platform/sound_alsa.h"
 #include "platform/sound_synth.h"
@@ -21,7 +23,10 @@
 
 #ifdef VEMKO_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -287,6 +292,62 @@ TEST(SoundAlsa, MissingLibraryMeansSilenceAndOneNotice) {
   EXPECT_EQ(OpenAlsaSink(&notice, "libasound-not-installed.so.2"), nullptr);
   EXPECT_EQ(notice, "No sound: the ALSA library libasound-not-installed.so.2 is not installed");
   EXPECT_LE(notice.size(), 80u);
+}
+
+// The end of the last loadable segment of an ELF file: the loader maps up
+// to there.
+uint64_t LoadedEnd(const std::string& bytes) {
+  ElfW(Ehdr) header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  uint64_t end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment;
+    std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
+// A library cut short faults on its first page past the end once mapped
+// (SIGBUS); one that loads but lacks a function is no better. Both count
+// as not installed, with the same notice.
+TEST(SoundAlsa, DamagedLibraryCountsAsMissing) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Dl_info info;
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&snd_pcm_open), &info), 0);
+  const std::string whole = ReadFile(info.dli_fname);
+  const uint64_t loaded = LoadedEnd(whole);
+  ASSERT_GT(loaded, 4096u);
+  Dl_info libm;
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&::cos)), &libm), 0);
+  TempDataDir dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"cut within its program headers", whole.substr(0, 100)},
+      {"cut in half", whole.substr(0, whole.size() / 2)},
+      {"cut one byte short of its last segment", whole.substr(0, loaded - 1)},
+      {"another library, without ALSA's functions", ReadFile(libm.dli_fname)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = (dir.path() / "libasound.so.2").string();
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
+    EXPECT_EXIT(
+        {
+          std::string notice;
+          auto sink = OpenAlsaSink(&notice, path.c_str());
+          std::_Exit(sink == nullptr && notice == "No sound: the ALSA library " + path + " is not installed" ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "^$");
+  }
+  // Cut only past what is loaded (section headers, symbols): still whole.
+  std::string path = (dir.path() / "tail-cut.so").string();
+  { std::ofstream(path, std::ios::binary) << whole.substr(0, loaded); }
+  EXPECT_TRUE(LibraryFileWhole(path));
+  EXPECT_TRUE(LibraryFileWhole(info.dli_fname));
 }
 
 TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
