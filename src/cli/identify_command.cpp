@@ -99,8 +99,7 @@ int RunIdentify(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data", "--format", "--top", "--jobs"}, {}});
   if (!opt.error.empty()) return UsageError("identify", opt.error, kUsageText);
   if (opt.Has("--help")) {
-    std::fputs(kUsageText, stdout);
-    return kOk;
+    return PrintOut("vemko identify", "help", kUsageText);
   }
   Format format = Format::kText;
   std::string f = opt.Value("--format", "text");

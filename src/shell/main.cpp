@@ -19,6 +19,7 @@
 #include "cli/commands.h"
 #include "cli/data_directory.h"
 #include "cli/help.h"
+#include "cli/output.h"
 #include "console/console.h"
 #include "database/database.h"
 #include "database/recovery.h"
@@ -115,11 +116,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(VemkoHelp().c_str(), stdout);
-      return 0;
+      return cli::PrintOut("vemko", "help", VemkoHelp());
     } else if (arg == "--version") {
-      std::puts("vemko " VEMKO_VERSION);
-      return 0;
+      return cli::PrintOut("vemko", "version", "vemko " VEMKO_VERSION "\n");
     } else if (arg == "--data" || arg.rfind("--data=", 0) == 0) {
       if (arg == "--data") {
         data_dir = i + 1 < argc ? argv[++i] : "";
