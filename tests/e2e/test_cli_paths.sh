@@ -34,6 +34,25 @@ if mknod null c 1 3 2>/dev/null; then
 else
   echo "skip: cannot make a device here (needs root)"
 fi
+# A terminal is a character device whose bytes can be read back: the export
+# must arrive in it whole (raw mode: line ends as written).
+python3 - "$VEMKO_BIN" "$D" >pty.csv <<'PY'
+import os, pty, select, subprocess, sys, tty
+master, slave = pty.openpty()
+tty.setraw(slave)
+child = subprocess.Popen([sys.argv[1], "export", "--data", sys.argv[2], "--output", os.ttyname(slave)])
+got = b""
+while True:
+    ready, _, _ = select.select([master], [], [], 0.05)
+    if ready:
+        got += os.read(master, 65536)
+    elif child.poll() is not None:
+        break
+sys.stdout.buffer.write(got)
+sys.exit(child.returncode)
+PY
+e2e_check "a terminal (a pty): status" 0 "$?"
+e2e_check "a terminal (a pty): the export arrives in it" same "$(same pty.csv)"
 # A file in a folder of /dev (a tmpfs) is a file like any other: replaced whole.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm="$(mktemp /dev/shm/vemko-e2e.XXXXXX)"
