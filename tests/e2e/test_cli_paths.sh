@@ -2,7 +2,8 @@
 # The tools' output paths: `export --output` into pipes, devices, links and
 # files that exist (their mode and owner kept, a read-only one refused), a
 # kill before each of its write steps; `import` and `init` into an empty
-# folder (kept, filled) and past the leftovers of killed runs.
+# folder (kept, filled; killed at each step, never "index" without the
+# files it needs) and past the leftovers of killed runs.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -137,7 +138,10 @@ fi
 printf 'name,Indole,Citrate\nAlpha,5,95\nBeta,95,5\nGamma,50,50\n' >small.csv
 "$VEMKO_BIN" import --data small.want small.csv 2>/dev/null
 whole() { cmp -s small.want/index "$1/index" && cmp -s small.want/3.bak "$1/3.bak" && [ -e "$1/journal.txt" ]; }
+# A reader of the folder finds a list of bacteria only with what it needs.
+together() { [ ! -e "$1/index" ] || { [ -e "$1/bak.bak" ] && [ -e "$1/ident" ]; } && echo yes || echo no; }
 import_kills=0
+finishes=0
 for step in $(seq 1 200); do
   rm -rf killed
   { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" import --data killed small.csv; status=$?; } 2>/dev/null
@@ -149,12 +153,36 @@ for step in $(seq 1 200); do
   # finishes the fill that was cut short.
   rm -rf fill && mkdir fill
   { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" import --data fill small.csv; } 2>/dev/null
+  e2e_check "a fill killed before step $step: no \"index\" without \"bak.bak\" and \"ident\"" yes "$(together fill)"
+  # A file put in the folder since is never overwritten by the finish.
+  if staged="$(ls -d fill/.vemko-new-*.whole 2>/dev/null)" && first="$(ls "$staged" | head -1)" && [ -n "$first" ]; then
+    rm -rf since && cp -a fill since
+    echo mine >"since/$first"
+    "$VEMKO_BIN" import --data since small.csv >/dev/null 2>&1
+    e2e_check "a fill killed before step $step, $first put there since: kept" mine "$(cat "since/$first")"
+    finishes=$((finishes + 1))
+  fi
   "$VEMKO_BIN" import --data fill small.csv 2>/dev/null
   state="$(whole fill && echo whole || echo part) $(ls -A fill | grep -c vemko-new)"
   e2e_check "a fill killed before step $step, then the next import: the whole database" "whole 0" "$state"
 done
 e2e_check "import runs through after its kill points" "0" "$status"
 e2e_check "the next imports left nothing beside" "" "$(ls -a | grep '\.vemko-new-')"
+e2e_check "some fills were killed after they were whole" yes "$([ "$finishes" -gt 0 ] && echo yes)"
+# init into an empty folder, killed before each of its steps (some 350:
+# on a tmpfs where one can be mounted, where a flush costs nothing).
+mkdir initkills
+[ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16m tmpfs initkills 2>/dev/null && initmount=yes || initmount=no
+init_kills=0
+for step in $(seq 1 1000); do
+  rm -rf initkills/fill && mkdir initkills/fill
+  { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" init initkills/fill; status=$?; } >/dev/null 2>&1
+  [ "$status" = 0 ] && break
+  init_kills=$((init_kills + 1))
+  e2e_check "init into an empty folder killed before step $step: no \"index\" without \"bak.bak\" and \"ident\"" yes "$(together initkills/fill)"
+done
+e2e_check "init runs through after its kill points" "0" "$status"
+[ "$initmount" = yes ] && umount -l initkills
 rm -rf killed
 { VEMKO_FAULT_KILL_AT=12 "$VEMKO_BIN" import --data killed small.csv; } 2>/dev/null
 e2e_check "a killed import leaves its folder beside" yes "$(ls -a | grep -q '^\.killed\.vemko-' && echo yes)"
@@ -163,7 +191,8 @@ e2e_check "the next import into that folder removes it" "0 " "$? $(ls -a | grep 
 { VEMKO_FAULT_KILL_AT=30 "$VEMKO_BIN" init killed2 >/dev/null 2>&1; } 2>/dev/null
 "$VEMKO_BIN" init killed2 >/dev/null 2>&1
 e2e_check "the next init removes a killed init's leftover" "0 " "$? $(ls -a | grep '^\.killed2\.vemko-')"
-echo "table: killed before each write step: import, into a new folder and into an empty one | $import_kills kill points each | no folder or the whole one; the next import removes the leftover or finishes the fill"
+echo "table: killed before each write step: import, into a new folder and into an empty one | $import_kills kill points each | no folder or the whole one; never \"index\" alone; the next import removes the leftover or finishes the fill, over no file put there since ($finishes)"
+echo "table: killed before each write step: init into an empty folder | $init_kills kill points | never \"index\" without \"bak.bak\" and \"ident\""
 echo "table: export --output into a pipe, a FIFO, a device, a link, a 0600 file of another owner, a read-only file, a folder | 9 | written into, or through; mode and owner kept; read-only and folder refused"
 echo "table: killed before each write step: export --output | $kills kill points | the old file or the new"
 e2e_finish
