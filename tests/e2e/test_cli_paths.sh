@@ -191,6 +191,18 @@ e2e_check "the next import into that folder removes it" "0 " "$? $(ls -a | grep 
 { VEMKO_FAULT_KILL_AT=30 "$VEMKO_BIN" init killed2 >/dev/null 2>&1; } 2>/dev/null
 "$VEMKO_BIN" init killed2 >/dev/null 2>&1
 e2e_check "the next init removes a killed init's leftover" "0 " "$? $(ls -a | grep '^\.killed2\.vemko-')"
+# A run still going (its PID alive) keeps its staged folders, beside the
+# place or inside it, whatever a second import does.
+sleep 300 &
+alive=$!
+mkdir -p ".live.vemko-new-$alive-AbCdEf" livefill/".vemko-new-$alive-GhIjKl" livefill/".vemko-new-$alive-MnOpQr.whole"
+for f in ".live.vemko-new-$alive-AbCdEf" livefill/".vemko-new-$alive-GhIjKl" livefill/".vemko-new-$alive-MnOpQr.whole"; do echo staged >"$f/index"; done
+"$VEMKO_BIN" import --data live small.csv >/dev/null 2>&1
+"$VEMKO_BIN" import --data livefill small.csv >/dev/null 2>&1
+e2e_check "a running import's staged folders are left alone by a second one" "staged staged staged" \
+  "$(cat ".live.vemko-new-$alive-AbCdEf/index" livefill/".vemko-new-$alive-GhIjKl/index" livefill/".vemko-new-$alive-MnOpQr.whole/index" 2>&1 | xargs)"
+kill "$alive"
+wait "$alive" 2>/dev/null
 echo "table: killed before each write step: import, into a new folder and into an empty one | $import_kills kill points each | no folder or the whole one; never \"index\" alone; the next import removes the leftover or finishes the fill, over no file put there since ($finishes)"
 echo "table: killed before each write step: init into an empty folder | $init_kills kill points | never \"index\" without \"bak.bak\" and \"ident\""
 echo "table: export --output into a pipe, a FIFO, a device, a link, a 0600 file of another owner, a read-only file, a folder | 9 | written into, or through; mode and owner kept; read-only and folder refused"
