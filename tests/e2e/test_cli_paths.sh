@@ -138,8 +138,18 @@ fi
 printf 'name,Indole,Citrate\nAlpha,5,95\nBeta,95,5\nGamma,50,50\n' >small.csv
 "$VEMKO_BIN" import --data small.want small.csv 2>/dev/null
 whole() { cmp -s small.want/index "$1/index" && cmp -s small.want/3.bak "$1/3.bak" && [ -e "$1/journal.txt" ]; }
-# A reader of the folder finds a list of bacteria only with what it needs.
+# A reader of the folder finds a list of bacteria only with what it needs,
+# and the tools read no database or the whole one ($2: its export).
 together() { [ ! -e "$1/index" ] || { [ -e "$1/bak.bak" ] && [ -e "$1/ident" ]; } && echo yes || echo no; }
+reader() {
+  "$VEMKO_BIN" export --data "$1" >read.csv 2>/dev/null
+  case $? in
+    0 | 1) cmp -s read.csv "$2" && echo "none or whole" || echo part ;;
+    2) echo "none or whole" ;;
+    *) echo "status $?" ;;
+  esac
+}
+"$VEMKO_BIN" export --data small.want >small.want.csv
 import_kills=0
 finishes=0
 for step in $(seq 1 200); do
@@ -154,6 +164,7 @@ for step in $(seq 1 200); do
   rm -rf fill && mkdir fill
   { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" import --data fill small.csv; } 2>/dev/null
   e2e_check "a fill killed before step $step: no \"index\" without \"bak.bak\" and \"ident\"" yes "$(together fill)"
+  e2e_check "a fill killed before step $step: a reader sees no database or the whole one" "none or whole" "$(reader fill small.want.csv)"
   # A file put in the folder since is never overwritten by the finish.
   if staged="$(ls -d fill/.vemko-new-*.whole 2>/dev/null)" && first="$(ls "$staged" | head -1)" && [ -n "$first" ]; then
     rm -rf since && cp -a fill since
@@ -173,6 +184,8 @@ e2e_check "some fills were killed after they were whole" yes "$([ "$finishes" -g
 # on a tmpfs where one can be mounted, where a flush costs nothing).
 mkdir initkills
 [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16m tmpfs initkills 2>/dev/null && initmount=yes || initmount=no
+"$VEMKO_BIN" init initkills/want >/dev/null 2>&1
+"$VEMKO_BIN" export --data initkills/want >init.want.csv
 init_kills=0
 for step in $(seq 1 1000); do
   rm -rf initkills/fill && mkdir initkills/fill
@@ -180,6 +193,7 @@ for step in $(seq 1 1000); do
   [ "$status" = 0 ] && break
   init_kills=$((init_kills + 1))
   e2e_check "init into an empty folder killed before step $step: no \"index\" without \"bak.bak\" and \"ident\"" yes "$(together initkills/fill)"
+  e2e_check "init into an empty folder killed before step $step: a reader sees no database or the whole one" "none or whole" "$(reader initkills/fill init.want.csv)"
 done
 e2e_check "init runs through after its kill points" "0" "$status"
 [ "$initmount" = yes ] && umount -l initkills
