@@ -366,6 +366,42 @@ TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
       testing::ExitedWithCode(0), "^$");
 }
 
+// A device that fails for good mid-run (the reader of its samples gone):
+// the sink says it no longer sounds, and the refusals flash the screen
+// from then on, as with the sound off.
+TEST(SoundAlsa, DeviceThatFailsMidRunFallsBackToTheFlash) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDataDir dir;
+  std::string fifo = (dir.path() / "card.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteAsoundrc(dir.path(),
+                "pcm.!default { type plug slave { pcm \"capture\" format S16_LE rate " +
+                    std::to_string(kSoundRate) + " channels 1 } }\n"
+                "pcm.capture { type file slave.pcm \"null\" file \"" + fifo +
+                    "\" format \"raw\" }\n");
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        UseHome(dir.path());
+        int pipe = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (pipe < 0) std::_Exit(4);
+        auto sink = MakeToneSink(nullptr);
+        if (dynamic_cast<SilentSink*>(sink.get()) || !sink->Audible()) std::_Exit(3);
+        NullDisplay display;
+        ScriptedKeys keys;
+        Console con(display, keys, *sink);
+        con.ErrorSignal();
+        if (display.flashes != 0) std::_Exit(5);
+        ::close(pipe);  // the device's writes fail from now on
+        for (int i = 0; i < 50 && sink->Audible(); ++i) sink->Play({800, kTick, 0});
+        if (sink->Audible()) std::_Exit(6);
+        con.ErrorSignal();
+        con.PlayRefusal(800, 1);
+        std::_Exit(display.flashes == 2 ? 0 : 7);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
 // A device that stops taking samples: the default device writes into a
 // pipe nobody reads, so once the pipe is full every write waits. The cues
 // must still return, the sink must close without waiting, and once the pipe
