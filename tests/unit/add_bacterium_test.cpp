@@ -270,6 +270,8 @@ TEST_F(AddBacteriumTest, TheNewNumberIsAboveEveryNumberInUse) {
       {"a text file that index does not list", kIndex, kBak, {"7.bak"}, 8},
       {"a text file in capitals", kIndex, kBak, {"12.BAK", "x12.bak", "12.txt"}, 13},
       {"a folder in the place of a text file", kIndex, kBak, {"3.bak/"}, 4},
+      // A last record cut short after its number line: its number is taken.
+      {"bak.bak's last record cut short", kIndex, kBak + " 9 \r\n", {}, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
