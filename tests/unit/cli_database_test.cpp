@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,6 +227,42 @@ TEST(DatabaseHashTest, NamesTheContent) {
   for (const std::string& other : {DatabaseHash("ab", "cd", "eF"), DatabaseHash("a", "bcd", "ef"),
                                    DatabaseHash("ab", "cd", "ef "), DatabaseHash("", "abcd", "ef")})
     EXPECT_NE(other, base);
+}
+
+}  // namespace
+}  // namespace vemko::cli
+
+namespace vemko::cli {
+namespace {
+
+// What the tools warn of a database they can still use: an unreadable
+// "sinir" (the screens write 80 in its place) and an "index" that is empty
+// (a list of no bacteria, not a record cut short).
+TEST(LoadDatabaseWarnings, UnreadableThresholdAndEmptyIndex) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::string> warnings;
+    double threshold;
+  };
+  const Case cases[] = {
+      {"sinir a folder", [] { fs::remove("sinir"); fs::create_directory("sinir"); },
+       {"cannot read sinir: not a plain file (a folder, or a file in use); the threshold is 80"}, 80},
+      {"sinir empty", [] { WriteFile("sinir", ""); }, {"sinir: empty; the threshold is 0, as the screens read it"}, 0},
+      {"index empty", [] { WriteFile("index", ""); }, {"index: empty: no bacteria"}, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDataDir tmp;
+    for (auto& e : fs::directory_iterator(kSample)) fs::copy_file(e.path(), e.path().filename());
+    c.damage();
+    Database db;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(db.threshold, c.threshold);
+  }
 }
 
 }  // namespace
