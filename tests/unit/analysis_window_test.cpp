@@ -280,6 +280,31 @@ TEST_F(AnalysisWindowTest, RecordsFileThatCannotBeWritten) {
 namespace vemko {
 namespace {
 
+// The journal's line of a record names its protocol: a number in the
+// record's field, a name given with "@:" ("12abc") in the name's, never
+// taken for the number it begins with.
+TEST_F(AnalysisWindowTest, JournalNamesTheRecordsProtocol) {
+  const struct {
+    std::string answer, fields;
+  } cases[] = {
+      {"12", "\trecord\t12\t\tsaved to 12.REC\n"},
+      {"@:12abc", "\trecord\t\t12abc\tsaved to 12abc.REC\n"},
+      {"@:12", "\trecord\t12\t\tsaved to 12.REC\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    h.Fresh();
+    for (const char* old : {"journal.txt", "12.HST", "12.REC", "12abc.HST", "12abc.REC"}) std::filesystem::remove(old);
+    Responses(5);
+    h.keys.Type({Ext(keys::kF3), "s"});
+    h.keys.Barrier();
+    h.keys.TypeText(c.answer + "\r");
+    Run();
+    const std::string journal = test::ReadFile("journal.txt");
+    EXPECT_NE(journal.find(c.fields), std::string::npos) << journal << "|" << NoteOf(h);
+  }
+}
+
 // What P and S say on the window's status row: done in green, failed
 // (no printer, a print refused, a record that cannot be written) in red,
 // the error colour, on the window's grey.
