@@ -209,5 +209,31 @@ TEST(SampleReader, ARecordOverOneMebibyteEndsThePipe) {
   EXPECT_EQ(items[1].error, pipe.path() + ":3: a record longer than 1 MiB (is a quote left open?); the rest is not read");
 }
 
+// A cell's result: + and -; *, v and V all variable (a capital V as it is
+// typed with Caps Lock on); empty for a test not done; anything else
+// refuses its row.
+TEST(SampleReader, CellValues) {
+  const struct {
+    const char* cell;
+    int code;  // of Indole in the sample; 0: the row refused
+  } cases[] = {{"+", 200}, {"-", 100}, {"*", 150}, {"v", 150}, {"V", 150}, {"", ' '}, {"x", 0}, {"vv", 0}, {"P", 0}};
+  const std::string indole = "Indole";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::vector<SampleItem> items;
+    std::string error;
+    ASSERT_TRUE(ReadSampleCsv("id,Indole\ns1," + std::string(c.cell) + "\n", "s.csv", SampleDatabase(), &items, &error)) << error;
+    ASSERT_EQ(items.size(), 1u);
+    if (c.code == 0) {
+      EXPECT_NE(items[0].error, "");
+      continue;
+    }
+    EXPECT_EQ(items[0].error, "");
+    std::string want(61, ' ');
+    want[TestIndex(1, 61)] = static_cast<char>(c.code);  // Indole: test 1 of the sample
+    EXPECT_EQ(items[0].sample, want);
+  }
+}
+
 }  // namespace
 }  // namespace vemko::cli
