@@ -151,8 +151,7 @@ int RunCheck(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data", "--format", "--jobs"}, {"--strict"}});
   if (!opt.error.empty()) return UsageError("check", opt.error, kUsageText);
   if (opt.Has("--help")) {
-    std::fputs(kUsageText, stdout);
-    return kOk;
+    return PrintOut("vemko check", "help", kUsageText);
   }
   if (!opt.arguments.empty()) return UsageError("check", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
   std::string format = opt.Value("--format", "text");

@@ -30,8 +30,7 @@ int RunExport(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data", "--output"}, {}});
   if (!opt.error.empty()) return UsageError("export", opt.error, kUsageText);
   if (opt.Has("--help")) {
-    std::fputs(kUsageText, stdout);
-    return kOk;
+    return PrintOut("vemko export", "help", kUsageText);
   }
   if (!opt.arguments.empty()) return UsageError("export", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
   Database db;

@@ -78,7 +78,8 @@ constexpr char kRest[] =
     "Exit status:\n"
     "  0   done (the screens ended with Alt+X or End program)\n"
     "  1   some input was refused, or the program failed\n"
-    "  2   a usage error, no database, or a database that cannot be read\n";
+    "  2   a usage error, no database, a database that cannot be read, or an\n"
+    "      output that cannot be written (a full disk)\n";
 
 }  // namespace
 

@@ -28,7 +28,7 @@ constexpr char kUsageText[] =
     "               pipe), or - for CSV on standard input. CSV: a header 'id' and\n"
     "               test names as in \"ident\" (letter case and blanks ignored),\n"
     "               separated by commas, semicolons or tabs, then one sample a row:\n"
-    "               +, -, * or v, empty for a test not done.\n"
+    "               +, -, * or v (V too), empty for a test not done.\n"
     "  --data DIR   the database (default: the current directory)\n"
     "  --format F   text (default), csv (a row a sample), json (JSON Lines: an object\n"
     "               a sample) or record (each sample's identification record, as the\n"
@@ -99,8 +99,7 @@ int RunIdentify(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data", "--format", "--top", "--jobs"}, {}});
   if (!opt.error.empty()) return UsageError("identify", opt.error, kUsageText);
   if (opt.Has("--help")) {
-    std::fputs(kUsageText, stdout);
-    return kOk;
+    return PrintOut("vemko identify", "help", kUsageText);
   }
   Format format = Format::kText;
   std::string f = opt.Value("--format", "text");

@@ -82,8 +82,7 @@ int RunImport(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data"}, {}});
   if (!opt.error.empty()) return UsageError("import", opt.error, kUsageText);
   if (opt.Has("--help")) {
-    std::fputs(kUsageText, stdout);
-    return kOk;
+    return PrintOut("vemko import", "help", kUsageText);
   }
   if (!opt.values.count("--data") || opt.Value("--data").empty())
     return UsageError("import", "give the new database's folder with --data NEWDIR", kUsageText);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "database/database.h"
 #include "system/codepage.h"
 #include "system/display_width.h"
@@ -148,8 +149,7 @@ int RunInit(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (options && (arg == "--help" || arg == "-h")) {
-      std::fputs(kInitHelp, stdout);
-      return kExitOk;
+      return cli::PrintOut("vemko init", "help", kInitHelp);
     } else if (options && arg == "--") {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {

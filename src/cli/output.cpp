@@ -53,6 +53,14 @@ std::string DirectoryLabel(const std::string& dir) {
   return dir;
 }
 
+int PrintOut(const std::string& who, const std::string& what, std::string_view text) {
+  Output out;
+  out.Write(std::string(text));
+  if (out.Finish()) return kOk;
+  TellLine(who + ": cannot write the " + what + ": " + out.Error());
+  return kUsage;
+}
+
 void Output::Write(const std::string& text) {
   buffer_ += text;
   if (path_.empty() && buffer_.size() >= (1 << 16)) Flush();

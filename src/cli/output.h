@@ -24,6 +24,11 @@ int OpenDatabase(const std::string& command, const std::string& dir, Database* d
 // The folder as the results name it: its absolute path where it has one.
 std::string DirectoryLabel(const std::string& dir);
 
+// A whole text (a help, the version) to standard output: kOk, or kUsage
+// after one line on standard error ("WHO: cannot write the WHAT: REASON")
+// when standard output cannot take it.
+[[nodiscard]] int PrintOut(const std::string& who, const std::string& what, std::string_view text);
+
 // Results to standard output as they come, or to a file, which is written
 // beside and renamed into place at Finish, so it is whole or not there.
 class Output {

@@ -200,10 +200,12 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     }
   }
   db->hash = DatabaseHash(index.file.bytes, profiles.file.bytes, tests.file.bytes);
-  Warn(warnings, paths[0], index.parsed.problems);
+  // An empty "index" is a list of no bacteria, not a record cut short.
+  const bool index_empty = index.parsed.records.empty() && index.parsed.number_lines == 0;
+  if (!index_empty) Warn(warnings, paths[0], index.parsed.problems);
   Warn(warnings, paths[1], profiles.parsed.problems);
   Warn(warnings, paths[2], tests.parsed.problems);
-  if (index.parsed.records.empty()) warnings->push_back(paths[0] + ": no bacteria");
+  if (index.parsed.records.empty()) warnings->push_back(paths[0] + (index_empty ? ": empty: no bacteria" : ": no bacteria"));
 
   for (std::string& line : tests.parsed.lines) db->entries.push_back(CatalogueEntry(std::move(line)));
   const auto paired = PairProfiles(index.parsed, profiles.parsed);

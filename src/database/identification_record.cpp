@@ -69,7 +69,7 @@ class Writer {
 
   // The head, then the items with `separator`, as many to a line as fit;
   // the lines after the first start under the first item. An item too
-  // long for a whole line is broken.
+  // long for a whole line is broken at a blank, where it has one.
   void Items(const std::string& head, const std::vector<std::string>& items, std::string_view separator) {
     const std::string indent(Columns(head), ' ');
     const size_t room = kRecordWidth - Columns(indent);
@@ -87,8 +87,15 @@ class Writer {
       while (Columns(item) > room - (Columns(line) - Columns(indent))) {
         size_t take = room - (Columns(line) - Columns(indent));
         std::string part = Cut(item, take);
+        size_t rest = part.size();
+        if (item[rest] == ' ') {
+          ++rest;  // it ends at a word already
+        } else if (size_t blank = part.rfind(' '); blank != std::string::npos && blank > 0) {
+          part.resize(blank);
+          rest = blank + 1;
+        }
         Line(line + part);
-        item.erase(0, part.size());
+        item.erase(0, rest);
         line = indent;
       }
       line += item;

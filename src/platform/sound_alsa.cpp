@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/library_file.h"
 #include "platform/sound_synth.h"
 
 namespace vemko {
@@ -40,9 +41,14 @@ struct Alsa {
 };
 
 // The library stays loaded for the life of the process: a device thread
-// stuck in it may outlive the sink.
+// stuck in it may outlive the sink. A file cut short, or one that lacks a
+// function, counts as not installed.
 bool LoadAlsa(const char* library, Alsa* alsa) {
-  void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  // The file looked at is the one loaded; one the search does not find is
+  // left to the loader's own places.
+  std::string file = FindLibraryFile(library);
+  if (!file.empty() && !LibraryFileWhole(file)) return false;
+  void* handle = ::dlopen(file.empty() ? library : file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return false;
   bool all = true;
   auto find = [&](auto& function, const char* name) {

@@ -22,6 +22,7 @@
 #include "cli/commands.h"
 #include "cli/data_directory.h"
 #include "cli/help.h"
+#include "cli/output.h"
 #include "console/console.h"
 #include "database/database.h"
 #include "database/recovery.h"
@@ -119,12 +120,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(VemkoHelp().c_str(), stdout);
-      return 0;
+      return cli::PrintOut("vemko", "help", VemkoHelp());
     } else if (arg == "--version") {
-      std::fputs("vemko " VEMKO_VERSION "\n", stdout);
-      std::fputs(kLicenceText, stdout);
-      return 0;
+      return cli::PrintOut("vemko", "version", std::string("vemko " VEMKO_VERSION "
+") + kLicenceText);
     } else if (arg == "--data" || arg.rfind("--data=", 0) == 0) {
       if (arg == "--data") {
         data_dir = i + 1 < argc ? argv[++i] : "";

@@ -35,6 +35,8 @@
 #   e2e_results TEST:KEY…      in the test grid, from test $E2E_AT (1 at the
 #                              start): moves to each TEST and types its KEY
 #   e2e_finish                 exit 0, or 1 after any failed check
+#   e2e_skip WHY               the whole test cannot run here: exit 77, which
+#                              ctest reports as skipped, never as passed
 set -u
 
 : "${VEMKO_BIN:?VEMKO_BIN must name the vemko binary}"
@@ -279,15 +281,18 @@ e2e_finish() {
   exit 0
 }
 
+e2e_skip() {
+  echo "skip: $1"
+  exit 77
+}
+
 e2e_sound_card_to() {
   # The library is loaded at run time: vemko names it, and it must be here.
   if ! grep -qa 'libasound\.so\.2' "$VEMKO_BIN"; then
-    echo "skip: vemko was built without ALSA (scripts/deps.sh installs libasound2-dev)"
-    exit 0
+    e2e_skip "vemko was built without ALSA (scripts/deps.sh installs libasound2-dev)"
   fi
   if ! /sbin/ldconfig -p 2>/dev/null | grep -q 'libasound\.so\.2 '; then
-    echo "skip: the ALSA library libasound.so.2 is not installed (scripts/deps.sh test installs it)"
-    exit 0
+    e2e_skip "the ALSA library libasound.so.2 is not installed (scripts/deps.sh test installs it)"
   fi
   # Only our configuration may decide what the default device is.
   unset ALSA_CONFIG_PATH XDG_CONFIG_HOME

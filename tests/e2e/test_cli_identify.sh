@@ -83,6 +83,26 @@ status=$?
 e2e_check "json: --top 0: status, neither list, the verdict kept" "0 0 0 $(run --format json 1.HST | python3 -c 'import json,sys; print(json.load(sys.stdin)["verdict"])')" \
   "$status $(python3 -c 'import json; r = json.load(open("top0.json")); print(len(r["willcox"]), len(r["similarity"]), r["verdict"])')"
 
+# --- the record: the same whatever --top says; its header counts the whole
+# similarity list, not the five it shows ---
+for top in default 0 1 all; do
+  if [ "$top" = default ]; then run --format record samples.csv; else run --format record --top "$top" samples.csv; fi |
+    sed '/^Date: /d' >"record.$top"
+done
+e2e_check "record: --top 0, 1 and all change nothing" "same same same" \
+  "$(for t in 0 1 all; do cmp -s record.default "record.$t" && echo same || echo differs; done | xargs)"
+run --format json --top all samples.csv >whole.jsonl
+e2e_check "record: the header's count of candidates is the whole list's" same "$(python3 - <<'PY'
+import json, re
+counts = [len(json.loads(line)["similarity"]) for line in open("whole.jsonl")]
+said = []
+for record in open("record.default", encoding="utf-8").read().split("\f"):
+    m = re.search(r"^Similarity list \(threshold \d+ %\)(?:, (\d+) candidates?|: no candidate)", record, re.M)
+    said.append(int(m.group(1) or 0) if m else None)
+print("same" if said == counts and max(counts) > 5 else f"said {said}, lists {counts}")
+PY
+)"
+
 # Ids are any text: JSON strings escape quotes, backslashes and control
 # characters, and read back as the same text.
 python3 - <<'PY'

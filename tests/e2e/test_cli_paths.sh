@@ -2,7 +2,8 @@
 # The tools' output paths: `export --output` into pipes, devices, links and
 # files that exist (their mode and owner kept, a read-only one refused), a
 # kill before each of its write steps; `import` and `init` into an empty
-# folder (kept, filled) and past the leftovers of killed runs.
+# folder (kept, filled; killed at each step, never "index" without the
+# files it needs) and past the leftovers of killed runs.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -34,6 +35,25 @@ if mknod null c 1 3 2>/dev/null; then
 else
   echo "skip: cannot make a device here (needs root)"
 fi
+# A terminal is a character device whose bytes can be read back: the export
+# must arrive in it whole (raw mode: line ends as written).
+python3 - "$VEMKO_BIN" "$D" >pty.csv <<'PY'
+import os, pty, select, subprocess, sys, tty
+master, slave = pty.openpty()
+tty.setraw(slave)
+child = subprocess.Popen([sys.argv[1], "export", "--data", sys.argv[2], "--output", os.ttyname(slave)])
+got = b""
+while True:
+    ready, _, _ = select.select([master], [], [], 0.05)
+    if ready:
+        got += os.read(master, 65536)
+    elif child.poll() is not None:
+        break
+sys.stdout.buffer.write(got)
+sys.exit(child.returncode)
+PY
+e2e_check "a terminal (a pty): status" 0 "$?"
+e2e_check "a terminal (a pty): the export arrives in it" same "$(same pty.csv)"
 # A file in a folder of /dev (a tmpfs) is a file like any other: replaced whole.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm="$(mktemp /dev/shm/vemko-e2e.XXXXXX)"
@@ -118,7 +138,20 @@ fi
 printf 'name,Indole,Citrate\nAlpha,5,95\nBeta,95,5\nGamma,50,50\n' >small.csv
 "$VEMKO_BIN" import --data small.want small.csv 2>/dev/null
 whole() { cmp -s small.want/index "$1/index" && cmp -s small.want/3.bak "$1/3.bak" && [ -e "$1/journal.txt" ]; }
+# A reader of the folder finds a list of bacteria only with what it needs,
+# and the tools read no database or the whole one ($2: its export).
+together() { [ ! -e "$1/index" ] || { [ -e "$1/bak.bak" ] && [ -e "$1/ident" ]; } && echo yes || echo no; }
+reader() {
+  "$VEMKO_BIN" export --data "$1" >read.csv 2>/dev/null
+  case $? in
+    0 | 1) cmp -s read.csv "$2" && echo "none or whole" || echo part ;;
+    2) echo "none or whole" ;;
+    *) echo "status $?" ;;
+  esac
+}
+"$VEMKO_BIN" export --data small.want >small.want.csv
 import_kills=0
+finishes=0
 for step in $(seq 1 200); do
   rm -rf killed
   { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" import --data killed small.csv; status=$?; } 2>/dev/null
@@ -130,12 +163,40 @@ for step in $(seq 1 200); do
   # finishes the fill that was cut short.
   rm -rf fill && mkdir fill
   { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" import --data fill small.csv; } 2>/dev/null
+  e2e_check "a fill killed before step $step: no \"index\" without \"bak.bak\" and \"ident\"" yes "$(together fill)"
+  e2e_check "a fill killed before step $step: a reader sees no database or the whole one" "none or whole" "$(reader fill small.want.csv)"
+  # A file put in the folder since is never overwritten by the finish.
+  if staged="$(ls -d fill/.vemko-new-*.whole 2>/dev/null)" && first="$(ls "$staged" | head -1)" && [ -n "$first" ]; then
+    rm -rf since && cp -a fill since
+    echo mine >"since/$first"
+    "$VEMKO_BIN" import --data since small.csv >/dev/null 2>&1
+    e2e_check "a fill killed before step $step, $first put there since: kept" mine "$(cat "since/$first")"
+    finishes=$((finishes + 1))
+  fi
   "$VEMKO_BIN" import --data fill small.csv 2>/dev/null
   state="$(whole fill && echo whole || echo part) $(ls -A fill | grep -c vemko-new)"
   e2e_check "a fill killed before step $step, then the next import: the whole database" "whole 0" "$state"
 done
 e2e_check "import runs through after its kill points" "0" "$status"
 e2e_check "the next imports left nothing beside" "" "$(ls -a | grep '\.vemko-new-')"
+e2e_check "some fills were killed after they were whole" yes "$([ "$finishes" -gt 0 ] && echo yes)"
+# init into an empty folder, killed before each of its steps (some 350:
+# on a tmpfs where one can be mounted, where a flush costs nothing).
+mkdir initkills
+[ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16m tmpfs initkills 2>/dev/null && initmount=yes || initmount=no
+"$VEMKO_BIN" init initkills/want >/dev/null 2>&1
+"$VEMKO_BIN" export --data initkills/want >init.want.csv
+init_kills=0
+for step in $(seq 1 1000); do
+  rm -rf initkills/fill && mkdir initkills/fill
+  { VEMKO_FAULT_KILL_AT=$step "$VEMKO_BIN" init initkills/fill; status=$?; } >/dev/null 2>&1
+  [ "$status" = 0 ] && break
+  init_kills=$((init_kills + 1))
+  e2e_check "init into an empty folder killed before step $step: no \"index\" without \"bak.bak\" and \"ident\"" yes "$(together initkills/fill)"
+  e2e_check "init into an empty folder killed before step $step: a reader sees no database or the whole one" "none or whole" "$(reader initkills/fill init.want.csv)"
+done
+e2e_check "init runs through after its kill points" "0" "$status"
+[ "$initmount" = yes ] && umount -l initkills
 rm -rf killed
 { VEMKO_FAULT_KILL_AT=12 "$VEMKO_BIN" import --data killed small.csv; } 2>/dev/null
 e2e_check "a killed import leaves its folder beside" yes "$(ls -a | grep -q '^\.killed\.vemko-' && echo yes)"
@@ -144,7 +205,20 @@ e2e_check "the next import into that folder removes it" "0 " "$? $(ls -a | grep 
 { VEMKO_FAULT_KILL_AT=30 "$VEMKO_BIN" init killed2 >/dev/null 2>&1; } 2>/dev/null
 "$VEMKO_BIN" init killed2 >/dev/null 2>&1
 e2e_check "the next init removes a killed init's leftover" "0 " "$? $(ls -a | grep '^\.killed2\.vemko-')"
-echo "table: killed before each write step: import, into a new folder and into an empty one | $import_kills kill points each | no folder or the whole one; the next import removes the leftover or finishes the fill"
+# A run still going (its PID alive) keeps its staged folders, beside the
+# place or inside it, whatever a second import does.
+sleep 300 &
+alive=$!
+mkdir -p ".live.vemko-new-$alive-AbCdEf" livefill/".vemko-new-$alive-GhIjKl" livefill/".vemko-new-$alive-MnOpQr.whole"
+for f in ".live.vemko-new-$alive-AbCdEf" livefill/".vemko-new-$alive-GhIjKl" livefill/".vemko-new-$alive-MnOpQr.whole"; do echo staged >"$f/index"; done
+"$VEMKO_BIN" import --data live small.csv >/dev/null 2>&1
+"$VEMKO_BIN" import --data livefill small.csv >/dev/null 2>&1
+e2e_check "a running import's staged folders are left alone by a second one" "staged staged staged" \
+  "$(cat ".live.vemko-new-$alive-AbCdEf/index" livefill/".vemko-new-$alive-GhIjKl/index" livefill/".vemko-new-$alive-MnOpQr.whole/index" 2>&1 | xargs)"
+kill "$alive"
+wait "$alive" 2>/dev/null
+echo "table: killed before each write step: import, into a new folder and into an empty one | $import_kills kill points each | no folder or the whole one; never \"index\" alone; the next import removes the leftover or finishes the fill, over no file put there since ($finishes)"
+echo "table: killed before each write step: init into an empty folder | $init_kills kill points | never \"index\" without \"bak.bak\" and \"ident\""
 echo "table: export --output into a pipe, a FIFO, a device, a link, a 0600 file of another owner, a read-only file, a folder | 9 | written into, or through; mode and owner kept; read-only and folder refused"
 echo "table: killed before each write step: export --output | $kills kill points | the old file or the new"
 e2e_finish

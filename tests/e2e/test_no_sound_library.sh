@@ -10,10 +10,10 @@ W="$E2E_WORK"
 step() { "$@" || { e2e_finish; }; }
 
 lib="$(/sbin/ldconfig -p 2>/dev/null | awk '$1 == "libasound.so.2" {print $NF; exit}')"
-[ -n "$lib" ] || { echo "skip: no libasound.so.2 here, nothing to hide"; exit 0; }
+[ -n "$lib" ] || e2e_skip "no libasound.so.2 here, nothing to hide"
 lib="$(realpath "$lib")"
 if ! unshare -r -m sh -c 'mount --bind /dev/null "$1"' sh "$lib" 2>/dev/null; then
-  echo "skip: no mount namespace for this user (unshare -r -m)"; exit 0
+  e2e_skip "no mount namespace for this user (unshare -r -m)"
 fi
 cat >"$W/hidden.sh" <<'EOF'
 #!/bin/sh

@@ -69,6 +69,9 @@ TEST_F(AddBacteriumTest, RefusedNamesWriteNothingAndGoBack) {
       {"leading 9", "9x", "\r"},
       {"Down arrow", "Shigella", Ext(keys::kDown)},
       {"Up arrow", "Shigella", Ext(keys::kUp)},
+      // A last byte above 250 is how the editor marks a way out by arrow.
+      {"last byte 251", "Shigella\xFB", "\r"},
+      {"last byte 255", "Shigella\xFF", "\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,6 +88,11 @@ TEST_F(AddBacteriumTest, RefusedNamesWriteNothingAndGoBack) {
     EXPECT_EQ(h.Row(25), "");
     EXPECT_EQ(h.app->con.tune_settings().octave, 4);
   }
+  // Up to 250 the last byte is a character like any other.
+  h.Fresh();
+  TypeName("Shigella\xFA");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(ReadFile("index"), kIndex + "\r\n 3 \r\n Shigella\xFA");
 }
 
 // A part of a name is a duplicate, letter case counting; a name that
@@ -270,6 +278,8 @@ TEST_F(AddBacteriumTest, TheNewNumberIsAboveEveryNumberInUse) {
       {"a text file that index does not list", kIndex, kBak, {"7.bak"}, 8},
       {"a text file in capitals", kIndex, kBak, {"12.BAK", "x12.bak", "12.txt"}, 13},
       {"a folder in the place of a text file", kIndex, kBak, {"3.bak/"}, 4},
+      // A last record cut short after its number line: its number is taken.
+      {"bak.bak's last record cut short", kIndex, kBak + " 9 \r\n", {}, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

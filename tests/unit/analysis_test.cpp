@@ -475,3 +475,47 @@ TEST(Analysis, FastEqualsPlainOnSpeciesGroups) {
 
 }  // namespace
 }  // namespace vemko
+
+namespace vemko {
+namespace {
+
+// The background class's q: (sum of p + 0.5) / (k + 1), held within 0.01
+// and 0.99, which it reaches only with 49 or more bacteria all at 0 % (or
+// 100 %) for a used test. With one used test and every bacterium at the
+// same code, its share of Wb's sum is q / (k p + q) (a + answer); a large
+// count at 100 % also checks that the percentages add up past 16 bits in
+// the fast analysis as in the plain one.
+TEST(Analysis, BackgroundClassAtItsClamps) {
+  struct Case {
+    int bacteria;
+    int code;    // every bacterium's, test 1
+    int answer;  // the sample's, test 1
+    double q;    // the background's likelihood of the answer
+    double p;    // each bacterium's
+  };
+  const Case cases[] = {
+      {60, 100, 200, 0.01, 0.01},               // 0.5 / 61 held at 0.01
+      {60, 200, 100, 0.01, 0.01},               // 1 - 60.5 / 61 held at 0.01
+      {48, 100, 200, 0.5 / 49, 0.01},           // not yet held
+      {48, 200, 100, 0.5 / 49, 0.01},
+      {49, 100, 200, 0.01, 0.01},               // just reaches it
+      {700, 200, 200, 0.99, 0.99},              // 70,000 percent in the sum
+      {700, 200, 100, 0.01, 0.01},
+      {700, 150, 200, 350.5 / 701, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bacteria << " at code " << c.code << ", answer " << c.answer);
+    Matrix m;
+    for (int i = 0; i < c.bacteria; ++i) m.Add(i + 1, Profile({{1, c.code}}));
+    const std::string sample = Profile({{1, c.answer}});
+    const double want = c.q / (c.bacteria * c.p + c.q);
+    Analysis fast = m.Fast(sample);
+    Analysis plain = AnalysePlain(m.entries, sample, kEngineTests, 10);
+    EXPECT_NEAR(fast.background, want, want * 1e-6);
+    EXPECT_NEAR(plain.background, want, want * 1e-6);
+    ExpectSame(fast, plain);
+  }
+}
+
+}  // namespace
+}  // namespace vemko

@@ -378,3 +378,68 @@ TEST_F(AnalysisWindowTest, RecordsFileThatCannotBeWritten) {
 
 }  // namespace
 }  // namespace vemko
+
+namespace vemko {
+namespace {
+
+// The journal's line of a record names its protocol: a number in the
+// record's field, a name given with "@:" ("12abc") in the name's, never
+// taken for the number it begins with.
+TEST_F(AnalysisWindowTest, JournalNamesTheRecordsProtocol) {
+  const struct {
+    std::string answer, fields;
+  } cases[] = {
+      {"12", "\trecord\t12\t\tsaved to 12.REC\n"},
+      {"@:12abc", "\trecord\t\t12abc\tsaved to 12abc.REC\n"},
+      {"@:12", "\trecord\t12\t\tsaved to 12.REC\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    h.Fresh();
+    for (const char* old : {"journal.txt", "12.HST", "12.REC", "12abc.HST", "12abc.REC"}) std::filesystem::remove(old);
+    Responses(5);
+    h.keys.Type({Ext(keys::kF3), "s"});
+    h.keys.Barrier();
+    h.keys.TypeText(c.answer + "\r");
+    Run();
+    const std::string journal = test::ReadFile("journal.txt");
+    EXPECT_NE(journal.find(c.fields), std::string::npos) << journal << "|" << NoteOf(h);
+  }
+}
+
+// What P and S say on the window's status row: done in green, failed
+// (no printer, a print refused, a record that cannot be written) in red,
+// the error colour, on the window's grey.
+TEST_F(AnalysisWindowTest, FailedPrintOrSaveShowsInTheErrorColour) {
+  struct Case {
+    const char* what;
+    const char* key;
+    bool ready, print_ok, record_blocked;
+    uint8_t attr;
+  };
+  const Case cases[] = {
+      {"printed", "p", true, true, false, 0x72},
+      {"no printer", "p", false, true, false, 0x74},
+      {"the print refused", "p", true, false, false, 0x74},
+      {"saved", "s", true, true, false, 0x72},
+      {"the record cannot be written", "s", true, true, true, 0x74},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("127.REC");
+    std::filesystem::remove("127.HST");
+    if (c.record_blocked) std::filesystem::create_directory("127.REC");
+    h.printer.ready = c.ready;
+    h.printer.print_ok = c.print_ok;
+    Responses(5);
+    h.keys.Type({Ext(keys::kF3), c.key});
+    h.keys.Barrier();
+    if (std::string(c.key) == "s") h.keys.TypeText("127\r");  // its protocol number
+    Run();
+    ASSERT_EQ(Text(1).substr(0, 28), "Probabilistic identification");
+    EXPECT_EQ(h.Attr(2 + 17, 5), c.attr) << NoteOf(h);
+  }
+}
+
+}  // namespace
+}  // namespace vemko

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,6 +205,47 @@ TEST(IdentifySimilarity, NamesTakeTheProfileOfTheirRecord) {
 
 // A short catalogue keeps test t at place count - t (as the grid writes
 // it); the engine reads it at 61 - t.
+// Equal similarities are ordered by their lines in the screens' work file,
+// the name line as "index" holds it: leading blanks count there, so the
+// tools order such ties the same way.
+TEST(IdentifySimilarity, TiesInTheScreensOrderWhateverTheLeadingBlanks) {
+  test::Harness h;
+  const std::string plus(61, '\xC8');
+  const char* names[] = {" Beta", "  Alpha", "Alpha", "   gamma", " alpha", "\tDelta"};
+  std::string index, bak;
+  for (int n = 1; n <= 6; ++n) {
+    index += " " + std::to_string(n) + " \r\n" + names[n - 1] + "\r\n";
+    bak += " " + std::to_string(n) + " \r\n" + plus + "\r\n";
+  }
+  WriteFile("index", index);
+  WriteFile("bak.bak", bak);
+  std::string ident;
+  for (int t = 1; t <= 61; ++t) ident += "Test " + std::to_string(t) + "\r\n";
+  WriteFile("ident", ident);
+  WriteFile("sinir", " 80 \r\n");
+  App& app = h.Fresh();
+  LoadProfiles(app);
+  LoadNames(app);
+  app.SampleProfile = plus;
+  int count = 0;
+  RankBacteria(app, count);
+  ASSERT_EQ(count, 7);
+
+  Database db;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
+  IdentifyScratch scratch;
+  Identification id = Identify(db, plus, SIZE_MAX, scratch);
+  ASSERT_EQ(id.similarity.size(), 6u);
+  std::vector<int> screens, tools;
+  for (size_t k = 0; k < 6; ++k) {
+    screens.push_back(app.table.RecordOf(k + 1));
+    tools.push_back(db.bacteria[id.similarity[k].bacterium].record);
+  }
+  EXPECT_EQ(tools, screens);
+}
+
 TEST(EngineView, ShortCatalogueIsLaidOutForTheEngine) {
   std::string grid = "\x96\x64\xC8";  // tests 3, 2, 1 of a catalogue of 3
   grid.resize(61, ' ');
@@ -226,6 +268,42 @@ TEST(DatabaseHashTest, NamesTheContent) {
   for (const std::string& other : {DatabaseHash("ab", "cd", "eF"), DatabaseHash("a", "bcd", "ef"),
                                    DatabaseHash("ab", "cd", "ef "), DatabaseHash("", "abcd", "ef")})
     EXPECT_NE(other, base);
+}
+
+}  // namespace
+}  // namespace vemko::cli
+
+namespace vemko::cli {
+namespace {
+
+// What the tools warn of a database they can still use: an unreadable
+// "sinir" (the screens write 80 in its place) and an "index" that is empty
+// (a list of no bacteria, not a record cut short).
+TEST(LoadDatabaseWarnings, UnreadableThresholdAndEmptyIndex) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::string> warnings;
+    double threshold;
+  };
+  const Case cases[] = {
+      {"sinir a folder", [] { fs::remove("sinir"); fs::create_directory("sinir"); },
+       {"cannot read sinir: not a plain file (a folder, or a file in use); the threshold is 80"}, 80},
+      {"sinir empty", [] { WriteFile("sinir", ""); }, {"sinir: empty; the threshold is 0, as the screens read it"}, 0},
+      {"index empty", [] { WriteFile("index", ""); }, {"index: empty: no bacteria"}, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDataDir tmp;
+    for (auto& e : fs::directory_iterator(kSample)) fs::copy_file(e.path(), e.path().filename());
+    c.damage();
+    Database db;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(db.threshold, c.threshold);
+  }
 }
 
 }  // namespace

@@ -290,3 +290,52 @@ TEST(FilesWrite, PermissionsAreHonoured) {
 
 }  // namespace
 }  // namespace vemko
+
+namespace vemko {
+namespace {
+
+// A staged folder (import, init) is renamed in only once what it holds is
+// on the disk: every file flushed after its last write, and the folder
+// itself, before the first rename; into a new place and into an empty
+// folder that is there.
+TEST(FilesWrite, StagedFilesAreFlushedBeforeTheyAreRenamedIn) {
+  using S = WriteStep;
+  for (bool into_folder : {false, true}) {
+    SCOPED_TRACE(into_folder ? "an empty folder that is there" : "a new folder");
+    TempDataDir dir;
+    if (into_folder) std::filesystem::create_directory("db");
+    std::vector<TracedStep> trace;
+    TraceWriteSteps(&trace);
+    StagedFolder folder;
+    ASSERT_EQ(folder.Begin("db"), 0);
+    const std::string staged = folder.path();
+    ASSERT_EQ(folder.Add("bak.bak", "profiles\r\n"), 0);
+    ASSERT_EQ(folder.Add("ident", "tests\r\n"), 0);
+    ASSERT_EQ(folder.Add("index", "names\r\n"), 0);
+    ASSERT_EQ(folder.Place(), 0);
+    TraceWriteSteps(nullptr);
+    size_t first_rename = trace.size();
+    for (size_t i = 0; i < trace.size() && first_rename == trace.size(); ++i)
+      if (trace[i].step == S::kRename) first_rename = i;
+    ASSERT_LT(first_rename, trace.size());
+    for (const std::string name : {"bak.bak", "ident", "index"}) {
+      const std::string file = staged + "/" + name;
+      size_t last_write = 0, flushed = 0;
+      for (size_t i = 0; i < first_rename; ++i) {
+        if (trace[i].file != file) continue;
+        if (trace[i].step == S::kWrite) last_write = i;
+        if (trace[i].step == S::kFsync) flushed = i;
+      }
+      EXPECT_GT(last_write, 0u) << name;
+      EXPECT_GT(flushed, last_write) << name << " flushed after its last write, before the rename";
+    }
+    bool folder_flushed = false;
+    for (size_t i = 0; i < first_rename; ++i)
+      folder_flushed |= trace[i].step == S::kSyncDirectory && trace[i].file == staged;
+    EXPECT_TRUE(folder_flushed);
+    EXPECT_EQ(ReadFile("db/index"), "names\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace vemko

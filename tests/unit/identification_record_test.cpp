@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -160,6 +161,49 @@ TEST(IdentificationRecord, LongTextsStayWithinEightyColumns) {
   EXPECT_NE(text.find("Results entered: 40"), std::string::npos);
 }
 
+// The "Rests on" lines break at a blank, within 80 columns: between two
+// names, and inside a name too long for a line of its own. Joined again
+// with one blank at each break, the lines give the list itself.
+TEST(IdentificationRecord, RestsOnBreaksAtWordsWithinEightyColumns) {
+  Fixture f;
+  std::string sample(kEngineTests, ' ');
+  for (int t = 1; t <= 12; ++t) sample[ProfileIndex(t)] = static_cast<char>(kPlus);
+  Analysis a = Analyse(f.entries, sample, kEngineTests, 5);
+  a.rests_on = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  auto name = [](int t) -> std::string {
+    if (t == 5) return "A test name far too long for one line of the record, its words going on and on past the end";
+    if (t == 9) return std::string(90, 'W');  // no blank to break at
+    return "Lactose, acid " + std::to_string(t);
+  };
+  RecordSources s;
+  s.header = FixedHeader();
+  s.sample = sample;
+  s.test_count = kEngineTests;
+  s.analysis = &a;
+  s.threshold = 80;
+  s.test_name = name;
+  s.bacterium_name = [](size_t) { return std::string("Bacterium"); };
+  const std::string text = IdentificationRecordText(s);
+  std::string want = "Rests on:";
+  for (int t : a.rests_on) want += " " + name(t) + (t < 12 ? ";" : "");
+  const size_t from = text.find("Rests on: ");
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream lines(text.substr(from, text.find("\n\n", from) - from));
+  std::string joined, line;
+  size_t widest = 0;
+  while (std::getline(lines, line)) {
+    widest = std::max(widest, line.size());
+    size_t start = line.find_first_not_of(' ');
+    joined += (joined.empty() ? "" : " ") + line.substr(start);
+  }
+  EXPECT_LE(widest, kRecordWidth);
+  // The 90 W's have no blank: they alone are broken where the line ends.
+  const std::string ws(90, 'W');
+  const size_t at = want.find(ws);
+  want.replace(at, ws.size(), ws.substr(0, kRecordWidth - 10) + " " + ws.substr(kRecordWidth - 10));
+  EXPECT_EQ(joined, want) << text;
+}
+
 // Paper columns, not code points: a CJK lab line or sample id takes two
 // columns a character, and a combining accent none, so neither is cut
 // early nor runs past the paper.
@@ -238,6 +282,8 @@ TEST(IdentificationRecord, LabLines) {
       {"CR LF and a byte order mark", "\xEF\xBB\xBFLab\r\nStreet 1\r\n", {"Lab", "Street 1"}},
       {"only the first three", "a\nb\nc\nd\n", {"a", "b", "c"}},
       {"a blank line inside stays, blank ones at the end go", "a\n\nc\n\n", {"a", "", "c"}},
+      {"blank lines at the end go, blanks and tabs only too", "Lab\r\n \r\n\t\r\n", {"Lab"}},
+      {"only blank lines", "\r\n\r\n", {}},
       {"tabs are blanks, other controls go", "a\tb\x07\x1b[1mc  \n", {"a b[1mc"}},
       {"bytes that are not UTF-8", "Lab \xFF\xC3(\n", {"Lab \xEF\xBF\xBD\xEF\xBF\xBD("}},
       {"Turkish letters stay", "\xC4\xB0zmir \xC5\x9Fube", {"\xC4\xB0zmir \xC5\x9F" "ube"}},

@@ -1,14 +1,18 @@
 // identify's input read as a stream: blocks bounded in bytes and rows, a
 // pipe read as far as it has been written, the separator of the header.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/sample_input.h"
@@ -128,6 +132,106 @@ TEST(SampleReader, AnInputThatCannotBeReadIsOneRecord) {
     EXPECT_EQ(items[0].id, c.input);
     EXPECT_EQ(items[0].error, c.error);
     EXPECT_TRUE(items[0].input_refused);
+  }
+}
+
+}  // namespace
+}  // namespace vemko::cli
+
+namespace vemko::cli {
+namespace {
+
+// A pipe fed by a thread: each piece is written only once the reader has
+// taken everything before it, so the reads split where the pieces do.
+class PipeFeeder {
+ public:
+  explicit PipeFeeder(std::vector<std::string> pieces) {
+    EXPECT_EQ(::pipe(fds_), 0);
+    writer_ = std::thread([this, pieces = std::move(pieces)] {
+      for (const std::string& piece : pieces) {
+        int waiting = 1;
+        while (!stop_ && ::ioctl(fds_[0], FIONREAD, &waiting) == 0 && waiting > 0) ::usleep(1000);
+        if (stop_) break;  // the reader is done with it
+        for (size_t at = 0; at < piece.size();) {
+          ssize_t n = ::write(fds_[1], piece.data() + at, piece.size() - at);
+          if (n <= 0) break;
+          at += static_cast<size_t>(n);
+        }
+      }
+      ::close(fds_[1]);
+    });
+  }
+  ~PipeFeeder() {
+    stop_ = true;
+    writer_.join();
+    ::close(fds_[0]);
+  }
+  std::string path() const { return "/dev/fd/" + std::to_string(fds_[0]); }
+
+ private:
+  int fds_[2];
+  std::atomic<bool> stop_{false};
+  std::thread writer_;
+};
+
+// A byte-order mark is the same whether it came in one read or cut into
+// pieces: the header is found behind it.
+TEST(SampleReader, ByteOrderMarkSplitAcrossPipeReads) {
+  const std::vector<std::vector<std::string>> feeds = {
+      {"\xEF\xBB\xBFid,Indole\ns1,+\n"},
+      {"\xEF", "\xBB\xBF", "id,Indole\ns1,+\n"},
+      {"\xEF\xBB", "\xBF" "id", ",Indole\ns1,+\n"},
+  };
+  for (const auto& feed : feeds) {
+    SCOPED_TRACE(feed.size());
+    PipeFeeder pipe(feed);
+    SampleReader reader(SampleDatabase(), pipe.path());
+    std::vector<SampleItem> items = ReadAll(reader);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].id, "s1");
+    EXPECT_EQ(items[0].error, "");
+    EXPECT_EQ(reader.refusal(), "");
+  }
+}
+
+// A record over 1 MiB (a quote left open) ends the input with one message
+// where it began, from a pipe written a little at a time; the rows before
+// it stand.
+TEST(SampleReader, ARecordOverOneMebibyteEndsThePipe) {
+  std::vector<std::string> pieces = {"id,Indole\ns1,+\n\"open,+\n"};
+  for (int k = 0; k < 48; ++k) pieces.push_back(std::string(65536, 'x'));  // 3 MiB
+  PipeFeeder pipe(pieces);
+  SampleReader reader(SampleDatabase(), pipe.path());
+  std::vector<SampleItem> items = ReadAll(reader);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].id, "s1");
+  EXPECT_EQ(items[0].error, "");
+  EXPECT_EQ(items[1].error, pipe.path() + ":3: a record longer than 1 MiB (is a quote left open?); the rest is not read");
+}
+
+// A cell's result: + and -; *, v and V all variable (a capital V as it is
+// typed with Caps Lock on); empty for a test not done; anything else
+// refuses its row.
+TEST(SampleReader, CellValues) {
+  const struct {
+    const char* cell;
+    int code;  // of Indole in the sample; 0: the row refused
+  } cases[] = {{"+", 200}, {"-", 100}, {"*", 150}, {"v", 150}, {"V", 150}, {"", ' '}, {"x", 0}, {"vv", 0}, {"P", 0}};
+  const std::string indole = "Indole";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::vector<SampleItem> items;
+    std::string error;
+    ASSERT_TRUE(ReadSampleCsv("id,Indole\ns1," + std::string(c.cell) + "\n", "s.csv", SampleDatabase(), &items, &error)) << error;
+    ASSERT_EQ(items.size(), 1u);
+    if (c.code == 0) {
+      EXPECT_NE(items[0].error, "");
+      continue;
+    }
+    EXPECT_EQ(items[0].error, "");
+    std::string want(61, ' ');
+    want[TestIndex(1, 61)] = static_cast<char>(c.code);  // Indole: test 1 of the sample
+    EXPECT_EQ(items[0].sample, want);
   }
 }
 

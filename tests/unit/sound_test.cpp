@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "console/console.h"
 #include "fake_platform.h"
+#include "platform/library_file.h"
 #include "platform/sound.h"
 #include "platform/sound_alsa.h"
 #include "platform/sound_synth.h"
@@ -21,7 +23,10 @@
 
 #ifdef VEMKO_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,6 +294,62 @@ TEST(SoundAlsa, MissingLibraryMeansSilenceAndOneNotice) {
   EXPECT_LE(notice.size(), 80u);
 }
 
+// The end of the last loadable segment of an ELF file: the loader maps up
+// to there.
+uint64_t LoadedEnd(const std::string& bytes) {
+  ElfW(Ehdr) header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  uint64_t end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment;
+    std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
+// A library cut short faults on its first page past the end once mapped
+// (SIGBUS); one that loads but lacks a function is no better. Both count
+// as not installed, with the same notice.
+TEST(SoundAlsa, DamagedLibraryCountsAsMissing) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Dl_info info;
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&snd_pcm_open), &info), 0);
+  const std::string whole = ReadFile(info.dli_fname);
+  const uint64_t loaded = LoadedEnd(whole);
+  ASSERT_GT(loaded, 4096u);
+  Dl_info libm;
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&::cos)), &libm), 0);
+  TempDataDir dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"cut within its program headers", whole.substr(0, 100)},
+      {"cut in half", whole.substr(0, whole.size() / 2)},
+      {"cut one byte short of its last segment", whole.substr(0, loaded - 1)},
+      {"another library, without ALSA's functions", ReadFile(libm.dli_fname)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = (dir.path() / "libasound.so.2").string();
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
+    EXPECT_EXIT(
+        {
+          std::string notice;
+          auto sink = OpenAlsaSink(&notice, path.c_str());
+          std::_Exit(sink == nullptr && notice == "No sound: the ALSA library " + path + " is not installed" ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "^$");
+  }
+  // Cut only past what is loaded (section headers, symbols): still whole.
+  std::string path = (dir.path() / "tail-cut.so").string();
+  { std::ofstream(path, std::ios::binary) << whole.substr(0, loaded); }
+  EXPECT_TRUE(LibraryFileWhole(path));
+  EXPECT_TRUE(LibraryFileWhole(info.dli_fname));
+}
+
 TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
   GTEST_FLAG_SET(death_test_style, "fast");
   TempDataDir dir;
@@ -301,6 +362,42 @@ TEST(SoundAlsa, NoDeviceMeansSilenceAndNoMessage) {
         bool silent = dynamic_cast<SilentSink*>(sink.get()) != nullptr && !sink->Audible();
         sink->Play({800, kTick, 0});
         std::_Exit(silent && notice.empty() ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
+// A device that fails for good mid-run (the reader of its samples gone):
+// the sink says it no longer sounds, and the refusals flash the screen
+// from then on, as with the sound off.
+TEST(SoundAlsa, DeviceThatFailsMidRunFallsBackToTheFlash) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDataDir dir;
+  std::string fifo = (dir.path() / "card.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  WriteAsoundrc(dir.path(),
+                "pcm.!default { type plug slave { pcm \"capture\" format S16_LE rate " +
+                    std::to_string(kSoundRate) + " channels 1 } }\n"
+                "pcm.capture { type file slave.pcm \"null\" file \"" + fifo +
+                    "\" format \"raw\" }\n");
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        UseHome(dir.path());
+        int pipe = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        if (pipe < 0) std::_Exit(4);
+        auto sink = MakeToneSink(nullptr);
+        if (dynamic_cast<SilentSink*>(sink.get()) || !sink->Audible()) std::_Exit(3);
+        NullDisplay display;
+        ScriptedKeys keys;
+        Console con(display, keys, *sink);
+        con.ErrorSignal();
+        if (display.flashes != 0) std::_Exit(5);
+        ::close(pipe);  // the device's writes fail from now on
+        for (int i = 0; i < 50 && sink->Audible(); ++i) sink->Play({800, kTick, 0});
+        if (sink->Audible()) std::_Exit(6);
+        con.ErrorSignal();
+        con.PlayRefusal(800, 1);
+        std::_Exit(display.flashes == 2 ? 0 : 7);
       },
       testing::ExitedWithCode(0), "^$");
 }

@@ -7,6 +7,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <time.h>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -528,6 +533,73 @@ TEST(TerminalDisplay, RedrawsWholeAfterAFailedWrite) {
     ExpectShows(term, screen, cursor, ColorMode::kAnsi16);
   }
   ::close(out);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+}  // namespace
+}  // namespace vemko
+
+namespace vemko {
+namespace {
+
+// What a thread of this process is doing: the first field of its
+// /proc/.../syscall line is the system call it waits in, the next its
+// arguments; "running" when it is in none.
+std::vector<std::string> SyscallOf(long tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  std::vector<std::string> fields;
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+// The terminal's flash is its own string with delays in it ("\e[?5h$<100/>
+// \e[?5l"): the second half goes out only once the delay has passed. The
+// flash is seen from another thread: once the first half has come, the
+// flashing thread sleeps, for the delay of the entry, with the second half
+// not yet written.
+TEST(TerminalDisplay, FlashSendsItsSecondHalfAfterTheDelay) {
+#if defined(__x86_64__)
+  const std::string nanosleep = "35", clock_nanosleep = "230";
+#elif defined(__aarch64__)
+  const std::string nanosleep = "101", clock_nanosleep = "115";
+#else
+  GTEST_SKIP() << "system call numbers of this machine not known here";
+#endif
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  TerminalCaps caps = DefaultTerminalCaps(ColorMode::kAnsi16);
+  caps.flash = {{"\x1b[?5h", 250}, {"\x1b[?5l", 0}};
+  TerminalSession session(fds[0], fds[1]);
+  TerminalDisplay display(session, caps);
+  std::atomic<long> tid{0};
+  std::atomic<bool> done{false};
+  std::thread flasher([&] {
+    tid = ::gettid();
+    display.Flash();
+    done = true;
+  });
+  char buf[64];
+  ssize_t n = ::read(fds[0], buf, 5);
+  ASSERT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "\x1b[?5h");
+  // Wait until the thread sleeps (or ends: then it never slept).
+  std::vector<std::string> call;
+  while (!done) {
+    call = SyscallOf(tid);
+    if (!call.empty() && (call[0] == nanosleep || call[0] == clock_nanosleep)) break;
+    std::this_thread::yield();
+  }
+  ASSERT_FALSE(done) << "the flash did not wait between its halves";
+  // The delay asked for: the time the sleep was given.
+  const size_t request = call[0] == nanosleep ? 1 : 3;
+  ASSERT_GT(call.size(), request);
+  const auto* pause = reinterpret_cast<const timespec*>(std::stoull(call[request], nullptr, 16));
+  EXPECT_EQ(pause->tv_sec * 1000 + pause->tv_nsec / 1000000, 250);
+  ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(::read(fds[0], buf, sizeof buf), -1) << "the second half came before the delay";
+  flasher.join();
+  n = ::read(fds[0], buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "\x1b[?5l");
   ::close(fds[0]);
   ::close(fds[1]);
 }
