@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       return cli::PrintOut("vemko", "help", VemkoHelp());
     } else if (arg == "--version") {
-      return cli::PrintOut("vemko", "version", std::string("vemko " VEMKO_VERSION "
-") + kLicenceText);
+      return cli::PrintOut("vemko", "version", std::string("vemko " VEMKO_VERSION "\n") + kLicenceText);
     } else if (arg == "--data" || arg.rfind("--data=", 0) == 0) {
       if (arg == "--data") {
         data_dir = i + 1 < argc ? argv[++i] : "";
