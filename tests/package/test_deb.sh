@@ -48,7 +48,7 @@ for field in Maintainer Description Section; do
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "depends: $depends"
-for lib in libc6 libstdc++6; do
+for lib in libc6 libstdc++6 libssl3; do
   e2e_check "depends on $lib" yes "$(yes_no grep -q "\\b$lib\\b" <<<"$depends")"
 done
 

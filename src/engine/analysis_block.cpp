@@ -1,0 +1,284 @@
+// One pass over the bacteria for a group of samples. A run of bacteria at
+// a time: its codes test by test, each sample's log-likelihoods from them
+// and its weights, then the tallies of the gains of every sample and every
+// test in one product of the weights with the run's q and entropy by test.
+// The best, the best top_k and those near the best (for the flips) are
+// kept as the pass goes.
+#include "engine/analysis_block.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/gain_product.h"
+#include "engine/measures.h"
+#include "engine/weight_lanes.h"
+
+namespace vemko {
+namespace {
+
+using engine::LogFixed;
+using engine::kEntropyColumn;
+using engine::kGainColumns;
+
+constexpr size_t kRun = 128;        // bacteria per product
+constexpr size_t kMostRows = 64;    // samples per pass over the bacteria
+constexpr size_t kMostTop = 1024;   // the largest top_k kept as the pass goes
+
+struct Ranked {
+  LogFixed log;
+  size_t index;
+};
+
+bool Before(const Ranked& a, const Ranked& b) { return engine::RanksBefore(a.log, a.index, b.log, b.index); }
+
+// A sample through the pass.
+struct Sample {
+  size_t at_input = 0;
+  engine::SampleTests tests;
+  std::vector<size_t> at;               // used tests' profile indexes
+  std::vector<const LogFixed*> terms;   // and their log terms by code
+  double sum = 0;                       // of the weights
+  Ranked best{0, 0};
+  bool any = false;
+  std::vector<Ranked> top;              // a superset of the best top_k
+  LogFixed top_floor = 0;
+  bool top_bounded = false;
+  std::vector<Ranked> near;             // within two widest flips of the best so far
+  size_t near_kept = 0;
+};
+
+// A run's codes, test by test (profile index), blanks past a profile's end.
+struct RunCodes {
+  unsigned char at[kEngineTests][kRun] = {};
+  void Read(std::span<const BacteriumEntry> run) {
+    for (size_t k = 0; k < run.size(); ++k) {
+      const std::string_view p = run[k].profile;
+      const size_t have = std::min(p.size(), static_cast<size_t>(kEngineTests));
+      for (size_t t = 0; t < have; ++t) at[t][k] = static_cast<unsigned char>(p[t]);
+      for (size_t t = have; t < static_cast<size_t>(kEngineTests); ++t) at[t][k] = ' ';
+    }
+  }
+};
+
+// The used tests' positions and log terms (flipped: the change of the term).
+void Terms(const engine::SampleTests& tests, bool flipped, std::vector<size_t>* at,
+           std::vector<const LogFixed*>* terms) {
+  const engine::CodeTables& t = engine::Tables();
+  for (size_t u = 0; u < tests.used.size(); ++u) {
+    at->push_back(ProfileIndex(tests.used[u]));
+    const bool positive = tests.answers[u] == Answer::kPositive;
+    terms->push_back(flipped ? (positive ? t.to_minus : t.to_plus) : (positive ? t.plus : t.minus));
+  }
+}
+
+// Per test (profile index), the known bacteria's percentages and number.
+struct Known {
+  double percent[kEngineTests] = {}, count[kEngineTests] = {};
+  void Add(const RunCodes& codes, size_t m) {
+    const uint64_t* packed = engine::Tables().known_percent;
+    for (size_t t = 0; t < static_cast<size_t>(kEngineTests); ++t) {
+      uint64_t sum = 0;
+      for (size_t k = 0; k < m; ++k) sum += packed[codes.at[t][k]];
+      percent[t] += static_cast<double>(sum & 0xFFFFFFFFu);
+      count[t] += static_cast<double>(sum >> 32);
+    }
+  }
+};
+
+class Pass {
+ public:
+  Pass(std::span<const BacteriumEntry> bacteria, size_t top_k)
+      : bacteria_(bacteria), top_(std::min(top_k, bacteria.size())), reach_(2 * engine::WidestFlip()) {}
+
+  // Every sample of the group through all the bacteria; known filled on the way when asked.
+  void Run(std::vector<Sample>& group, Known* known) {
+    const size_t rows = (group.size() + engine::kGainRows - 1) / engine::kGainRows * engine::kGainRows;
+    // The answers as rows of ones: + at a test's profile index, - past kEntropyColumn.
+    answers_.assign(rows * kGainColumns, 0.0);
+    for (size_t r = 0; r < group.size(); ++r) {
+      for (size_t u = 0; u < group[r].at.size(); ++u) {
+        const bool positive = group[r].tests.answers[u] == Answer::kPositive;
+        answers_[r * kGainColumns + group[r].at[u] + (positive ? 0 : kEntropyColumn)] = 1.0;
+      }
+    }
+    weights_.assign(rows * kRun, 0.0);
+    gains_.assign(rows * kGainColumns, 0.0);
+    logs_.resize(rows * kRun);
+    terms_.assign(kGainColumns * kRun, 0.0);
+    table_.assign(kRun * kGainColumns, 0.0);
+    const engine::CodeTables& t = engine::Tables();
+    for (size_t start = 0; start < bacteria_.size(); start += kRun) {
+      const size_t m = std::min(kRun, bacteria_.size() - start);
+      codes_.Read(bacteria_.subspan(start, m));
+      if (known) known->Add(codes_, m);
+      // The run's log terms by test (the likelihoods' product) and its q
+      // and entropy by bacterium (the gains').
+      for (size_t p = 0; p < static_cast<size_t>(kEngineTests); ++p) {
+        double* plus = terms_.data() + p * kRun;
+        double* minus = terms_.data() + (kEntropyColumn + p) * kRun;
+        for (size_t k = 0; k < m; ++k) {
+          const unsigned char c = codes_.at[p][k];
+          plus[k] = static_cast<double>(t.plus[c]);
+          minus[k] = static_cast<double>(t.minus[c]);
+        }
+      }
+      for (size_t k = 0; k < m; ++k) {
+        double* row = table_.data() + k * kGainColumns;
+        for (size_t p = 0; p < static_cast<size_t>(kEngineTests); ++p) {
+          const unsigned char c = codes_.at[p][k];
+          row[p] = t.q[c];
+          row[kEntropyColumn + p] = t.entropy[c];
+        }
+      }
+      // Log terms are integers below 2^43 and their sums below 2^49: the
+      // product in doubles is exact, the same sums as the fixed point's.
+      std::fill(logs_.begin(), logs_.end(), 0.0);
+      engine::GainProduct(answers_.data(), rows, kGainColumns, terms_.data(), logs_.data());
+      for (size_t r = 0; r < group.size(); ++r) Weigh(group[r], start, m, logs_.data() + r * kRun, weights_.data() + r * m);
+      // Rows past the group stay zero for every run's width.
+      if (m < kRun) std::fill(weights_.begin() + static_cast<std::ptrdiff_t>(group.size() * m), weights_.end(), 0.0);
+      engine::GainProduct(weights_.data(), rows, m, table_.data(), gains_.data());
+    }
+  }
+
+  const double* Gains(size_t r) const { return gains_.data() + r * kGainColumns; }
+
+ private:
+  static_assert(kRun == kGainColumns, "a run is one tile row of the likelihoods' product");
+
+  void Weigh(Sample& s, size_t start, size_t m, const double* logs, double* w) {
+    for (size_t k = 0; k < m; ++k) {
+      const Ranked here{static_cast<LogFixed>(logs[k]), start + k};
+      if (!s.any || here.log > s.best.log) {
+        s.best = here;
+        s.any = true;
+      }
+      Keep(s, here);
+    }
+    engine::WeightsOf(logs, w, m);
+    for (size_t k = 0; k < m; ++k) s.sum += w[k];
+  }
+
+  void Keep(Sample& s, const Ranked& here) {
+    if (top_ > 0 && (!s.top_bounded || here.log > s.top_floor)) {
+      s.top.push_back(here);
+      if (s.top.size() >= 2 * top_ + 32) {
+        std::nth_element(s.top.begin(), s.top.begin() + static_cast<std::ptrdiff_t>(top_ - 1), s.top.end(), Before);
+        s.top.resize(top_);
+        s.top_floor = s.top.back().log;
+        for (const Ranked& r : s.top) s.top_floor = std::min(s.top_floor, r.log);
+        s.top_bounded = true;
+      }
+    }
+    const LogFixed floor = s.best.log - reach_;
+    if (here.log < floor) return;
+    s.near.push_back(here);
+    if (s.near.size() >= 2 * s.near_kept + 64) {
+      std::erase_if(s.near, [floor](const Ranked& r) { return r.log < floor; });
+      s.near_kept = s.near.size();
+    }
+  }
+
+  std::span<const BacteriumEntry> bacteria_;
+  size_t top_;
+  LogFixed reach_;
+  RunCodes codes_;
+  std::vector<double> answers_, terms_, logs_, weights_, gains_, table_;
+};
+
+// The results of one sample from its pass.
+Analysis Finish(std::span<const BacteriumEntry> bacteria, Sample& s, const double* gains, const Known& known,
+                size_t top_k) {
+  Analysis out;
+  const engine::SampleTests& tests = s.tests;
+  out.used_tests = static_cast<int>(tests.used.size());
+  std::vector<double> q;
+  for (size_t at : s.at) q.push_back(engine::BackgroundQ(known.percent[at] / 100, known.count[at]));
+  const double background = std::exp(engine::BackgroundLog(q, tests));
+  const double with_background = s.sum + background;
+  out.background = background / with_background;
+  auto describe = [&](const Ranked& r) {
+    const double l = std::exp(engine::FromFixed(r.log));
+    return engine::Describe(bacteria[r.index], r.index, r.log, l / s.sum, l / with_background, tests);
+  };
+  const size_t shown = std::min({top_k, s.top.size(), bacteria.size()});
+  std::partial_sort(s.top.begin(), s.top.begin() + static_cast<std::ptrdiff_t>(shown), s.top.end(), Before);
+  for (size_t k = 0; k < shown; ++k) out.ranked.push_back(describe(s.top[k]));
+  engine::Conclude(describe(s.best), out);
+
+  std::vector<NextTest> gain_list;
+  for (int t : tests.open) {
+    const size_t at = ProfileIndex(t);
+    if (known.count[at] > 0) {
+      const double g = engine::BinaryEntropy(gains[at] / s.sum) - gains[kEntropyColumn + at] / s.sum;
+      gain_list.push_back({t, engine::CleanGain(g)});
+    }
+  }
+  out.next_tests = engine::BestThree(std::move(gain_list));
+
+  // The flips, over the bacteria near the best, in input order.
+  std::vector<size_t> at;
+  std::vector<const LogFixed*> flips;
+  Terms(tests, true, &at, &flips);
+  const LogFixed reach = s.best.log - 2 * engine::WidestFlip();
+  const size_t n = bacteria.size();
+  std::vector<LogFixed> first_log(at.size());
+  std::vector<size_t> first(at.size(), n);
+  unsigned char pad[kEngineTests];
+  for (const Ranked& r : s.near) {
+    if (r.log < reach) continue;
+    const std::string_view p = bacteria[r.index].profile;
+    const unsigned char* row = reinterpret_cast<const unsigned char*>(p.data());
+    if (p.size() < static_cast<size_t>(kEngineTests)) {
+      std::memset(pad, ' ', sizeof pad);
+      if (!p.empty()) std::memcpy(pad, p.data(), p.size());
+      row = pad;
+    }
+    for (size_t u = 0; u < at.size(); ++u) {
+      const LogFixed v = r.log + flips[u][row[at[u]]];
+      if (first[u] == n || v > first_log[u]) {
+        first_log[u] = v;
+        first[u] = r.index;
+      }
+    }
+  }
+  for (size_t u = 0; u < first.size(); ++u) {
+    if (first[u] != s.best.index) out.rests_on.push_back(tests.used[u]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Analysis> AnalyseBlock(std::span<const BacteriumEntry> bacteria, std::span<const std::string_view> samples,
+                                   int test_count, size_t top_k) {
+  std::vector<Analysis> out(samples.size());
+  if (top_k > kMostTop) {
+    for (size_t i = 0; i < samples.size(); ++i) out[i] = Analyse(bacteria, samples[i], test_count, top_k);
+    return out;
+  }
+  std::vector<Sample> all;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    Sample s;
+    s.at_input = i;
+    s.tests = engine::ReadSample(samples[i], test_count);
+    out[i].used_tests = static_cast<int>(s.tests.used.size());
+    if (s.tests.used.empty() || bacteria.empty()) continue;
+    Terms(s.tests, false, &s.at, &s.terms);
+    all.push_back(std::move(s));
+  }
+  Pass pass(bacteria, top_k);
+  Known known;
+  for (size_t from = 0; from < all.size(); from += kMostRows) {
+    std::vector<Sample> group(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(from)),
+                              std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(
+                                                                        std::min(all.size(), from + kMostRows))));
+    pass.Run(group, from == 0 ? &known : nullptr);
+    for (size_t r = 0; r < group.size(); ++r)
+      out[group[r].at_input] = Finish(bacteria, group[r], pass.Gains(r), known, top_k);
+  }
+  return out;
+}
+
+}  // namespace vemko
