@@ -16,8 +16,8 @@ void RankBySimilarity(const Database& db, std::string_view sample, size_t top_k,
   scratch.similarity.resize(count);
   scratch.tests.resize(count);
   if (count > 0)
-    SimilarityPass(sample, std::span<const std::string>(db.profiles), scratch.similarity.data(), scratch.tests.data());
-  out.candidates = db.order.Rank(scratch.similarity, db.threshold, top_k, &scratch.best, &scratch.keys);
+    SimilarityPass(sample, std::span<const std::string_view>(db.profiles), scratch.similarity.data(), scratch.tests.data());
+  out.candidates = db.order().Rank(scratch.similarity, db.threshold, top_k, &scratch.best, &scratch.keys);
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
 }
 

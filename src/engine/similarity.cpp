@@ -297,17 +297,17 @@ int Similarity(std::string_view sample, std::string_view profile) {
 namespace {
 
 // The profiles' bytes lie apart on the heap: asks for them a few ahead.
-template <typename Put>
-void EveryProfile(std::string_view sample, std::span<const std::string> profiles, Put put) {
+template <typename Profile, typename Put>
+void EveryProfile(std::string_view sample, std::span<const Profile> profiles, Put put) {
   const SimilarityKey key(sample);
   constexpr size_t kAhead = 16;
   const size_t held = profiles.size();
   size_t i = 0;
   for (; i + kAhead < held; ++i) {
     __builtin_prefetch(profiles[i + kAhead].data());
-    put(i, key.Compare(profiles[i]));
+    put(i, key.Compare(std::string_view(profiles[i])));
   }
-  for (; i < held; ++i) put(i, key.Compare(profiles[i]));
+  for (; i < held; ++i) put(i, key.Compare(std::string_view(profiles[i])));
 }
 
 }  // namespace
@@ -317,6 +317,14 @@ void SimilarityPass(std::string_view sample, std::span<const std::string> profil
 }
 
 void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out,
+                    uint16_t* tests) {
+  EveryProfile(sample, profiles, [out, tests](size_t i, Match m) {
+    out[i] = m.similarity;
+    tests[i] = static_cast<uint16_t>(std::min(m.tests, 0xFFFF));
+  });
+}
+
+void SimilarityPass(std::string_view sample, std::span<const std::string_view> profiles, int* out,
                     uint16_t* tests) {
   EveryProfile(sample, profiles, [out, tests](size_t i, Match m) {
     out[i] = m.similarity;

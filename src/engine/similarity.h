@@ -61,5 +61,7 @@ void SimilarityPass(std::string_view sample, std::span<const std::string> profil
 // (capped at 65535).
 void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out,
                     uint16_t* tests);
+void SimilarityPass(std::string_view sample, std::span<const std::string_view> profiles, int* out,
+                    uint16_t* tests);
 
 }  // namespace vemko
