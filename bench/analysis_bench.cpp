@@ -128,11 +128,12 @@ void BM_Analysis(benchmark::State& state) {
   Ratio(state, "x_plain", PlainSeconds(), RunAnalysis<Analyse>(state));
 }
 
-// The same analysis of kBlockSamples samples in one block; the time and
-// items are per sample.
+// The same analysis of 1 or kBlockSamples samples in one block
+// (BM_AnalysisBlock/N/S); the time and items are per sample.
 void BM_AnalysisBlock(benchmark::State& state) {
   const Database& db = DatabaseOf(static_cast<int>(state.range(0)));
-  const std::vector<std::string_view> block(db.block.begin(), db.block.end());
+  const std::vector<std::string_view> block(db.block.begin(),
+                                            db.block.begin() + static_cast<std::ptrdiff_t>(state.range(1)));
   std::vector<Analysis> a;
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -176,7 +177,9 @@ void BM_LikelihoodPass(benchmark::State& state) {
 // The baselines first, so that their figures are there for the ratios.
 BENCHMARK(BM_AnalysisPlain)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AnalysisBlock)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalysisBlock)
+    ->ArgsProduct({{450, 10000, 100000}, {1, static_cast<int64_t>(kBlockSamples)}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimilarityPassSameData)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LikelihoodPass)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

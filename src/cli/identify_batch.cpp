@@ -41,11 +41,13 @@ void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifySc
 std::vector<std::string> IdentifyBatch(const Database& db, const ResultWriter& writer,
                                        std::span<const SampleItem> items, size_t top_k, int jobs) {
   std::vector<std::string> out(items.size());
-  // Blocks of samples for the engine's shared product.
-  ParallelFor((items.size() + kBlockSamples - 1) / kBlockSamples, jobs, [&](size_t block, IdentifyScratch& scratch) {
+  // Blocks of samples for the engine's shared product; one sample a block
+  // where each keeps every bacterium.
+  const size_t per = top_k > kBlockTop ? 1 : kBlockSamples;
+  ParallelFor((items.size() + per - 1) / per, jobs, [&](size_t block, IdentifyScratch& scratch) {
     std::vector<size_t> at;
     std::vector<std::string_view> samples;
-    for (size_t i = block * kBlockSamples; i < std::min(items.size(), (block + 1) * kBlockSamples); ++i) {
+    for (size_t i = block * per; i < std::min(items.size(), (block + 1) * per); ++i) {
       if (!items[i].error.empty()) {
         writer.Append(&out[i], items[i], nullptr);
         continue;

@@ -23,7 +23,6 @@ using engine::kGainColumns;
 
 constexpr size_t kRun = 128;        // bacteria per product
 constexpr size_t kMostRows = 64;    // samples per pass over the bacteria
-constexpr size_t kMostTop = 1024;   // the largest top_k kept as the pass goes
 
 struct Ranked {
   LogFixed log;
@@ -51,18 +50,29 @@ struct Sample {
 // A run's codes, test by test (profile index), blanks past a profile's end.
 struct RunCodes {
   unsigned char at[kEngineTests][kRun] = {};
-  void Read(std::span<const BacteriumEntry> run) {
-    for (size_t k = 0; k < run.size(); ++k) {
-      const std::string_view p = run[k].profile;
-      const size_t have = std::min(p.size(), static_cast<size_t>(kEngineTests));
-      for (size_t t = 0; t < have; ++t) at[t][k] = static_cast<unsigned char>(p[t]);
-      for (size_t t = have; t < static_cast<size_t>(kEngineTests); ++t) at[t][k] = ' ';
-    }
-  }
 };
 
+// The code tables as the products read them: doubles.
+struct Terms {
+  double plus[256], minus[256], q[256], entropy[256];
+};
+const Terms& TermsByCode() {
+  static const Terms terms = [] {
+    const engine::CodeTables& t = engine::Tables();
+    Terms out;
+    for (int c = 0; c < 256; ++c) {
+      out.plus[c] = static_cast<double>(t.plus[c]);
+      out.minus[c] = static_cast<double>(t.minus[c]);
+      out.q[c] = t.q[c];
+      out.entropy[c] = t.entropy[c];
+    }
+    return out;
+  }();
+  return terms;
+}
+
 // The used tests' positions and log terms (flipped: the change of the term).
-void Terms(const engine::SampleTests& tests, bool flipped, std::vector<size_t>* at,
+void UsedTerms(const engine::SampleTests& tests, bool flipped, std::vector<size_t>* at,
            std::vector<const LogFixed*>* terms) {
   const engine::CodeTables& t = engine::Tables();
   for (size_t u = 0; u < tests.used.size(); ++u) {
@@ -107,28 +117,30 @@ class Pass {
     logs_.resize(rows * kRun);
     terms_.assign(kGainColumns * kRun, 0.0);
     table_.assign(kRun * kGainColumns, 0.0);
-    const engine::CodeTables& t = engine::Tables();
+    const Terms& terms = TermsByCode();
     for (size_t start = 0; start < bacteria_.size(); start += kRun) {
       const size_t m = std::min(kRun, bacteria_.size() - start);
-      codes_.Read(bacteria_.subspan(start, m));
+      // The run's q and entropy by bacterium (the gains' product), its
+      // codes by test, then its log terms by test (the likelihoods').
+      for (size_t k = 0; k < m; ++k) {
+        const std::string_view profile = bacteria_[start + k].profile;
+        const size_t have = std::min(profile.size(), static_cast<size_t>(kEngineTests));
+        double* row = table_.data() + k * kGainColumns;
+        for (size_t p = 0; p < static_cast<size_t>(kEngineTests); ++p) {
+          const unsigned char c = p < have ? static_cast<unsigned char>(profile[p]) : ' ';
+          codes_.at[p][k] = c;
+          row[p] = terms.q[c];
+          row[kEntropyColumn + p] = terms.entropy[c];
+        }
+      }
       if (known) known->Add(codes_, m);
-      // The run's log terms by test (the likelihoods' product) and its q
-      // and entropy by bacterium (the gains').
       for (size_t p = 0; p < static_cast<size_t>(kEngineTests); ++p) {
         double* plus = terms_.data() + p * kRun;
         double* minus = terms_.data() + (kEntropyColumn + p) * kRun;
+        const unsigned char* code = codes_.at[p];
         for (size_t k = 0; k < m; ++k) {
-          const unsigned char c = codes_.at[p][k];
-          plus[k] = static_cast<double>(t.plus[c]);
-          minus[k] = static_cast<double>(t.minus[c]);
-        }
-      }
-      for (size_t k = 0; k < m; ++k) {
-        double* row = table_.data() + k * kGainColumns;
-        for (size_t p = 0; p < static_cast<size_t>(kEngineTests); ++p) {
-          const unsigned char c = codes_.at[p][k];
-          row[p] = t.q[c];
-          row[kEntropyColumn + p] = t.entropy[c];
+          plus[k] = terms.plus[code[k]];
+          minus[k] = terms.minus[code[k]];
         }
       }
       // Log terms are integers below 2^43 and their sums below 2^49: the
@@ -220,7 +232,7 @@ Analysis Finish(std::span<const BacteriumEntry> bacteria, Sample& s, const doubl
   // The flips, over the bacteria near the best, in input order.
   std::vector<size_t> at;
   std::vector<const LogFixed*> flips;
-  Terms(tests, true, &at, &flips);
+  UsedTerms(tests, true, &at, &flips);
   const LogFixed reach = s.best.log - 2 * engine::WidestFlip();
   const size_t n = bacteria.size();
   std::vector<LogFixed> first_log(at.size());
@@ -254,10 +266,9 @@ Analysis Finish(std::span<const BacteriumEntry> bacteria, Sample& s, const doubl
 std::vector<Analysis> AnalyseBlock(std::span<const BacteriumEntry> bacteria, std::span<const std::string_view> samples,
                                    int test_count, size_t top_k) {
   std::vector<Analysis> out(samples.size());
-  if (top_k > kMostTop) {
-    for (size_t i = 0; i < samples.size(); ++i) out[i] = Analyse(bacteria, samples[i], test_count, top_k);
-    return out;
-  }
+  // A long ranking keeps every bacterium of a sample: one sample a pass.
+  // A sample's figures are the same in any group.
+  const size_t group_size = top_k > kBlockTop ? 1 : kMostRows;
   std::vector<Sample> all;
   for (size_t i = 0; i < samples.size(); ++i) {
     Sample s;
@@ -265,15 +276,15 @@ std::vector<Analysis> AnalyseBlock(std::span<const BacteriumEntry> bacteria, std
     s.tests = engine::ReadSample(samples[i], test_count);
     out[i].used_tests = static_cast<int>(s.tests.used.size());
     if (s.tests.used.empty() || bacteria.empty()) continue;
-    Terms(s.tests, false, &s.at, &s.terms);
+    UsedTerms(s.tests, false, &s.at, &s.terms);
     all.push_back(std::move(s));
   }
   Pass pass(bacteria, top_k);
   Known known;
-  for (size_t from = 0; from < all.size(); from += kMostRows) {
+  for (size_t from = 0; from < all.size(); from += group_size) {
     std::vector<Sample> group(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(from)),
                               std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(
-                                                                        std::min(all.size(), from + kMostRows))));
+                                                                        std::min(all.size(), from + group_size))));
     pass.Run(group, from == 0 ? &known : nullptr);
     for (size_t r = 0; r < group.size(); ++r)
       out[group[r].at_input] = Finish(bacteria, group[r], pass.Gains(r), known, top_k);
