@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/gain_product.h"
 #include "engine/measures.h"
@@ -43,8 +44,10 @@ struct Sample {
   std::vector<Ranked> top;              // a superset of the best top_k
   LogFixed top_floor = 0;
   bool top_bounded = false;
-  std::vector<Ranked> near;             // within two widest flips of the best so far
-  size_t near_kept = 0;
+  // The flips: per used test, the change of the term by code, and the
+  // first bacterium with that answer flipped so far.
+  std::vector<const LogFixed*> flips;
+  std::vector<Ranked> first;
 };
 
 // A run's codes, test by test (profile index), blanks past a profile's end.
@@ -167,6 +170,14 @@ class Pass {
         s.any = true;
       }
       Keep(s, here);
+      // A flip moves a likelihood by at most the widest flip: a bacterium
+      // further than two of them below the best so far is never first.
+      if (here.log >= s.best.log - reach_) {
+        for (size_t u = 0; u < s.at.size(); ++u) {
+          const LogFixed v = here.log + s.flips[u][codes_.at[s.at[u]][k]];
+          if (v > s.first[u].log) s.first[u] = {v, here.index};
+        }
+      }
     }
     engine::WeightsOf(logs, w, m);
     for (size_t k = 0; k < m; ++k) s.sum += w[k];
@@ -182,13 +193,6 @@ class Pass {
         for (const Ranked& r : s.top) s.top_floor = std::min(s.top_floor, r.log);
         s.top_bounded = true;
       }
-    }
-    const LogFixed floor = s.best.log - reach_;
-    if (here.log < floor) return;
-    s.near.push_back(here);
-    if (s.near.size() >= 2 * s.near_kept + 64) {
-      std::erase_if(s.near, [floor](const Ranked& r) { return r.log < floor; });
-      s.near_kept = s.near.size();
     }
   }
 
@@ -229,34 +233,10 @@ Analysis Finish(std::span<const BacteriumEntry> bacteria, Sample& s, const doubl
   }
   out.next_tests = engine::BestThree(std::move(gain_list));
 
-  // The flips, over the bacteria near the best, in input order.
-  std::vector<size_t> at;
-  std::vector<const LogFixed*> flips;
-  UsedTerms(tests, true, &at, &flips);
-  const LogFixed reach = s.best.log - 2 * engine::WidestFlip();
-  const size_t n = bacteria.size();
-  std::vector<LogFixed> first_log(at.size());
-  std::vector<size_t> first(at.size(), n);
-  unsigned char pad[kEngineTests];
-  for (const Ranked& r : s.near) {
-    if (r.log < reach) continue;
-    const std::string_view p = bacteria[r.index].profile;
-    const unsigned char* row = reinterpret_cast<const unsigned char*>(p.data());
-    if (p.size() < static_cast<size_t>(kEngineTests)) {
-      std::memset(pad, ' ', sizeof pad);
-      if (!p.empty()) std::memcpy(pad, p.data(), p.size());
-      row = pad;
-    }
-    for (size_t u = 0; u < at.size(); ++u) {
-      const LogFixed v = r.log + flips[u][row[at[u]]];
-      if (first[u] == n || v > first_log[u]) {
-        first_log[u] = v;
-        first[u] = r.index;
-      }
-    }
-  }
+  // The flips: whether another than the best comes first.
+  const std::vector<Ranked>& first = s.first;
   for (size_t u = 0; u < first.size(); ++u) {
-    if (first[u] != s.best.index) out.rests_on.push_back(tests.used[u]);
+    if (first[u].index != s.best.index) out.rests_on.push_back(tests.used[u]);
   }
   return out;
 }
@@ -277,6 +257,9 @@ std::vector<Analysis> AnalyseBlock(std::span<const BacteriumEntry> bacteria, std
     out[i].used_tests = static_cast<int>(s.tests.used.size());
     if (s.tests.used.empty() || bacteria.empty()) continue;
     UsedTerms(s.tests, false, &s.at, &s.terms);
+    std::vector<size_t> at;
+    UsedTerms(s.tests, true, &at, &s.flips);
+    s.first.assign(s.at.size(), {std::numeric_limits<LogFixed>::min(), 0});
     all.push_back(std::move(s));
   }
   Pass pass(bacteria, top_k);
