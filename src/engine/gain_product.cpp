@@ -4,6 +4,7 @@
 #include "engine/gain_product.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace vemko::engine {
 namespace {
@@ -61,15 +62,34 @@ void Narrow(const double* w, size_t rows, size_t depth, const double* t, double*
 
 using Product = void (*)(const double*, size_t, size_t, const double*, double*);
 
-Product Chosen() {
+// The kernel of a width, or null where the processor lacks it.
+Product Of(size_t lanes) {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-    return Wide;
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Middle;
+  switch (lanes) {
+    case 8:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                     __builtin_cpu_supports("avx512vl")
+                 ? Wide
+                 : nullptr;
+    case 4: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? Middle : nullptr;
+    case 2: return Narrow;
+  }
+  return nullptr;
+}
+
+Product Chosen() {
+  for (size_t lanes : {8, 4, 2})
+    if (Product p = Of(lanes)) return p;
   return Narrow;
 }
 
 }  // namespace
+
+bool GainProductOn(size_t lanes, const double* weights, size_t rows, size_t depth, const double* table, double* out) {
+  const Product product = Of(lanes);
+  if (product) product(weights, rows, depth, table, out);
+  return product != nullptr;
+}
 
 void GainProduct(const double* weights, size_t rows, size_t depth, const double* table, double* out) {
   static const Product product = Chosen();

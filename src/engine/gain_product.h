@@ -18,4 +18,8 @@ inline constexpr size_t kGainRows = 8;
 
 void GainProduct(const double* weights, size_t rows, size_t depth, const double* table, double* out);
 
+// The same on vectors of `lanes` doubles (8, 4 or 2) where the processor
+// has them; false, and nothing done, where it has not.
+bool GainProductOn(size_t lanes, const double* weights, size_t rows, size_t depth, const double* table, double* out);
+
 }  // namespace vemko::engine

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/analysis_block.h"
+#include "engine/gain_product.h"
 
 namespace vemko {
 namespace {
@@ -529,6 +530,32 @@ TEST(Analysis, BlockEqualsPlainOnRandomMatrices) {
       ExpectFinite(block[i]);
       ExpectSame(block[i], AnalysePlain(m.entries, samples[i], tests, top_k));
       ExpectWithin(block[i], Analyse(m.entries, samples[i], tests, top_k));
+    }
+  }
+}
+
+TEST(Analysis, GainProductOnEveryVectorWidth) {
+  // Each kernel against the sums written out, over a depth that no tile
+  // divides; two equal table columns give equal sums (the ties).
+  using engine::kGainColumns;
+  const size_t rows = 16, depth = 37;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> draw(0.0, 1.0);
+  std::vector<double> weights(rows * depth), table(depth * kGainColumns);
+  for (double& w : weights) w = draw(rng);
+  for (double& t : table) t = draw(rng);
+  for (size_t k = 0; k < depth; ++k) table[k * kGainColumns + 70] = table[k * kGainColumns + 3];
+  for (size_t lanes : {8u, 4u, 2u}) {
+    SCOPED_TRACE(lanes);
+    std::vector<double> out(rows * kGainColumns, 1.0);
+    if (!engine::GainProductOn(lanes, weights.data(), rows, depth, table.data(), out.data())) continue;
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < kGainColumns; ++c) {
+        double sum = 1.0;
+        for (size_t k = 0; k < depth; ++k) sum += weights[r * depth + k] * table[k * kGainColumns + c];
+        EXPECT_NEAR(out[r * kGainColumns + c], sum, 1e-13) << r << " " << c;
+      }
+      EXPECT_EQ(out[r * kGainColumns + 3], out[r * kGainColumns + 70]);
     }
   }
 }
