@@ -1,5 +1,6 @@
 #include "cli/identify_batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -41,9 +42,11 @@ void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifySc
 std::vector<std::string> IdentifyBatch(const Database& db, const ResultWriter& writer,
                                        std::span<const SampleItem> items, size_t top_k, int jobs) {
   std::vector<std::string> out(items.size());
-  // Blocks of samples for the engine's shared product; one sample a block
-  // where each keeps every bacterium.
-  const size_t per = top_k > kBlockTop ? 1 : kBlockSamples;
+  // Blocks of samples for the engine's shared product, small enough that
+  // every thread gets runs of them; one sample a block where each keeps
+  // every bacterium.
+  const size_t runs = 8 * static_cast<size_t>(std::max(jobs, 1));
+  const size_t per = top_k > kBlockTop ? 1 : std::clamp<size_t>(items.size() / runs, 1, kBlockSamples);
   ParallelFor((items.size() + per - 1) / per, jobs, [&](size_t block, IdentifyScratch& scratch) {
     std::vector<size_t> at;
     std::vector<std::string_view> samples;
