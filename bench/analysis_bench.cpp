@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/analysis.h"
+#include "engine/analysis_block.h"
 #include "engine/measures.h"
 #include "identify/rank.h"
 
@@ -29,6 +30,7 @@ struct Database {
   SlotList slots;  // profiles by number, for the similarity pass
   std::vector<BacteriumEntry> entries;
   std::string sample;
+  std::vector<std::string> block;  // strains of the first kBlockSamples species, made alike
 };
 
 const Database& DatabaseOf(int n) {
@@ -63,16 +65,20 @@ const Database& DatabaseOf(int n) {
   }
   // A strain of species 0: the 20 first tests it has a value for, answered
   // by its percentages, one of them against the odds.
-  const std::string& own = species[0];
-  db.sample.assign(kEngineTests, ' ');
-  int answered = 0;
-  for (int t = 1; t <= kEngineTests && answered < 20; ++t) {
-    unsigned char c = static_cast<unsigned char>(own[ProfileIndex(t)]);
-    if (c == ' ') continue;
-    bool positive = (c >= 150) != (answered == 7);
-    db.sample[ProfileIndex(t)] = static_cast<char>(positive ? 200 : 100);
-    ++answered;
-  }
+  auto strain = [](const std::string& own) {
+    std::string sample(kEngineTests, ' ');
+    int answered = 0;
+    for (int t = 1; t <= kEngineTests && answered < 20; ++t) {
+      unsigned char c = static_cast<unsigned char>(own[ProfileIndex(t)]);
+      if (c == ' ') continue;
+      bool positive = (c >= 150) != (answered == 7);
+      sample[ProfileIndex(t)] = static_cast<char>(positive ? 200 : 100);
+      ++answered;
+    }
+    return sample;
+  };
+  db.sample = strain(species[0]);
+  for (size_t s = 0; s < kBlockSamples; ++s) db.block.push_back(strain(species[s]));
   return db;
 }
 
@@ -122,6 +128,26 @@ void BM_Analysis(benchmark::State& state) {
   Ratio(state, "x_plain", PlainSeconds(), RunAnalysis<Analyse>(state));
 }
 
+// The same analysis of 1 or kBlockSamples samples in one block
+// (BM_AnalysisBlock/N/S); the time and items are per sample.
+void BM_AnalysisBlock(benchmark::State& state) {
+  const Database& db = DatabaseOf(static_cast<int>(state.range(0)));
+  const std::vector<std::string_view> block(db.block.begin(),
+                                            db.block.begin() + static_cast<std::ptrdiff_t>(state.range(1)));
+  std::vector<Analysis> a;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    a = AnalyseBlock(db.entries, block, kEngineTests, 20);
+    benchmark::DoNotOptimize(a);
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double samples = static_cast<double>(state.iterations()) * static_cast<double>(block.size());
+  state.SetItemsProcessed(static_cast<int64_t>(samples) * state.range(0));
+  state.counters["us_per_sample"] = seconds / samples * 1e6;
+  auto it = PlainSeconds().find(static_cast<int>(state.range(0)));
+  if (it != PlainSeconds().end()) state.counters["x_plain"] = it->second / (seconds / samples);
+}
+
 void BM_SimilarityPassSameData(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Database& db = DatabaseOf(n);
@@ -151,6 +177,9 @@ void BM_LikelihoodPass(benchmark::State& state) {
 // The baselines first, so that their figures are there for the ratios.
 BENCHMARK(BM_AnalysisPlain)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalysisBlock)
+    ->ArgsProduct({{450, 10000, 100000}, {1, static_cast<int64_t>(kBlockSamples)}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimilarityPassSameData)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LikelihoodPass)->Arg(450)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -55,17 +55,16 @@ const Batch& TheBatch() {
     for (int k = 1; k <= kBacteria; ++k) {
       Bacterium bac;
       bac.record = k;
-      bac.name = "Bacterium " + std::to_string(k);
-      bac.list_name = " " + bac.name;
-      bac.list_name.resize(37, ' ');
-      bac.profile = RandomProfile(rng);
+      bac.name_line = b->db.Hold(" Bacterium " + std::to_string(k));
+      bac.name = bac.name_line.substr(1);
+      bac.profile = b->db.Hold(RandomProfile(rng));
       b->db.bacteria.push_back(std::move(bac));
     }
     IndexDatabase(&b->db);
     // Each sample a bacterium's median strain on about twenty tests.
     std::uniform_int_distribution<int> which(0, kBacteria - 1), test(0, 60);
     for (size_t i = 0, n = SampleCount(); i < n; ++i) {
-      const std::string& p = b->db.bacteria[static_cast<size_t>(which(rng))].profile;
+      const std::string_view p = b->db.bacteria[static_cast<size_t>(which(rng))].profile;
       SampleItem item;
       item.id = "s" + std::to_string(i);
       item.sample.assign(61, ' ');

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Vemko needs, by purpose:
 #   run    building and running it (the default build, the screens, sound,
-#          printing)
+#          printing, the database hash through libcrypto)
 #   test   all of that, and the test tool chain (clang with its sanitizer
 #          runtime, GoogleTest, Google Benchmark, tmux, CUPS, sox, the
 #          locales, groff and man-db, dpkg-dev, debhelper, lintian,
@@ -12,7 +12,7 @@
 # Without a purpose: test.
 set -euo pipefail
 purpose="${1:-test}"
-RUN=(cmake ninja-build g++ pkg-config libasound2-dev libncurses-dev ncurses-term cups-client)
+RUN=(cmake ninja-build g++ pkg-config libasound2-dev libncurses-dev libssl-dev ncurses-term cups-client)
 TEST=(clang libgtest-dev libgmock-dev libbenchmark-dev libasound2-plugins alsa-utils tmux cups cups-bsd
       python3 sox locales groff-base man-db dpkg-dev debhelper binutils less lintian licensecheck
       diffoscope-minimal parallel python3-jsonschema strace util-linux)

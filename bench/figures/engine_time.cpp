@@ -1,8 +1,13 @@
-// The engine's own Analyse on the samples of a CSV, one thread, against a
-// database folder: the baseline of the identify figures
-// (bench/identify_figures.py). Prints the seconds per sample.
-//   vemko_engine_time DIR SAMPLES.csv [TOP]
+// The engine on the samples of a CSV, one thread, against a database
+// folder, as identify runs it (AnalyseBlock, blocks of kBlockSamples), or
+// one sample at a time (Analyse) with "one": the baseline of the identify
+// figures (bench/identify_figures.py, bench/anchor_figures.py). Prints the
+// seconds per sample, the samples and a checksum.
+//   vemko_engine_time DIR SAMPLES.csv [TOP [one]]
+#include <algorithm>
 #include <chrono>
+#include <span>
+#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +16,7 @@
 #include "database/database.h"
 #include "cli/sample_input.h"
 #include "engine/analysis.h"
+#include "engine/analysis_block.h"
 #include "system/files.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const size_t top = argc > 3 ? static_cast<size_t>(std::atol(argv[3])) : 5;
+  const bool one = argc > 4 && std::string(argv[4]) == "one";
   Database db;
   std::string error;
   std::vector<std::string> warnings;
@@ -38,9 +45,18 @@ int main(int argc, char** argv) {
   for (const SampleItem& item : items) samples.push_back(EngineProfile(item.sample, db.test_count()));
   double checksum = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (const std::string& s : samples) {
-    Analysis a = Analyse(db.engine, s, db.test_count(), top);
-    if (!a.ranked.empty()) checksum += a.ranked.front().W;
+  if (one) {
+    for (const std::string& s : samples) {
+      Analysis a = Analyse(db.engine, s, db.test_count(), top);
+      if (!a.ranked.empty()) checksum += a.ranked.front().W;
+    }
+  } else {
+    const std::vector<std::string_view> views(samples.begin(), samples.end());
+    for (size_t from = 0; from < views.size(); from += kBlockSamples) {
+      const size_t count = std::min(kBlockSamples, views.size() - from);
+      for (const Analysis& a : AnalyseBlock(db.engine, std::span(views).subspan(from, count), db.test_count(), top))
+        if (!a.ranked.empty()) checksum += a.ranked.front().W;
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.9g %zu %g\n", samples.empty() ? 0 : seconds / static_cast<double>(samples.size()), samples.size(),

@@ -74,7 +74,7 @@ CheckFindings CheckDatabase(const Database& db, int jobs) {
     std::vector<uint8_t> key(static_cast<size_t>(std::max(tests, 0)));
     for (int t = 1; t <= tests; ++t) {
       size_t at = TestIndex(t, tests);
-      const std::string& p = db.bacteria[i].profile;
+      const std::string_view p = db.bacteria[i].profile;
       key[static_cast<size_t>(t - 1)] = static_cast<uint8_t>(at < p.size() ? p[at] : ' ');
     }
     auto& g = groups[key];

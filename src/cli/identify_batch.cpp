@@ -1,9 +1,11 @@
 #include "cli/identify_batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "database/sample_identification.h"
+#include "engine/analysis_block.h"
 
 namespace vemko::cli {
 
@@ -40,14 +42,24 @@ void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifySc
 std::vector<std::string> IdentifyBatch(const Database& db, const ResultWriter& writer,
                                        std::span<const SampleItem> items, size_t top_k, int jobs) {
   std::vector<std::string> out(items.size());
-  ParallelFor(items.size(), jobs, [&](size_t i, IdentifyScratch& scratch) {
-    const SampleItem& item = items[i];
-    if (!item.error.empty()) {
-      writer.Append(&out[i], item, nullptr);
-      return;
+  // Blocks of samples for the engine's shared product, small enough that
+  // every thread gets runs of them; one sample a block where each keeps
+  // every bacterium.
+  const size_t runs = 8 * static_cast<size_t>(std::max(jobs, 1));
+  const size_t per = top_k > kBlockTop ? 1 : std::clamp<size_t>(items.size() / runs, 1, kBlockSamples);
+  ParallelFor((items.size() + per - 1) / per, jobs, [&](size_t block, IdentifyScratch& scratch) {
+    std::vector<size_t> at;
+    std::vector<std::string_view> samples;
+    for (size_t i = block * per; i < std::min(items.size(), (block + 1) * per); ++i) {
+      if (!items[i].error.empty()) {
+        writer.Append(&out[i], items[i], nullptr);
+        continue;
+      }
+      at.push_back(i);
+      samples.push_back(items[i].sample);
     }
-    Identification result = Identify(db, item.sample, top_k, scratch);
-    writer.Append(&out[i], item, &result);
+    std::vector<Identification> results = IdentifyBlock(db, samples, top_k, scratch);
+    for (size_t k = 0; k < at.size(); ++k) writer.Append(&out[at[k]], items[at[k]], &results[k]);
   });
   return out;
 }

@@ -64,7 +64,7 @@ ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_la
   char text[32];
   auto r = std::to_chars(text, text + sizeof text, db.threshold);
   threshold_.assign(text, r.ptr);
-  auto encode = [format](const std::string& cp857) {
+  auto encode = [format](std::string_view cp857) {
     std::string utf8 = Utf8Of(cp857);
     switch (format) {
       case Format::kJson: return JsonString(utf8);
@@ -74,9 +74,19 @@ ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_la
     }
     return utf8;
   };
-  for (const Bacterium& b : db.bacteria) names_.Add(format == Format::kCsv ? CsvField(Utf8Of(b.name)) : encode(b.name));
   for (int t = 1; t <= db.test_count(); ++t) tests_.Add(encode(db.TestName(t)));
   if (format == Format::kRecord) record_ = SampleRecordHeader(db, dir_, {});
+}
+
+std::string ResultWriter::Name(size_t b) const {
+  const std::string utf8 = Utf8Of(db_.bacteria[b].name);
+  switch (format_) {
+    case Format::kJson: return JsonString(utf8);
+    case Format::kCsv: return CsvField(utf8);
+    case Format::kText:
+    case Format::kRecord: break;
+  }
+  return utf8;
 }
 
 template <typename Each>
@@ -145,7 +155,7 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     const SimilarityHit& h = r->similarity[i];
     out->append(i ? ",{\"record\":" : "{\"record\":");
     AddInt(out, db_.bacteria[h.bacterium].record);
-    out->append(",\"name\":").append(names_[h.bacterium]).append(",\"similarity\":");
+    out->append(",\"name\":").append(Name(h.bacterium)).append(",\"similarity\":");
     AddInt(out, h.similarity);
     out->append(",\"tests\":");
     AddInt(out, h.tests);
@@ -157,7 +167,7 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     const Score& s = a.ranked[i];
     out->append(i ? ",{\"record\":" : "{\"record\":");
     AddInt(out, s.record);
-    out->append(",\"name\":").append(names_[s.index]).append(",\"W\":");
+    out->append(",\"name\":").append(Name(s.index)).append(",\"W\":");
     AppendJsonNumber(out, s.W);
     out->append(",\"Wb\":");
     AppendJsonNumber(out, s.Wb);
@@ -202,7 +212,7 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
     const Analysis& a = r->analysis;
     if (!a.ranked.empty()) {
       const Score& s = a.ranked.front();
-      sep(), AddInt(out, s.record), sep(), out->append(names_[s.index]);
+      sep(), AddInt(out, s.record), sep(), out->append(Name(s.index));
       sep(), AppendShortestNumber(out, s.W), sep(), AppendShortestNumber(out, s.Wb);
       sep(), AppendShortestNumber(out, s.modal), sep();
       if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(out, s.d);
@@ -227,7 +237,7 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
     AddInt(out, static_cast<long long>(r->candidates));
     if (!r->similarity.empty()) {
       const SimilarityHit& h = r->similarity.front();
-      sep(), AddInt(out, db_.bacteria[h.bacterium].record), sep(), out->append(names_[h.bacterium]);
+      sep(), AddInt(out, db_.bacteria[h.bacterium].record), sep(), out->append(Name(h.bacterium));
       sep(), AddInt(out, h.similarity), sep(), AddInt(out, h.tests);
     } else {
       out->append(",,,,");
@@ -264,7 +274,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   }
   for (const SimilarityHit& h : r->similarity) {
     out->append("    ").append(Fixed(h.similarity, "%3.0f")).append("%  ");
-    out->append(Fixed(db_.bacteria[h.bacterium].record, "%6.0f")).append("  ").append(names_[h.bacterium]);
+    out->append(Fixed(db_.bacteria[h.bacterium].record, "%6.0f")).append("  ").append(Name(h.bacterium));
     out->append(" (").append(std::to_string(h.tests)).append(h.tests == 1 ? " test" : " tests").append(" compared)\n");
   }
   const Analysis& a = r->analysis;
@@ -301,7 +311,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     for (size_t k = 0; k < rows.size(); ++k) {
       out->append("    ");
       for (size_t c = 0; c < kColumns; ++c) cell(rows[k][c], c);
-      out->append(names_[a.ranked[k].index]).push_back('\n');
+      out->append(Name(a.ranked[k].index)).push_back('\n');
     }
   }
   if (a.verdict != Verdict::kNoTests) {

@@ -47,6 +47,8 @@ class ResultWriter {
     void Add(std::string_view text);
     std::string_view operator[](size_t i) const { return std::string_view(bytes).substr(start[i], start[i + 1] - start[i]); }
   };
+  // Bacterium b's name for the format, made when it is written.
+  std::string Name(size_t b) const;
   void Json(std::string* out, const SampleItem& item, const Identification* r) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
   void Text(std::string* out, const SampleItem& item, const Identification* r) const;
@@ -61,7 +63,6 @@ class ResultWriter {
   std::string shown_dir_;      // for text and CSV
   std::string database_json_;  // {"dir":…,"hash":…}
   std::string threshold_;      // shortest form
-  Texts names_;                // of the bacteria, for the format
   Texts tests_;                // of the tests, for the format
   RecordHeader record_;        // the lab, when, who: the same for every record of a run
 };

@@ -58,51 +58,81 @@ std::string DosErrorText(int code) {
 
 std::string Utf8Of(std::string_view cp857) { return GlyphsUtf8(cp857); }
 
+std::string ListName(const Bacterium& b) {
+  std::string line(b.name_line);
+  line.resize(kListWidth, ' ');
+  return line;
+}
+
+std::string_view Database::Hold(std::string text) { return held_.emplace_back(std::move(text)); }
+
+const CandidateOrder& Database::order() const {
+  std::call_once(order_made_, [this] {
+    std::vector<std::string_view> lines;
+    lines.reserve(bacteria.size());
+    for (const Bacterium& b : bacteria) lines.push_back(b.name_line);
+    order_ = CandidateOrder(lines, Capitals());
+  });
+  return order_;
+}
+
 void IndexDatabase(Database* db) {
   const size_t n = db->bacteria.size();
-  // The passes read every profile of every sample: each kind side by side
-  // in memory, in table order, so that they stream through the caches.
+  // The passes read every profile of every sample: views in table order.
   db->profiles.clear();
   db->profiles.reserve(n);
   for (const Bacterium& b : db->bacteria) db->profiles.push_back(b.profile);
-  db->engine_rows.clear();
+  // The engine reads a profile of 61 tests as it is; another catalogue's
+  // profiles are laid out anew, side by side.
+  std::string_view rows;
   std::vector<size_t> at;
-  at.reserve(n + 1);
-  for (const Bacterium& b : db->bacteria) {
-    at.push_back(db->engine_rows.size());
-    db->engine_rows += EngineProfile(b.profile, db->test_count());
+  if (db->test_count() != kEngineTests) {
+    std::string laid;
+    at.reserve(n + 1);
+    for (const Bacterium& b : db->bacteria) {
+      at.push_back(laid.size());
+      laid += EngineProfile(b.profile, db->test_count());
+    }
+    at.push_back(laid.size());
+    rows = db->Hold(std::move(laid));
   }
-  at.push_back(db->engine_rows.size());
   db->engine.clear();
   db->engine.reserve(n);
-  const std::string_view rows = db->engine_rows;
-  for (size_t i = 0; i < n; ++i)
-    db->engine.push_back({db->bacteria[i].record, db->bacteria[i].name, rows.substr(at[i], at[i + 1] - at[i])});
-  std::vector<std::string> list_names;
-  list_names.reserve(n);
-  for (const Bacterium& b : db->bacteria) list_names.push_back(b.list_name);
-  db->order = CandidateOrder(list_names, Capitals());
+  for (size_t i = 0; i < n; ++i) {
+    const Bacterium& b = db->bacteria[i];
+    db->engine.push_back({b.record, b.name, at.empty() ? b.profile : rows.substr(at[i], at[i + 1] - at[i])});
+  }
 }
 
-std::vector<const std::string*> PairProfiles(const RecordFile& index, const RecordFile& profiles) {
+namespace {
+
+// For each record of index, in order, the profile that profiles holds for
+// it, or null.
+template <typename Records, typename Text>
+std::vector<const Text*> Pair(const Records& index, const Records& profiles) {
   // Profiles by number, as the table's slots hold them; a later record of
   // the same number replaces an earlier one. Each name takes the profile of
   // its record (a name without one, the profile at its place), as the
   // ranking of the screens does.
   size_t highest = index.records.size();
-  for (const NumberedRecord& r : index.records)
-    highest = std::max(highest, static_cast<size_t>(RecordSubscript(r.number)));
-  std::vector<const std::string*> by_number(highest + 1, nullptr);
-  for (const NumberedRecord& r : profiles.records) {
+  for (const auto& r : index.records) highest = std::max(highest, static_cast<size_t>(RecordSubscript(r.number)));
+  std::vector<const Text*> by_number(highest + 1, nullptr);
+  for (const auto& r : profiles.records) {
     size_t n = static_cast<size_t>(RecordSubscript(r.number));
     if (n < by_number.size()) by_number[n] = &r.text;
   }
-  std::vector<const std::string*> paired;
+  std::vector<const Text*> paired;
   paired.reserve(index.records.size());
   size_t slot = 1;
-  for (const NumberedRecord& r : index.records)
+  for (const auto& r : index.records)
     paired.push_back(by_number[static_cast<size_t>(ProfileNumber(RecordSubscript(r.number), slot++))]);
   return paired;
+}
+
+}  // namespace
+
+std::vector<const std::string*> PairProfiles(const RecordFile& index, const RecordFile& profiles) {
+  return Pair<RecordFile, std::string>(index, profiles);
 }
 
 std::string WithoutProfileText(size_t without, size_t bacteria) {
@@ -162,7 +192,7 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
   db->dir = dir;
   const char* const names[3] = {"index", "bak.bak", "ident"};
   std::string paths[3];
-  IndexFile index, profiles;
+  DatabaseFile index, profiles;
   CatalogueFile tests;
   // The three files as they stood together: read again while an addition
   // is under way (its intent is there) or a file changed under the reads.
@@ -173,8 +203,8 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
       paths[i] = DataPath(dir, names[i]);
       before[i] = StampOf(paths[i]);
     }
-    index = ReadIndex(dir);
-    profiles = ReadProfiles(dir);
+    index = ReadDatabaseFile(dir, "index");
+    profiles = ReadDatabaseFile(dir, "bak.bak");
     tests = ReadCatalogue(dir);
     bool same = !intent_before && !IntentThere(dir);
     for (int i = 0; i < 3 && same; ++i) same = DataPath(dir, names[i]) == paths[i] && StampOf(paths[i]) == before[i];
@@ -192,37 +222,49 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
   }
-  const int errors[3] = {index.file.error, profiles.file.error, tests.file.error};
+  const int errors[3] = {index.error, profiles.error, tests.file.error};
   for (int i = 0; i < 3; ++i) {
     if (errors[i] != 0) {
       *error = "cannot read " + paths[i] + ": " + DosErrorText(errors[i]);
       return false;
     }
   }
-  db->hash = DatabaseHash(index.file.bytes, profiles.file.bytes, tests.file.bytes);
+  db->hash = DatabaseHash(index.bytes, profiles.bytes, tests.file.bytes);
+  // The bytes become the text in place (up to the end-of-file mark), and
+  // the records view them there.
+  auto text_of = [](DatabaseFile& file, DataFileText* text) {
+    text->opened = true;
+    text->text = std::move(file.bytes);
+    text->text.resize(TextPart(text->text).size());
+  };
+  text_of(index, &db->index_text);
+  text_of(profiles, &db->profile_text);
+  const RecordViews index_records = ParseIndexViews(db->index_text);
+  const RecordViews profile_records = ParseProfileViews(db->profile_text);
   // An empty "index" is a list of no bacteria, not a record cut short.
-  const bool index_empty = index.parsed.records.empty() && index.parsed.number_lines == 0;
-  if (!index_empty) Warn(warnings, paths[0], index.parsed.problems);
-  Warn(warnings, paths[1], profiles.parsed.problems);
+  const bool index_empty = index_records.records.empty() && index_records.number_lines == 0;
+  if (!index_empty) Warn(warnings, paths[0], index_records.problems);
+  Warn(warnings, paths[1], profile_records.problems);
   Warn(warnings, paths[2], tests.parsed.problems);
-  if (index.parsed.records.empty()) warnings->push_back(paths[0] + (index_empty ? ": empty: no bacteria" : ": no bacteria"));
+  if (index_records.records.empty())
+    warnings->push_back(paths[0] + (index_empty ? ": empty: no bacteria" : ": no bacteria"));
 
   for (std::string& line : tests.parsed.lines) db->entries.push_back(CatalogueEntry(std::move(line)));
-  const auto paired = PairProfiles(index.parsed, profiles.parsed);
+  const auto paired = Pair<RecordViews, std::string_view>(index_records, profile_records);
   db->without_profile.clear();
-  for (size_t i = 0; i < index.parsed.records.size(); ++i) {
-    NumberedRecord& r = index.parsed.records[i];
+  db->bacteria.reserve(index_records.records.size());
+  for (size_t i = 0; i < index_records.records.size(); ++i) {
+    const RecordView& r = index_records.records[i];
     Bacterium b;
     b.record = RecordSubscript(r.number);
-    b.name = std::string(TrimBlanks(r.text));
-    b.list_name = r.text;
-    b.list_name.resize(kListWidth, ' ');
+    b.name = TrimBlanks(r.text);
+    b.name_line = r.text;
     if (paired[i]) {
       b.profile = *paired[i];
     } else {
       db->without_profile.push_back(i);
     }
-    db->bacteria.push_back(std::move(b));
+    db->bacteria.push_back(b);
   }
   // A "bak.bak" cut short is never used in silence.
   if (!db->without_profile.empty()) {

@@ -4,24 +4,31 @@
 // "sinir", and a hash that names its content.
 #pragma once
 
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/bacteria.h"
 #include "system/sha256.h"
+#include "database/database_files.h"
 #include "database/tables.h"
 #include "engine/candidate_order.h"
 #include "system/slot_list.h"
 
 namespace vemko {
 
+// The texts are views into the database's own (Database::Hold and the files' text).
 struct Bacterium {
-  int record = 0;              // the number on its "index" line
-  std::string name;            // its name, without the blanks around it (code page 857)
-  std::string list_name;       // the list form: the name line padded or cut to 37
-  std::string profile;         // "bak.bak"'s profile of its record (of its place without one); empty: none
+  int record = 0;               // the number on its "index" line
+  std::string_view name;        // its name, without the blanks around it (code page 857)
+  std::string_view name_line;   // the name line as "index" holds it
+  std::string_view profile;     // "bak.bak"'s profile of its record (of its place without one); empty: none
 };
+
+// The list form: the name line padded or cut to 37.
+std::string ListName(const Bacterium& b);
 
 struct Database {
   Database() = default;
@@ -34,16 +41,27 @@ struct Database {
   std::vector<std::string> entries;  // the catalogue: entry of test t at t - 1
   float threshold = 80;
   // For the passes: the profiles in slot order, and the engine's view.
-  std::vector<std::string> profiles;
-  std::string engine_rows;  // the profiles as the engine reads them, side by side
+  std::vector<std::string_view> profiles;
   std::vector<BacteriumEntry> engine;
-  CandidateOrder order;  // of the candidate window, by bacteria[] index
   // The bacteria (bacteria[] indexes) that "bak.bak" holds no profile for.
   std::vector<size_t> without_profile;
 
   int test_count() const { return static_cast<int>(entries.size()); }
   // The name of test t (1-based) without the blanks around it.
   std::string TestName(int t) const;
+  // The order of the candidate window, by bacteria[] index: made on first
+  // use (by any thread), after IndexDatabase.
+  const CandidateOrder& order() const;
+  // Keeps a text for the life of the database; the view stays valid.
+  std::string_view Hold(std::string text);
+
+  // The files' text that the bacteria view.
+  DataFileText index_text, profile_text;
+
+ private:
+  std::deque<std::string> held_;
+  mutable std::once_flag order_made_;
+  mutable CandidateOrder order_;
 };
 
 // A DOS run-time error in words.
@@ -72,8 +90,7 @@ std::string WithoutProfileText(size_t without, size_t bacteria);
 // some bacterium of the folder's "index" has no profile; else empty.
 std::string WithoutProfileNotice(std::string_view dir = {});
 
-// Fills the passes' views (profiles, engine) from the bacteria; the
-// database must not move afterwards.
+// Fills the passes' views (profiles, engine) from the bacteria.
 void IndexDatabase(Database* db);
 
 // The hash of the three files (in system/).

@@ -1,5 +1,6 @@
 #include "database/database_files.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "system/files.h"
@@ -13,7 +14,9 @@ constexpr size_t kEntryLength = 20;
 
 }  // namespace
 
-std::string LineReader::ReadLine() {
+std::string LineReader::ReadLine() { return std::string(ReadLineView()); }
+
+std::string_view LineReader::ReadLineView() {
   if (!file_.opened) {
     problems.push_back({52, line_ + 1});
     failed_ = true;
@@ -26,7 +29,7 @@ std::string LineReader::ReadLine() {
     return {};
   }
   ++line_;
-  return std::string(NextLine(text, &pos_));
+  return NextLine(text, &pos_);
 }
 
 int RecordSubscript(double value) {
@@ -35,45 +38,70 @@ int RecordSubscript(double value) {
   return static_cast<int>(n);
 }
 
+namespace {
+
+RecordFile Copies(RecordViews views) {
+  RecordFile out;
+  out.records.reserve(views.records.size());
+  for (const RecordView& r : views.records) out.records.push_back({r.number, std::string(r.text), r.line});
+  out.problems = std::move(views.problems);
+  out.number_lines = views.number_lines;
+  out.last_number = views.last_number;
+  return out;
+}
+
+}  // namespace
+
 // Whole records in a loop that ends at the end of the file. A read that
 // cannot succeed (record cut short) is still made, so that it is reported,
 // but its record is dropped.
-RecordFile ParseIndex(const DataFileText& file) {
-  RecordFile out;
+RecordViews ParseIndexViews(const DataFileText& file) {
+  RecordViews out;
+  // About two lines a record: room for them at once.
+  out.records.reserve(static_cast<size_t>(std::count(file.text.begin(), file.text.end(), '\n')) / 2 + 1);
   LineReader reader(file);
   do {
     bool complete = !reader.Eof();
     int line = reader.line() + 1;
     const bool had_line = !reader.Eof();
-    const std::string number_line = reader.ReadLine();
+    const std::string_view number_line = reader.ReadLineView();
     double n = NumericValue(number_line);
     if (had_line && !(reader.Eof() && number_line.empty())) {
       ++out.number_lines;
       out.last_number = n;
     }
     complete = complete && !reader.Eof();
-    std::string text = reader.ReadLine();
+    const std::string_view text = reader.ReadLineView();
     if (!complete) continue;
-    out.records.push_back({n, std::move(text), line});
+    out.records.push_back({n, text, line});
   } while (!reader.Eof());
   out.problems = std::move(reader.problems);
   return out;
 }
 
-RecordFile ParseProfiles(const DataFileText& file) {
-  RecordFile all = ParseIndex(file);
-  RecordFile out;
+RecordFile ParseIndex(const DataFileText& file) { return Copies(ParseIndexViews(file)); }
+
+RecordViews ParseProfileViews(const DataFileText& file) {
+  RecordViews out = ParseIndexViews(file);
   // The bad numbers come before the failed reads, as they are met.
-  for (NumberedRecord& r : all.records) {
+  std::vector<FileProblem> problems;
+  size_t kept = 0;
+  for (const RecordView& r : out.records) {
     if (RecordSubscript(r.number) == 0) {
-      out.problems.push_back({9, r.line});
+      problems.push_back({9, r.line});
       continue;
     }
-    out.records.push_back(std::move(r));
+    out.records[kept++] = r;
   }
-  out.problems.insert(out.problems.end(), all.problems.begin(), all.problems.end());
+  out.records.resize(kept);
+  problems.insert(problems.end(), out.problems.begin(), out.problems.end());
+  out.problems = std::move(problems);
+  out.number_lines = 0;
+  out.last_number = 0;
   return out;
 }
+
+RecordFile ParseProfiles(const DataFileText& file) { return Copies(ParseProfileViews(file)); }
 
 TestFile ParseTests(const DataFileText& file) {
   TestFile out;

@@ -33,6 +33,8 @@ class LineReader {
   // True at the end, and after any failed read.
   bool Eof() const { return !file_.opened || failed_ || pos_ >= file_.text.size(); }
   std::string ReadLine();
+  // The same as a view into the file's text.
+  std::string_view ReadLineView();
   int line() const { return line_; }  // of the last line read
   std::vector<FileProblem> problems;
 
@@ -67,11 +69,26 @@ struct RecordFile {
   double last_number = 0;
 };
 
+// A record as a view into the file's text, which must outlive it.
+struct RecordView {
+  double number;
+  std::string_view text;
+  int line;
+};
+struct RecordViews {
+  std::vector<RecordView> records;
+  std::vector<FileProblem> problems;
+  size_t number_lines = 0;
+  double last_number = 0;
+};
+
 // "index": every whole record.
 RecordFile ParseIndex(const DataFileText& file);
+RecordViews ParseIndexViews(const DataFileText& file);
 // "bak.bak": the records whose number is a subscript; one that is not is
 // a problem 9 and left out.
 RecordFile ParseProfiles(const DataFileText& file);
+RecordViews ParseProfileViews(const DataFileText& file);
 
 // "ident": one test per line, each line unchanged.
 struct TestFile {

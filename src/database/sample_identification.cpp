@@ -2,21 +2,47 @@
 
 #include <span>
 
+#include "engine/analysis_block.h"
 #include "engine/similarity.h"
 
 namespace vemko {
 
-Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch) {
-  Identification out;
+namespace {
+
+// The similarity ranking of the candidate window.
+void RankBySimilarity(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch,
+                      Identification& out) {
   const size_t count = db.bacteria.size();
   scratch.similarity.resize(count);
   scratch.tests.resize(count);
   if (count > 0)
-    SimilarityPass(sample, std::span<const std::string>(db.profiles), scratch.similarity.data(), scratch.tests.data());
-  out.candidates = db.order.Rank(scratch.similarity, db.threshold, top_k, &scratch.best, &scratch.keys);
+    SimilarityPass(sample, std::span<const std::string_view>(db.profiles), scratch.similarity.data(), scratch.tests.data());
+  out.candidates = db.order().Rank(scratch.similarity, db.threshold, top_k, &scratch.best, &scratch.keys);
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
+}
+
+}  // namespace
+
+Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch) {
+  Identification out;
+  RankBySimilarity(db, sample, top_k, scratch, out);
   const std::string engine_sample = EngineProfile(sample, db.test_count());
   out.analysis = Analyse(db.engine, engine_sample, db.test_count(), top_k);
+  return out;
+}
+
+std::vector<Identification> IdentifyBlock(const Database& db, std::span<const std::string_view> samples, size_t top_k,
+                                          IdentifyScratch& scratch) {
+  std::vector<Identification> out(samples.size());
+  std::vector<std::string> engine_samples;
+  engine_samples.reserve(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    RankBySimilarity(db, samples[i], top_k, scratch, out[i]);
+    engine_samples.push_back(EngineProfile(samples[i], db.test_count()));
+  }
+  const std::vector<std::string_view> views(engine_samples.begin(), engine_samples.end());
+  std::vector<Analysis> analyses = AnalyseBlock(db.engine, views, db.test_count(), top_k);
+  for (size_t i = 0; i < samples.size(); ++i) out[i].analysis = std::move(analyses[i]);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +40,10 @@ struct IdentifyScratch {
 // The first top_k of each list: the similarity candidates and the Willcox
 // scores (SIZE_MAX: all).
 Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch);
+
+// Identify of each sample, in order, the engine's analyses of all of them
+// in one block (AnalyseBlock).
+std::vector<Identification> IdentifyBlock(const Database& db, std::span<const std::string_view> samples, size_t top_k,
+                                          IdentifyScratch& scratch);
 
 }  // namespace vemko

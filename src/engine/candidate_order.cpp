@@ -32,6 +32,25 @@ CandidateOrder::CandidateOrder(std::span<const std::string> list_names, const So
     for (char c : name.substr(0, kCandidateNameWidth)) folded += static_cast<char>(fold[static_cast<uint8_t>(c)]);
     start[b + 1] = static_cast<uint32_t>(folded.size());
   }
+  Sort(folded, start);
+}
+
+CandidateOrder::CandidateOrder(std::span<const std::string_view> name_lines, const SortFold& fold) {
+  const size_t n = name_lines.size();
+  std::vector<uint32_t> start(n + 1, 0);
+  std::string folded;
+  folded.reserve(n * kCandidateNameWidth);
+  for (size_t b = 0; b < n; ++b) {
+    const std::string_view name = name_lines[b].substr(0, kCandidateNameWidth);
+    for (char c : name) folded += static_cast<char>(fold[static_cast<uint8_t>(c)]);
+    folded.append(kCandidateNameWidth - name.size(), static_cast<char>(fold[' ']));
+    start[b + 1] = static_cast<uint32_t>(folded.size());
+  }
+  Sort(folded, start);
+}
+
+void CandidateOrder::Sort(const std::string& folded, const std::vector<uint32_t>& start) {
+  const size_t n = start.size() - 1;
   auto key = [&](uint32_t b) { return std::string_view(folded).substr(start[b], start[b + 1] - start[b]); };
   at_.resize(n);
   std::iota(at_.begin(), at_.end(), 0u);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemko {
@@ -32,6 +33,9 @@ class CandidateOrder {
   CandidateOrder() = default;
   // The list-form names of the bacteria, in table order.
   CandidateOrder(std::span<const std::string> list_names, const SortFold& fold);
+  // The same from the name lines as "index" holds them: each padded with
+  // blanks or cut, as the list form is.
+  CandidateOrder(std::span<const std::string_view> name_lines, const SortFold& fold);
 
   size_t size() const { return at_.size(); }
   // Bacterium b's place in the name order, from 0.
@@ -47,6 +51,8 @@ class CandidateOrder {
               std::vector<uint64_t>* keys) const;
 
  private:
+  // From the names' folded keys, side by side (start[b] to start[b + 1]).
+  void Sort(const std::string& folded, const std::vector<uint32_t>& start);
   std::vector<uint32_t> place_;  // by bacterium
   std::vector<uint32_t> at_;     // by place
 };

@@ -129,8 +129,10 @@ SimilarityKey::SimilarityKey(std::string_view sample) : sample_(sample) {
   }
   TailMask(mask_, length_, sizeof tail16_, tail16_);
   TailMask(mask_, length_, sizeof tail32_, tail32_);
+  for (size_t j = 0; j < length_; ++j) value_bits_ |= uint64_t{mask_[j] != 0} << j;
 #if defined(VEMKO_WIDE_LANES)
   wide_lanes_ = __builtin_cpu_supports("avx2");
+  widest_lanes_ = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
 }
 
@@ -223,10 +225,35 @@ VEMKO_AVX2 Match WideLanes(const uint8_t* codes, const uint8_t* mask, const uint
   return FinishFast(100 * n - diffs, n);
 }
 
+#define VEMKO_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// As WideLanes, the sample's sixty-four positions in one window: the
+// profile's bytes past its end load as zero (no value).
+VEMKO_AVX512 Match WidestLanes(const uint8_t* codes, uint64_t value_bits, const uint8_t* p, size_t size) {
+  const __mmask64 present = size >= 64 ? ~uint64_t{0} : (uint64_t{1} << size) - 1;
+  const __m512i a = _mm512_loadu_si512(codes);
+  const __m512i b = _mm512_maskz_loadu_epi8(present, p);
+  const __mmask64 both = value_bits & _mm512_cmpgt_epu8_mask(b, _mm512_set1_epi8(32));
+  const __m512i paired = _mm512_mask_blend_epi8(both, a, b);
+  const int diffs = static_cast<int>(_mm512_reduce_add_epi64(_mm512_sad_epu8(a, paired)));
+  const int n = __builtin_popcountll(both);
+  return FinishFast(100 * n - diffs, n);
+}
+
 }  // namespace
 #endif
 
-Match SimilarityKey::Compare(std::string_view profile) const {
+Match SimilarityKey::Compare(std::string_view profile) const { return Lanes64Match(profile); }
+
+Match SimilarityKey::Lanes64Match(std::string_view profile) const {
+#if defined(VEMKO_WIDE_LANES)
+  if (widest_lanes_ && sample_.size() <= kWidth)
+    return WidestLanes(codes_, value_bits_, reinterpret_cast<const uint8_t*>(profile.data()), profile.size());
+#endif
+  return Lanes32Match(profile);
+}
+
+Match SimilarityKey::Lanes32Match(std::string_view profile) const {
 #if defined(VEMKO_WIDE_LANES)
   if (wide_lanes_ && length_ >= 32 && profile.size() >= length_ && sample_.size() <= kWidth)
     return WideLanes(codes_, mask_, tail32_, length_, reinterpret_cast<const uint8_t*>(profile.data()));
@@ -297,17 +324,17 @@ int Similarity(std::string_view sample, std::string_view profile) {
 namespace {
 
 // The profiles' bytes lie apart on the heap: asks for them a few ahead.
-template <typename Put>
-void EveryProfile(std::string_view sample, std::span<const std::string> profiles, Put put) {
+template <typename Profile, typename Put>
+void EveryProfile(std::string_view sample, std::span<const Profile> profiles, Put put) {
   const SimilarityKey key(sample);
   constexpr size_t kAhead = 16;
   const size_t held = profiles.size();
   size_t i = 0;
   for (; i + kAhead < held; ++i) {
     __builtin_prefetch(profiles[i + kAhead].data());
-    put(i, key.Compare(profiles[i]));
+    put(i, key.Compare(std::string_view(profiles[i])));
   }
-  for (; i < held; ++i) put(i, key.Compare(profiles[i]));
+  for (; i < held; ++i) put(i, key.Compare(std::string_view(profiles[i])));
 }
 
 }  // namespace
@@ -317,6 +344,14 @@ void SimilarityPass(std::string_view sample, std::span<const std::string> profil
 }
 
 void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out,
+                    uint16_t* tests) {
+  EveryProfile(sample, profiles, [out, tests](size_t i, Match m) {
+    out[i] = m.similarity;
+    tests[i] = static_cast<uint16_t>(std::min(m.tests, 0xFFFF));
+  });
+}
+
+void SimilarityPass(std::string_view sample, std::span<const std::string_view> profiles, int* out,
                     uint16_t* tests) {
   EveryProfile(sample, profiles, [out, tests](size_t i, Match m) {
     out[i] = m.similarity;

@@ -26,8 +26,8 @@ struct Match {
 Match MatchPlain(std::string_view sample, std::string_view profile);
 
 // A sample prepared once for comparing it with many profiles: a blank mask
-// and the byte differences summed in SIMD lanes (AVX2 where the processor
-// has it, else SSE2), or eight bytes to a 64-bit word elsewhere.
+// and the byte differences summed in SIMD lanes (AVX-512BW or AVX2 where the
+// processor has it, else SSE2), or eight bytes to a 64-bit word elsewhere.
 class SimilarityKey {
  public:
   explicit SimilarityKey(std::string_view sample);
@@ -39,6 +39,11 @@ class SimilarityKey {
   // The sixteen-lane form (the word-parallel one without SSE2).
   Match Lanes16Match(std::string_view profile) const;
   int Lanes16(std::string_view profile) const { return Lanes16Match(profile).similarity; }
+  // The thirty-two-lane form (AVX2; the sixteen-lane one without it) and
+  // the sixty-four-lane one (AVX-512BW, one window with masked loads; the
+  // thirty-two-lane one without it). Compare takes the widest at hand.
+  Match Lanes32Match(std::string_view profile) const;
+  Match Lanes64Match(std::string_view profile) const;
 
  private:
   static constexpr size_t kWidth = 64;
@@ -51,6 +56,8 @@ class SimilarityKey {
   alignas(32) uint8_t tail32_[32] = {};
   size_t length_ = 0;                       // of the sample, at most kWidth
   bool wide_lanes_ = false;                 // AVX2 at hand
+  bool widest_lanes_ = false;               // AVX-512BW at hand
+  uint64_t value_bits_ = 0;                 // bit j: the sample has a value at j
   std::string_view sample_;                 // kept for samples wider than kWidth
 };
 
@@ -60,6 +67,8 @@ void SimilarityPass(std::string_view sample, std::span<const std::string> profil
 // The same, and the tests each similarity rests on into tests[0..n-1]
 // (capped at 65535).
 void SimilarityPass(std::string_view sample, std::span<const std::string> profiles, int* out,
+                    uint16_t* tests);
+void SimilarityPass(std::string_view sample, std::span<const std::string_view> profiles, int* out,
                     uint16_t* tests);
 
 }  // namespace vemko

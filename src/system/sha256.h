@@ -1,4 +1,5 @@
-// SHA-256 (FIPS 180-4), for naming the content of the database files.
+// SHA-256 (FIPS 180-4), for naming the content of the database files:
+// OpenSSL's libcrypto, which uses the processor's SHA instructions.
 #pragma once
 
 #include <array>
@@ -7,21 +8,22 @@
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace vemko {
 
 class Sha256 {
  public:
   Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
   void Update(std::string_view bytes);
   // The digest; the object is spent afterwards.
   std::array<uint8_t, 32> Finish();
 
  private:
-  void Block(const uint8_t* block);
-  std::array<uint32_t, 8> state_;
-  uint8_t buffer_[64];
-  size_t buffered_ = 0;
-  uint64_t length_ = 0;  // in bytes
+  evp_md_ctx_st* context_;
 };
 
 // The digest of the bytes in 64 small hex digits.

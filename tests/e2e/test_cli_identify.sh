@@ -193,6 +193,34 @@ e2e_check "missing input: its record" "missing.HST cannot read missing.HST: file
   "$(python3 -c 'import json; r = json.load(open("nofile.jsonl")); print(r["id"], r["error"])')"
 e2e_check "help" 0 "$(run --help >/dev/null; echo $?)"
 
+# --- 200,000 bacteria: loaded and identified within three times the files' size ---
+BIG="$E2E_WORK/big"
+e2e_check "big: loaded and identified within three times its files' size (and the program's own 16 MB)" "0 s1 ok" \
+  "$(python3 - "$VEMKO_BIN" "$D" "$BIG" <<'PY'
+import json, os, resource, shutil, subprocess, sys
+vemko, sample, big = sys.argv[1:]
+os.makedirs(big, exist_ok=True)
+for name in ("ident", "sinir"):
+    shutil.copy(os.path.join(sample, name), big)
+kinds = [bytes(32 if (k + j) % 3 == 0 else 100 + (k * 7 + j * 13) % 101 for j in range(61)) for k in range(997)]
+n = 200_000
+with open(os.path.join(big, "index"), "wb") as f:
+    f.write(b"\r\n".join(b" %d \r\n Bacterium number %d" % (k, k) for k in range(1, n + 1)))
+with open(os.path.join(big, "bak.bak"), "wb") as f:
+    f.write(b"".join(b" %d \r\n%s\r\n" % (k, kinds[k % 997]) for k in range(1, n + 1)))
+size = sum(os.path.getsize(os.path.join(big, name)) for name in ("index", "bak.bak"))
+tests = [l.strip() for l in open(os.path.join(sample, "ident"), encoding="cp857")][:20]
+with open("big.csv", "w") as f:
+    f.write("id\t" + "\t".join(tests) + "\n" + "s1\t" + "\t".join("+-"[t % 2] for t in range(20)) + "\n")
+run = subprocess.run([vemko, "identify", "--data", big, "--format", "json", "--top", "5", "big.csv"],
+                     capture_output=True, text=True)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+out = json.loads(run.stdout) if run.returncode == 0 else {}
+print(run.returncode, out.get("id"), "ok" if peak <= 3 * size + (16 << 20) else f"peak {peak >> 20} MB for {size >> 20} MB of files")
+PY
+)"
+rm -rf "$BIG"
+
 # --- every JSON line of this script against the installed format's schema ---
 SCHEMA="$VEMKO_SOURCE/data/schema/identify-output.schema.json"
 e2e_check "json: every line fits the schema" "ok $(cat ./*.jsonl | wc -l)" \

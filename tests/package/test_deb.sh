@@ -102,6 +102,9 @@ e2e_check "Maintainer is no placeholder" no "$(yes_no grep -q 'example\.' <<<"$(
 e2e_check "Recommends: the sound library under either name" yes \
   "$(yes_no grep -q 'libasound2 | libasound2t64' <<<"$(field Recommends)")"
 e2e_check "Depends names no libasound2" no "$(yes_no grep -q libasound <<<"$(field Depends)")"
+for lib in libc6 libstdc++6 libssl3; do
+  e2e_check "depends on $lib" yes "$(yes_no grep -q "\\b$lib\\b" <<<"$(field Depends)")"
+done
 
 # Contents: the user's documentation only, compressed where Debian does.
 listing="$(dpkg-deb -c "$deb")"

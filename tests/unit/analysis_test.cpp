@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/analysis_block.h"
+#include "engine/gain_product.h"
 
 namespace vemko {
 namespace {
@@ -39,6 +43,13 @@ struct Matrix {
   }
   Analysis Fast(const std::string& sample, size_t top_k = 10, int tests = kEngineTests) const {
     return Analyse(entries, sample, tests, top_k);
+  }
+  // The sample analysed in a block, among others.
+  Analysis InBlock(const std::string& sample, size_t top_k = 10, int tests = kEngineTests) const {
+    const std::string other(kEngineTests, kPlus);
+    std::vector<std::string_view> block(kBlockSamples, other);
+    block[kBlockSamples / 2] = sample;
+    return AnalyseBlock(entries, block, tests, top_k)[kBlockSamples / 2];
   }
 };
 
@@ -253,7 +264,8 @@ TEST(Analysis, EqualGainsGoInCatalogueOrder) {
     m.Add(1, a);
     m.Add(2, b);
     const std::string sample = Profile({{1, 200}});
-    for (const Analysis& result : {m.Fast(sample), AnalysePlain(m.entries, sample, kEngineTests, 10)}) {
+    for (const Analysis& result :
+         {m.Fast(sample), m.InBlock(sample), AnalysePlain(m.entries, sample, kEngineTests, 10)}) {
       std::vector<int> tests;
       for (const NextTest& t : result.next_tests) tests.push_back(t.test);
       EXPECT_EQ(tests, c.next_tests);
@@ -470,7 +482,82 @@ TEST(Analysis, FastEqualsPlainOnSpeciesGroups) {
     unsigned char c = static_cast<unsigned char>(species[0][ProfileIndex(t * 3)]);
     sample[ProfileIndex(t * 3)] = c >= 150 && c <= 200 ? kPlus : kMinus;
   }
-  ExpectSame(m.Fast(sample, 30), AnalysePlain(m.entries, sample, kEngineTests, 30));
+  const Analysis plain = AnalysePlain(m.entries, sample, kEngineTests, 30);
+  ExpectSame(m.Fast(sample, 30), plain);
+  // In a block, the best 30 and those near the best kept as the pass goes.
+  ExpectSame(m.InBlock(sample, 30), plain);
+}
+
+// The figures of a block against the one-sample analysis: within 1e-12.
+void ExpectWithin(const Analysis& block, const Analysis& one) {
+  auto near = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : std::abs(a - b) <= 1e-12; };
+  EXPECT_TRUE(near(block.background, one.background));
+  ASSERT_EQ(block.ranked.size(), one.ranked.size());
+  for (size_t k = 0; k < block.ranked.size(); ++k) {
+    EXPECT_EQ(block.ranked[k].index, one.ranked[k].index);
+    EXPECT_TRUE(near(block.ranked[k].W, one.ranked[k].W) && near(block.ranked[k].Wb, one.ranked[k].Wb)) << k;
+  }
+  ASSERT_EQ(block.next_tests.size(), one.next_tests.size());
+  for (size_t k = 0; k < block.next_tests.size(); ++k) {
+    EXPECT_EQ(block.next_tests[k].test, one.next_tests[k].test);
+    EXPECT_TRUE(near(block.next_tests[k].gain, one.next_tests[k].gain)) << k;
+  }
+}
+
+TEST(Analysis, BlockEqualsPlainOnRandomMatrices) {
+  // Blocks of up to 150 samples (groups of 64 and a part one, rows past a
+  // group's end), up to 600 bacteria (runs of 256 and a part one), short
+  // catalogues and top_k from none to all.
+  std::mt19937 rng(20270103);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    Matrix m;
+    const int n = round % 4 == 0 ? 1 + static_cast<int>(rng() % 600) : 1 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      bool copy = i > 0 && rng() % 6 == 0;
+      m.profiles.push_back(copy ? m.profiles[rng() % m.profiles.size()] : RandomProfile(rng));
+    }
+    m.Refresh();
+    std::vector<std::string> samples(1 + rng() % 150);
+    for (std::string& s : samples) s = RandomSample(rng);
+    const std::vector<std::string_view> views(samples.begin(), samples.end());
+    const int tests = rng() % 6 == 0 ? static_cast<int>(rng() % 70) : kEngineTests;
+    const size_t top_k = round % 8 == 7 ? SIZE_MAX : rng() % (n + 3);
+    const std::vector<Analysis> block = AnalyseBlock(m.entries, views, tests, top_k);
+    ASSERT_EQ(block.size(), samples.size());
+    for (size_t i = 0; i < samples.size(); i += 1 + (n > 100 ? 7 : 0)) {
+      SCOPED_TRACE(i);
+      ExpectFinite(block[i]);
+      ExpectSame(block[i], AnalysePlain(m.entries, samples[i], tests, top_k));
+      ExpectWithin(block[i], Analyse(m.entries, samples[i], tests, top_k));
+    }
+  }
+}
+
+TEST(Analysis, GainProductOnEveryVectorWidth) {
+  // Each kernel against the sums written out, over a depth that no tile
+  // divides; two equal table columns give equal sums (the ties).
+  using engine::kGainColumns;
+  const size_t rows = 16, depth = 37;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> draw(0.0, 1.0);
+  std::vector<double> weights(rows * depth), table(depth * kGainColumns);
+  for (double& w : weights) w = draw(rng);
+  for (double& t : table) t = draw(rng);
+  for (size_t k = 0; k < depth; ++k) table[k * kGainColumns + 70] = table[k * kGainColumns + 3];
+  for (size_t lanes : {8u, 4u, 2u}) {
+    SCOPED_TRACE(lanes);
+    std::vector<double> out(rows * kGainColumns, 1.0);
+    if (!engine::GainProductOn(lanes, weights.data(), rows, depth, table.data(), out.data())) continue;
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < kGainColumns; ++c) {
+        double sum = 1.0;
+        for (size_t k = 0; k < depth; ++k) sum += weights[r * depth + k] * table[k * kGainColumns + c];
+        EXPECT_NEAR(out[r * kGainColumns + c], sum, 1e-13) << r << " " << c;
+      }
+      EXPECT_EQ(out[r * kGainColumns + 3], out[r * kGainColumns + 70]);
+    }
+  }
 }
 
 }  // namespace

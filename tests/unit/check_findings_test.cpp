@@ -17,12 +17,12 @@ void Build(Database* db, const std::vector<std::pair<std::string, std::vector<in
   for (const auto& [name, values] : rows) {
     Bacterium b;
     b.record = ++record;
-    b.name = name;
-    b.list_name = " " + name;
-    b.list_name.resize(37, ' ');
-    b.profile.assign(61, ' ');
+    b.name_line = db->Hold(" " + name);
+    b.name = b.name_line.substr(1);
+    std::string profile(61, ' ');
     for (size_t t = 0; t < values.size(); ++t)
-      if (values[t] >= 0) b.profile[TestIndex(static_cast<int>(t) + 1, tests)] = static_cast<char>(100 + values[t]);
+      if (values[t] >= 0) profile[TestIndex(static_cast<int>(t) + 1, tests)] = static_cast<char>(100 + values[t]);
+    b.profile = db->Hold(std::move(profile));
     db->bacteria.push_back(b);
   }
   IndexDatabase(db);

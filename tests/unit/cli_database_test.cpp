@@ -163,7 +163,7 @@ TEST(IdentifySimilarity, SameCandidatesAsTheScreensRanking) {
     for (size_t k = 0; k < id.similarity.size(); ++k) {
       const SimilarityHit& hit = id.similarity[k];
       EXPECT_EQ(db.bacteria[hit.bacterium].record, app.table.RecordOf(k + 1)) << round << " " << k;
-      std::string line = std::to_string(hit.similarity) + "%" + db.bacteria[hit.bacterium].list_name.substr(0, 34);
+      std::string line = std::to_string(hit.similarity) + "%" + ListName(db.bacteria[hit.bacterium]).substr(0, 34);
       EXPECT_EQ(line, app.table.names.get(k + 1)) << round << " " << k;
     }
     EXPECT_EQ(app.errors.shown_count, 0);

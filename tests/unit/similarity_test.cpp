@@ -79,6 +79,8 @@ TEST(Similarity, WorkedExamplesAndEdges) {
     EXPECT_EQ(Similarity(c.sample, c.profile), c.similarity) << c.what;
     EXPECT_EQ(SimilarityKey(c.sample).WordParallel(c.profile), c.similarity) << c.what;
     EXPECT_EQ(SimilarityKey(c.sample).Lanes16(c.profile), c.similarity) << c.what;
+    EXPECT_EQ(SimilarityKey(c.sample).Lanes32Match(c.profile).similarity, c.similarity) << c.what;
+    EXPECT_EQ(SimilarityKey(c.sample).Lanes64Match(c.profile).similarity, c.similarity) << c.what;
   }
 }
 
@@ -125,6 +127,10 @@ TEST(Similarity, FastFormsAgreeWithThePlainLoopOnRandomProfiles) {
     ASSERT_EQ(key.Compare(profile).tests, tests) << "round " << round;
     ASSERT_EQ(key.WordParallelMatch(profile).tests, tests) << "round " << round;
     ASSERT_EQ(key.Lanes16Match(profile).tests, tests) << "round " << round;
+    for (const Match m : {key.Lanes32Match(profile), key.Lanes64Match(profile)}) {
+      ASSERT_EQ(m.similarity, plain) << "round " << round;
+      ASSERT_EQ(m.tests, tests) << "round " << round;
+    }
   }
 }
 
