@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Input that cannot exhaust the machine: a 100 MB line is refused the same
+# way from a file, a pipe and a slow writer, in bounded memory, the rows
+# before it identified.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init
+D="$E2E_DATA"
+W="$E2E_WORK"
+cd "$W" || exit 1
+PEAK="$VEMKO_SOURCE/tests/e2e/cli/peak.py"
+
+# --- a 100 MB quoted id between short rows ---
+python3 -c '
+import sys
+with open("long.csv", "wb") as f:
+    f.write(b"id,Indole\na,+\nb,-\n\"" + b"x" * 100_000_000 + b"\",+\nc,+\n")'
+refusal="vemko identify: standard input:4: a record longer than 1 MiB (is a quote left open?); the rest is not read"
+for feed in file pipe slow; do
+  read -r status kb < <(python3 "$PEAK" $feed long.csv -- "$VEMKO_BIN" identify --data "$D" --format csv -)
+  e2e_check "long line ($feed): refused, the rows before it given" "1 a b -" \
+    "$status $(cut -d, -f1 out.txt | cut -c1-12 | tail -n +2 | tr '\n' ' ' | sed 's/ $//')"
+  e2e_check "long line ($feed): one line says why" "$refusal" "$(cat err.txt)"
+  e2e_check "long line ($feed): under 150 MB" yes "$([ "$kb" -lt 153600 ] && echo yes || echo "no: $kb KB")"
+done
+
+e2e_finish
