@@ -189,10 +189,15 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
   }
-  const int errors[3] = {index.file.error, profiles.file.error, tests.file.error};
+  const DatabaseFile* files[3] = {&index.file, &profiles.file, &tests.file};
   for (int i = 0; i < 3; ++i) {
-    if (errors[i] != 0) {
-      *error = "cannot read " + paths[i] + ": " + DosErrorText(errors[i]);
+    if (files[i]->too_many_records) {
+      *error = "cannot read " + paths[i] + ": more than " + std::to_string(kMaxRecords) +
+               " records (duplicates counted); the file is refused";
+      return false;
+    }
+    if (files[i]->error != 0) {
+      *error = "cannot read " + paths[i] + ": " + DosErrorText(files[i]->error);
       return false;
     }
   }

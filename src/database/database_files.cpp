@@ -1,5 +1,6 @@
 #include "database/database_files.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "system/files.h"
@@ -29,6 +30,12 @@ std::string LineReader::ReadLine() {
   return std::string(NextLine(text, &pos_));
 }
 
+size_t RecordCount(std::string_view text) {
+  size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty() && text.back() != '\n') ++lines;
+  return (lines + 1) / 2;
+}
+
 int RecordSubscript(double value) {
   double n = std::nearbyint(value);
   if (!(n >= 1 && n <= kMaxBacteriumNumber)) return 0;
@@ -40,6 +47,7 @@ int RecordSubscript(double value) {
 // but its record is dropped.
 RecordFile ParseIndex(const DataFileText& file) {
   RecordFile out;
+  out.records.reserve(std::min(RecordCount(file.text), kMaxRecords));
   LineReader reader(file);
   do {
     bool complete = !reader.Eof();
@@ -63,6 +71,7 @@ RecordFile ParseIndex(const DataFileText& file) {
 RecordFile ParseProfiles(const DataFileText& file) {
   RecordFile all = ParseIndex(file);
   RecordFile out;
+  out.records.reserve(all.records.size());
   // The bad numbers come before the failed reads, as they are met.
   for (NumberedRecord& r : all.records) {
     if (RecordSubscript(r.number) == 0) {
@@ -139,11 +148,24 @@ File ReadParsed(std::string_view dir, std::string_view name, Parsed (*parse)(con
   return out;
 }
 
+// "index" and "bak.bak": a file of more records than a database holds is
+// refused whole, before anything is built from it.
+IndexFile ReadRecords(std::string_view dir, std::string_view name, RecordFile (*parse)(const DataFileText&)) {
+  IndexFile out{ReadDatabaseFile(dir, name), {}};
+  if (out.file.error == 0 && RecordCount(TextPart(out.file.bytes)) > kMaxRecords) {
+    out.file.error = 7;
+    out.file.too_many_records = true;
+    std::string().swap(out.file.bytes);
+  }
+  out.parsed = parse(out.file.Text());
+  return out;
+}
+
 }  // namespace
 
-IndexFile ReadIndex(std::string_view dir) { return ReadParsed<IndexFile>(dir, "index", ParseIndex); }
+IndexFile ReadIndex(std::string_view dir) { return ReadRecords(dir, "index", ParseIndex); }
 
-IndexFile ReadProfiles(std::string_view dir) { return ReadParsed<IndexFile>(dir, "bak.bak", ParseProfiles); }
+IndexFile ReadProfiles(std::string_view dir) { return ReadRecords(dir, "bak.bak", ParseProfiles); }
 
 CatalogueFile ReadCatalogue(std::string_view dir) { return ReadParsed<CatalogueFile>(dir, "ident", ParseTests); }
 

@@ -47,6 +47,12 @@ class LineReader {
 // damaged, refused rather than allocated.
 inline constexpr double kMaxBacteriumNumber = 1'000'000;
 
+// The most records "index" or "bak.bak" may hold, duplicates counted; a
+// file of more is refused whole (error 7), before it is parsed.
+inline constexpr size_t kMaxRecords = 1'000'000;
+// The records of a text of two lines a record, a last one cut short counted.
+size_t RecordCount(std::string_view text);
+
 // A number line as a table subscript: the nearest whole number in
 // 1..kMaxBacteriumNumber, else 0.
 int RecordSubscript(double value);
@@ -100,6 +106,7 @@ std::string EncyclopediaFileName(int number);
 // directory when empty), found as DataPath finds it.
 struct DatabaseFile {
   int error = 0;      // the DOS error of the read; 0: read
+  bool too_many_records = false;  // error 7: more than kMaxRecords
   std::string bytes;  // all its bytes; none when not read
   // Its text up to the end-of-file mark; not opened when not read.
   DataFileText Text() const;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Input that cannot exhaust the machine: a 100 MB line is refused the same
 # way from a file, a pipe and a slow writer, in bounded memory, the rows
-# before it identified.
+# before it identified; "index" or "bak.bak" of more than 1,000,000 records
+# (duplicates counted) is refused whole, in one line.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -22,6 +23,23 @@ for feed in file pipe slow; do
     "$status $(cut -d, -f1 out.txt | cut -c1-12 | tail -n +2 | tr '\n' ' ' | sed 's/ $//')"
   e2e_check "long line ($feed): one line says why" "$refusal" "$(cat err.txt)"
   e2e_check "long line ($feed): under 150 MB" yes "$([ "$kb" -lt 153600 ] && echo yes || echo "no: $kb KB")"
+done
+
+# --- more records than a database holds ---
+for file in index bak.bak; do
+  for n in 1000000 1000001; do
+    rm -rf big && cp -r "$D" big
+    python3 -c "import sys; open(sys.argv[1], 'wb').write(b' 1 \r\nx\r\n' * int(sys.argv[2]))" "big/$file" $n
+    printf 'id,Indole\nx,+\n' | "$VEMKO_BIN" identify --data big - >/dev/null 2>big.err
+    status=$?
+    if [ $n = 1000000 ]; then
+      e2e_check "$file of $n records: read" 0 $status
+    else
+      e2e_check "$file of $n records: refused in one line" "2 vemko identify: cannot read big/$file: more than 1000000 records (duplicates counted); the file is refused" "$status $(cat big.err)"
+      "$VEMKO_BIN" check --data big >/dev/null 2>big.err
+      e2e_check "$file of $n records: check refuses it too" "2 1" "$? $(wc -l <big.err)"
+    fi
+  done
 done
 
 e2e_finish
