@@ -114,8 +114,15 @@ std::string WithoutProfileNotice(std::string_view dir) {
   if (profiles.file.error != 0 && profiles.file.error != 53) return {};
   const auto paired = PairProfiles(index.parsed, profiles.parsed);
   const auto without = static_cast<size_t>(std::count(paired.begin(), paired.end(), nullptr));
-  if (without == 0) return {};
-  return "bak.bak: " + WithoutProfileText(without, paired.size()) + "; they show no values";
+  const size_t repeated = RepeatedRecords(profiles.parsed).size();
+  if (without == 0 && repeated == 0) return {};
+  if (without == 0) return "bak.bak: " + RepeatedText(repeated) + "; the last of each is used";
+  return "bak.bak: " + WithoutProfileText(without, paired.size()) +
+         (repeated == 0 ? "; they show no values" : "; " + RepeatedText(repeated));
+}
+
+std::string RepeatedText(size_t repeated) {
+  return std::to_string(repeated) + (repeated == 1 ? " record number" : " record numbers") + " repeated";
 }
 
 namespace {
@@ -232,6 +239,7 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
                         std::to_string(first.record) + " " + QuotedText(Utf8Of(first.name)) +
                         "; they count as knowing no test");
   }
+  db->repeated_profiles = RepeatedRecords(profiles.parsed);
   IndexDatabase(db);
 
   const std::string sinir_path = DataPath(dir, "sinir");

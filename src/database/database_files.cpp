@@ -68,6 +68,26 @@ RecordFile ParseIndex(const DataFileText& file) {
   return out;
 }
 
+std::vector<RepeatedRecord> RepeatedRecords(const RecordFile& file) {
+  std::vector<std::pair<int, int>> numbers;  // subscript, line
+  numbers.reserve(file.records.size());
+  for (const NumberedRecord& r : file.records)
+    if (int n = RecordSubscript(r.number)) numbers.push_back({n, r.line});
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<RepeatedRecord> out;
+  for (size_t i = 0; i < numbers.size();) {
+    size_t j = i;
+    while (j < numbers.size() && numbers[j].first == numbers[i].first) ++j;
+    if (j - i > 1) {
+      RepeatedRecord r{numbers[i].first, {}};
+      for (size_t k = i; k < j; ++k) r.lines.push_back(numbers[k].second);
+      out.push_back(std::move(r));
+    }
+    i = j;
+  }
+  return out;
+}
+
 RecordFile ParseProfiles(const DataFileText& file) {
   RecordFile all = ParseIndex(file);
   RecordFile out;

@@ -73,6 +73,15 @@ struct RecordFile {
   double last_number = 0;
 };
 
+// A record number that a file gives more than once, with the lines of
+// its number lines in file order; the last of them is the one used.
+struct RepeatedRecord {
+  int record;
+  std::vector<int> lines;
+};
+// Of the records whose number is a subscript, in order of number.
+std::vector<RepeatedRecord> RepeatedRecords(const RecordFile& file);
+
 // "index": every whole record.
 RecordFile ParseIndex(const DataFileText& file);
 // "bak.bak": the records whose number is a subscript; one that is not is
