@@ -107,11 +107,26 @@ std::string ResultWriter::Header() const {
 }
 
 void ResultWriter::Append(std::string* out, const SampleItem& item, const Identification* result) const {
+  Widths widths = HeadWidths();
+  Measure(result, 0, Rows(result), &widths);
+  AppendRows(out, item, result, widths, 0, Rows(result));
+}
+
+size_t ResultWriter::Rows(const Identification* r) {
+  return r ? r->similarity.size() + r->analysis.ranked.size() : 0;
+}
+
+void ResultWriter::AppendRows(std::string* out, const SampleItem& item, const Identification* result,
+                              const Widths& widths, size_t from, size_t to) const {
   switch (format_) {
-    case Format::kText: return Text(out, item, result);
-    case Format::kCsv: return Csv(out, item, result);
-    case Format::kJson: return Json(out, item, result);
-    case Format::kRecord: return Record(out, item, result);
+    case Format::kText: return Text(out, item, result, widths, from, to);
+    case Format::kJson: return Json(out, item, result, from, to);
+    case Format::kCsv:
+      if (from == 0) Csv(out, item, result);
+      return;
+    case Format::kRecord:
+      if (from == 0) Record(out, item, result);
+      return;
   }
 }
 
@@ -122,26 +137,31 @@ void ResultWriter::Record(std::string* out, const SampleItem& item, const Identi
   out->append(SampleRecordText(db_, item.sample, *r, header));
 }
 
-void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r) const {
-  out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
-  out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
-  out->append(",\"database\":").append(database_json_);
-  if (!r) {
-    out->append(",\"error\":").append(JsonString(item.error)).append("}\n");
-    return;
+void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r, size_t from,
+                        size_t to) const {
+  if (from == 0) {
+    out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
+    out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
+    out->append(",\"database\":").append(database_json_);
+    if (!r) {
+      out->append(",\"error\":").append(JsonString(item.error)).append("}\n");
+      return;
+    }
+    out->append(",\"results\":{");
+    bool first = true;
+    Results(item.sample, [&](std::string_view test, char result) {
+      if (!first) out->push_back(',');
+      first = false;
+      out->append(test).append(":\"").push_back(result);
+      out->push_back('"');
+    });
+    out->append("},\"threshold\":").append(threshold_).append(",\"candidates\":");
+    AddInt(out, static_cast<long long>(r->candidates));
+    out->append(",\"similarity\":[");
   }
-  out->append(",\"results\":{");
-  bool first = true;
-  Results(item.sample, [&](std::string_view test, char result) {
-    if (!first) out->push_back(',');
-    first = false;
-    out->append(test).append(":\"").push_back(result);
-    out->push_back('"');
-  });
-  out->append("},\"threshold\":").append(threshold_).append(",\"candidates\":");
-  AddInt(out, static_cast<long long>(r->candidates));
-  out->append(",\"similarity\":[");
-  for (size_t i = 0; i < r->similarity.size(); ++i) {
+  if (!r) return;
+  const size_t S = r->similarity.size();
+  for (size_t i = from; i < std::min(to, S); ++i) {
     const SimilarityHit& h = r->similarity[i];
     out->append(i ? ",{\"record\":" : "{\"record\":");
     AddInt(out, db_.bacteria[h.bacterium].record);
@@ -152,10 +172,11 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     out->push_back('}');
   }
   const Analysis& a = r->analysis;
-  out->append("],\"willcox\":[");
-  for (size_t i = 0; i < a.ranked.size(); ++i) {
-    const Score& s = a.ranked[i];
-    out->append(i ? ",{\"record\":" : "{\"record\":");
+  const size_t rows = S + a.ranked.size();
+  if (from <= S && (S < to || to == rows)) out->append("],\"willcox\":[");
+  for (size_t i = std::max(from, S); i < std::min(to, rows); ++i) {
+    const Score& s = a.ranked[i - S];
+    out->append(i > S ? ",{\"record\":" : "{\"record\":");
     AddInt(out, s.record);
     out->append(",\"name\":").append(names_[s.index]).append(",\"W\":");
     AppendJsonNumber(out, s.W);
@@ -171,6 +192,7 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     AddInt(out, s.n);
     out->push_back('}');
   }
+  if (to != rows) return;
   out->append("],\"background\":");
   AppendJsonNumber(out, a.background);
   out->append(",\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
@@ -244,66 +266,115 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
   out->push_back('\n');
 }
 
-void ResultWriter::Text(std::string* out, const SampleItem& item, const Identification* r) const {
-  out->append(Shown(item.id)).push_back('\n');
-  if (!r) {
-    out->append("  refused: ").append(Shown(item.error)).append("\n\n");
-    return;
-  }
-  out->append("  Similarity (threshold ").append(threshold_).append("%): ");
-  if (r->candidates == 0) {
-    out->append("no candidate\n");
-  } else {
-    AddInt(out, static_cast<long long>(r->candidates));
-    out->append(r->candidates == 1 ? " candidate" : " candidates");
-    if (!r->similarity.empty() && r->similarity.size() < r->candidates) {
-      out->append(", the first ");
-      AddInt(out, static_cast<long long>(r->similarity.size()));
+namespace {
+
+constexpr const char* kHeads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
+
+// The cells of a Willcox row in the text: each real in its shortest form.
+struct RowCells {
+  char text[7][32];
+  size_t size[7];
+};
+
+void CellsOf(const Score& s, RowCells* c) {
+  auto whole = [c](int k, long long v) {
+    auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
+    c->size[k] = static_cast<size_t>(r.ptr - c->text[k]);
+  };
+  auto real = [c](int k, double v, bool shown) {
+    if (!shown) {
+      c->text[k][0] = '-';
+      c->size[k] = 1;
+      return;
     }
-    out->append("\n");
+    auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
+    c->size[k] = static_cast<size_t>(r.ptr - c->text[k]);
+  };
+  whole(0, s.record);
+  real(1, s.W, true);
+  real(2, s.Wb, true);
+  real(3, s.modal, true);
+  real(4, s.d, s.n != 0 && std::isfinite(s.d));
+  real(5, s.z, s.n != 0 && std::isfinite(s.z));
+  whole(6, s.n);
+}
+
+// Numbers of one column end where its head ends for record and n, and
+// begin where it begins for the reals.
+void AppendCell(std::string* out, std::string_view text, size_t width, size_t c) {
+  const size_t pad = width - text.size();
+  if (c == 0 || c == 6) out->append(pad, ' ');
+  out->append(text);
+  if (c != 0 && c != 6) out->append(pad, ' ');
+  out->append("  ");
+}
+
+}  // namespace
+
+ResultWriter::Widths ResultWriter::HeadWidths() {
+  Widths w;
+  for (size_t c = 0; c < w.column.size(); ++c) w.column[c] = std::strlen(kHeads[c]);
+  return w;
+}
+
+void ResultWriter::Measure(const Identification* r, size_t from, size_t to, Widths* widths) const {
+  if (!r || format_ != Format::kText) return;
+  const size_t S = r->similarity.size();
+  RowCells cells;
+  for (size_t i = std::max(from, S); i < std::min(to, Rows(r)); ++i) {
+    CellsOf(r->analysis.ranked[i - S], &cells);
+    for (size_t c = 0; c < widths->column.size(); ++c) widths->column[c] = std::max(widths->column[c], cells.size[c]);
   }
-  for (const SimilarityHit& h : r->similarity) {
+}
+
+void ResultWriter::Text(std::string* out, const SampleItem& item, const Identification* r, const Widths& widths,
+                        size_t from, size_t to) const {
+  if (from == 0) {
+    out->append(Shown(item.id)).push_back('\n');
+    if (!r) {
+      out->append("  refused: ").append(Shown(item.error)).append("\n\n");
+      return;
+    }
+    out->append("  Similarity (threshold ").append(threshold_).append("%): ");
+    if (r->candidates == 0) {
+      out->append("no candidate\n");
+    } else {
+      AddInt(out, static_cast<long long>(r->candidates));
+      out->append(r->candidates == 1 ? " candidate" : " candidates");
+      if (!r->similarity.empty() && r->similarity.size() < r->candidates) {
+        out->append(", the first ");
+        AddInt(out, static_cast<long long>(r->similarity.size()));
+      }
+      out->append("\n");
+    }
+  }
+  if (!r) return;
+  const size_t S = r->similarity.size();
+  for (size_t i = from; i < std::min(to, S); ++i) {
+    const SimilarityHit& h = r->similarity[i];
     out->append("    ").append(Fixed(h.similarity, "%3.0f")).append("%  ");
     out->append(Fixed(db_.bacteria[h.bacterium].record, "%6.0f")).append("  ").append(names_[h.bacterium]);
     out->append(" (").append(std::to_string(h.tests)).append(h.tests == 1 ? " test" : " tests").append(" compared)\n");
   }
   const Analysis& a = r->analysis;
-  if (!a.ranked.empty()) {
+  const size_t rows = S + a.ranked.size();
+  if (!a.ranked.empty() && from <= S && S < to) {
     out->append("  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " +
                 std::to_string(db_.bacteria.size()) + " (" + std::to_string(a.used_tests) + " tests used):\n");
-    // Each real in its shortest form, the columns as wide as this table needs.
-    const char* heads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
-    constexpr size_t kColumns = std::size(heads);
-    std::vector<std::array<std::string, kColumns>> rows;
-    std::array<size_t, kColumns> width{};
-    for (size_t c = 0; c < kColumns; ++c) width[c] = std::strlen(heads[c]);
-    for (const Score& s : a.ranked) {
-      std::array<std::string, kColumns> row;
-      AddInt(&row[0], s.record);
-      AppendShortestNumber(&row[1], s.W);
-      AppendShortestNumber(&row[2], s.Wb);
-      AppendShortestNumber(&row[3], s.modal);
-      if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(&row[4], s.d); else row[4] = "-";
-      if (s.n != 0 && std::isfinite(s.z)) AppendShortestNumber(&row[5], s.z); else row[5] = "-";
-      AddInt(&row[6], s.n);
-      for (size_t c = 0; c < kColumns; ++c) width[c] = std::max(width[c], row[c].size());
-      rows.push_back(std::move(row));
-    }
-    // Numbers of one column end where its head ends for record and n, and
-    // begin where it begins for the reals.
-    auto cell = [&](std::string_view text, size_t c) {
-      const std::string pad(width[c] - text.size(), ' ');
-      out->append(c == 0 || c == 6 ? pad : "").append(text).append(c == 0 || c == 6 ? "" : pad).append("  ");
-    };
     out->append("    ");
-    for (size_t c = 0; c < kColumns; ++c) cell(heads[c], c);
+    for (size_t c = 0; c < widths.column.size(); ++c) AppendCell(out, kHeads[c], widths.column[c], c);
     out->append("name\n");
-    for (size_t k = 0; k < rows.size(); ++k) {
-      out->append("    ");
-      for (size_t c = 0; c < kColumns; ++c) cell(rows[k][c], c);
-      out->append(names_[a.ranked[k].index]).push_back('\n');
-    }
   }
+  RowCells cells;
+  for (size_t i = std::max(from, S); i < std::min(to, rows); ++i) {
+    const Score& s = a.ranked[i - S];
+    CellsOf(s, &cells);
+    out->append("    ");
+    for (size_t c = 0; c < widths.column.size(); ++c)
+      AppendCell(out, std::string_view(cells.text[c], cells.size[c]), widths.column[c], c);
+    out->append(names_[s.index]).push_back('\n');
+  }
+  if (to != rows) return;
   if (a.verdict != Verdict::kNoTests) {
     out->append("  Background class: ");
     AppendShortestNumber(out, a.background);

@@ -7,6 +7,7 @@
 // when the writer is made.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,21 @@ class ResultWriter {
   // standard error); the caller puts kRecordSeparator between two records.
   void Append(std::string* out, const SampleItem& item, const Identification* result) const;
 
+  // A long result in pieces: its rows are the similarity candidates, then
+  // the Willcox scores; the piece of rows [from, to) holds what comes
+  // before them when from is 0 and what comes after when to is Rows. Text
+  // and JSON are pieced so; CSV and the record are whole in the first.
+  static size_t Rows(const Identification* result);
+  // The text's column widths, widened by Measure to every piece's rows.
+  struct Widths {
+    std::array<size_t, 7> column{};
+  };
+  static Widths HeadWidths();
+  void Measure(const Identification* result, size_t from, size_t to, Widths* widths) const;
+  void AppendRows(std::string* out, const SampleItem& item, const Identification* result, const Widths& widths,
+                  size_t from, size_t to) const;
+  bool Pieced() const { return format_ == Format::kText || format_ == Format::kJson; }
+
  private:
   // Texts side by side, each found by its index.
   struct Texts {
@@ -44,9 +60,10 @@ class ResultWriter {
     void Add(std::string_view text);
     std::string_view operator[](size_t i) const { return std::string_view(bytes).substr(start[i], start[i + 1] - start[i]); }
   };
-  void Json(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Json(std::string* out, const SampleItem& item, const Identification* r, size_t from, size_t to) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
-  void Text(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Text(std::string* out, const SampleItem& item, const Identification* r, const Widths& widths, size_t from,
+            size_t to) const;
   void Record(std::string* out, const SampleItem& item, const Identification* r) const;
   // The sample's results: test name and +, - or v, in catalogue order.
   template <typename Each>
