@@ -94,9 +94,12 @@ void IdentifyRun::Pieces(const SampleItem& item, const Identification* result,
   auto from = [&](size_t k) { return std::min(rows, k * piece_rows); };
   std::vector<ResultWriter::Widths> widths(pieces, ResultWriter::HeadWidths());
   // Each thread works on its own copy: neighbours in one vector share cache lines.
+  // The text's numbers are made once, for the widths, and kept for the rows.
+  if (writer_.Measures() && result) cells_.resize(result->analysis.ranked.size());
+  ResultWriter::Cells* kept = writer_.Measures() && result ? cells_.data() : nullptr;
   pool_.ParallelFor(pieces, [&](size_t k, IdentifyScratch&) {
     ResultWriter::Widths w = ResultWriter::HeadWidths();
-    writer_.Measure(result, from(k), from(k + 1), &w);
+    writer_.Measure(result, from(k), from(k + 1), &w, kept);
     widths[k] = w;
   });
   ResultWriter::Widths all = ResultWriter::HeadWidths();
@@ -126,7 +129,7 @@ void IdentifyRun::Pieces(const SampleItem& item, const Identification* result,
     }
     piece.clear();
     piece.reserve(kPieceBytes + kPieceBytes / 4);
-    writer_.AppendRows(&piece, item, result, all, from(k), from(k + 1));
+    writer_.AppendRows(&piece, item, result, all, from(k), from(k + 1), kept);
     std::lock_guard<std::mutex> lock(mutex);
     text[k] = std::move(piece);
     done[k] = 1;

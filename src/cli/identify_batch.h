@@ -22,7 +22,7 @@ class IdentifyRun {
  public:
   // The most output a thread holds before it is written: a long result
   // (the whole lists of a large database) goes out in pieces of rows.
-  static constexpr size_t kPieceBytes = 1 << 20;
+  static constexpr size_t kPieceBytes = 256 << 10;
 
   IdentifyRun(const Database& db, const ResultWriter& writer, size_t top_k, int jobs);
   // Identifies the samples and hands their results to `write` in their
@@ -38,6 +38,7 @@ class IdentifyRun {
   size_t top_k_;
   WorkerPool pool_;
   std::vector<std::string> spare_;  // buffers of pieces written, for the next ones
+  std::vector<ResultWriter::Cells> cells_;  // of the result being written
 };
 
 // The formatted result of every sample, in the order of the samples; top_k

@@ -1,5 +1,6 @@
 #include "cli/identify_output.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -25,13 +26,6 @@ void AddInt(std::string* out, long long value) {
 // A text from outside (an id, a file or folder name) in the text and CSV
 // formats: its control characters as glyphs. JSON escapes them instead.
 std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
-
-std::string Fixed(double value, const char* format) {
-  if (!std::isfinite(value)) return "-";
-  char text[40];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 // The columns of the CSV, in order.
 constexpr const char* kCsvColumns[] = {
@@ -117,9 +111,9 @@ size_t ResultWriter::Rows(const Identification* r) {
 }
 
 void ResultWriter::AppendRows(std::string* out, const SampleItem& item, const Identification* result,
-                              const Widths& widths, size_t from, size_t to) const {
+                              const Widths& widths, size_t from, size_t to, const Cells* kept) const {
   switch (format_) {
-    case Format::kText: return Text(out, item, result, widths, from, to);
+    case Format::kText: return Text(out, item, result, widths, from, to, kept);
     case Format::kJson: return Json(out, item, result, from, to);
     case Format::kCsv:
       if (from == 0) Csv(out, item, result);
@@ -271,15 +265,10 @@ namespace {
 constexpr const char* kHeads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
 
 // The cells of a Willcox row in the text: each real in its shortest form.
-struct RowCells {
-  char text[7][32];
-  size_t size[7];
-};
-
-void CellsOf(const Score& s, RowCells* c) {
+void CellsOf(const Score& s, ResultWriter::Cells* c) {
   auto whole = [c](int k, long long v) {
     auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
-    c->size[k] = static_cast<size_t>(r.ptr - c->text[k]);
+    c->size[k] = static_cast<uint8_t>(r.ptr - c->text[k]);
   };
   auto real = [c](int k, double v, bool shown) {
     if (!shown) {
@@ -288,7 +277,7 @@ void CellsOf(const Score& s, RowCells* c) {
       return;
     }
     auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
-    c->size[k] = static_cast<size_t>(r.ptr - c->text[k]);
+    c->size[k] = static_cast<uint8_t>(r.ptr - c->text[k]);
   };
   whole(0, s.record);
   real(1, s.W, true);
@@ -301,12 +290,21 @@ void CellsOf(const Score& s, RowCells* c) {
 
 // Numbers of one column end where its head ends for record and n, and
 // begin where it begins for the reals.
-void AppendCell(std::string* out, std::string_view text, size_t width, size_t c) {
+char* PutCell(char* at, std::string_view text, size_t width, size_t c) {
   const size_t pad = width - text.size();
-  if (c == 0 || c == 6) out->append(pad, ' ');
-  out->append(text);
-  if (c != 0 && c != 6) out->append(pad, ' ');
-  out->append("  ");
+  if (c == 0 || c == 6) at = std::fill_n(at, pad, ' ');
+  at = std::copy(text.begin(), text.end(), at);
+  if (c != 0 && c != 6) at = std::fill_n(at, pad, ' ');
+  return std::fill_n(at, 2, ' ');
+}
+
+// A whole number right-aligned in `width` columns, as "%*.0f" shows it.
+void AppendWhole(std::string* out, long long value, size_t width) {
+  char text[24];
+  auto r = std::to_chars(text, text + sizeof text, value);
+  const size_t n = static_cast<size_t>(r.ptr - text);
+  if (n < width) out->append(width - n, ' ');
+  out->append(text, n);
 }
 
 }  // namespace
@@ -317,18 +315,19 @@ ResultWriter::Widths ResultWriter::HeadWidths() {
   return w;
 }
 
-void ResultWriter::Measure(const Identification* r, size_t from, size_t to, Widths* widths) const {
+void ResultWriter::Measure(const Identification* r, size_t from, size_t to, Widths* widths, Cells* kept) const {
   if (!r || format_ != Format::kText) return;
   const size_t S = r->similarity.size();
-  RowCells cells;
+  Cells cells;
   for (size_t i = std::max(from, S); i < std::min(to, Rows(r)); ++i) {
-    CellsOf(r->analysis.ranked[i - S], &cells);
-    for (size_t c = 0; c < widths->column.size(); ++c) widths->column[c] = std::max(widths->column[c], cells.size[c]);
+    Cells& c = kept ? kept[i - S] : cells;
+    CellsOf(r->analysis.ranked[i - S], &c);
+    for (size_t k = 0; k < widths->column.size(); ++k) widths->column[k] = std::max<size_t>(widths->column[k], c.size[k]);
   }
 }
 
 void ResultWriter::Text(std::string* out, const SampleItem& item, const Identification* r, const Widths& widths,
-                        size_t from, size_t to) const {
+                        size_t from, size_t to, const Cells* kept) const {
   if (from == 0) {
     out->append(Shown(item.id)).push_back('\n');
     if (!r) {
@@ -352,27 +351,34 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   const size_t S = r->similarity.size();
   for (size_t i = from; i < std::min(to, S); ++i) {
     const SimilarityHit& h = r->similarity[i];
-    out->append("    ").append(Fixed(h.similarity, "%3.0f")).append("%  ");
-    out->append(Fixed(db_.bacteria[h.bacterium].record, "%6.0f")).append("  ").append(names_[h.bacterium]);
-    out->append(" (").append(std::to_string(h.tests)).append(h.tests == 1 ? " test" : " tests").append(" compared)\n");
+    out->append("    ");
+    AppendWhole(out, h.similarity, 3);
+    out->append("%  ");
+    AppendWhole(out, db_.bacteria[h.bacterium].record, 6);
+    out->append("  ").append(names_[h.bacterium]).append(" (");
+    AddInt(out, h.tests);
+    out->append(h.tests == 1 ? " test" : " tests").append(" compared)\n");
   }
   const Analysis& a = r->analysis;
   const size_t rows = S + a.ranked.size();
   if (!a.ranked.empty() && from <= S && S < to) {
     out->append("  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " +
                 std::to_string(db_.bacteria.size()) + " (" + std::to_string(a.used_tests) + " tests used):\n");
-    out->append("    ");
-    for (size_t c = 0; c < widths.column.size(); ++c) AppendCell(out, kHeads[c], widths.column[c], c);
-    out->append("name\n");
+    char line[7 * (24 + 2) + 8];
+    char* at = std::fill_n(line, 4, ' ');
+    for (size_t c = 0; c < widths.column.size(); ++c) at = PutCell(at, kHeads[c], widths.column[c], c);
+    out->append(line, at).append("name\n");
   }
-  RowCells cells;
+  Cells made;
   for (size_t i = std::max(from, S); i < std::min(to, rows); ++i) {
     const Score& s = a.ranked[i - S];
-    CellsOf(s, &cells);
-    out->append("    ");
+    if (!kept) CellsOf(s, &made);
+    const Cells& cells = kept ? kept[i - S] : made;
+    char line[7 * (24 + 2) + 8];
+    char* at = std::fill_n(line, 4, ' ');
     for (size_t c = 0; c < widths.column.size(); ++c)
-      AppendCell(out, std::string_view(cells.text[c], cells.size[c]), widths.column[c], c);
-    out->append(names_[s.index]).push_back('\n');
+      at = PutCell(at, std::string_view(cells.text[c], cells.size[c]), widths.column[c], c);
+    out->append(line, at).append(names_[s.index]).push_back('\n');
   }
   if (to != rows) return;
   if (a.verdict != Verdict::kNoTests) {

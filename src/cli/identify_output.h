@@ -47,10 +47,17 @@ class ResultWriter {
     std::array<size_t, 7> column{};
   };
   static Widths HeadWidths();
-  void Measure(const Identification* result, size_t from, size_t to, Widths* widths) const;
+  // The text's cells of a Willcox row; Measure may keep them (kept[j] for
+  // the j-th score) for AppendRows, so that no number is made twice.
+  struct Cells {
+    char text[7][24];
+    uint8_t size[7];
+  };
+  void Measure(const Identification* result, size_t from, size_t to, Widths* widths, Cells* kept = nullptr) const;
   void AppendRows(std::string* out, const SampleItem& item, const Identification* result, const Widths& widths,
-                  size_t from, size_t to) const;
+                  size_t from, size_t to, const Cells* kept = nullptr) const;
   bool Pieced() const { return format_ == Format::kText || format_ == Format::kJson; }
+  bool Measures() const { return format_ == Format::kText; }
 
  private:
   // Texts side by side, each found by its index.
@@ -63,7 +70,7 @@ class ResultWriter {
   void Json(std::string* out, const SampleItem& item, const Identification* r, size_t from, size_t to) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
   void Text(std::string* out, const SampleItem& item, const Identification* r, const Widths& widths, size_t from,
-            size_t to) const;
+            size_t to, const Cells* kept) const;
   void Record(std::string* out, const SampleItem& item, const Identification* r) const;
   // The sample's results: test name and +, - or v, in catalogue order.
   template <typename Each>
