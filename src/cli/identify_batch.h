@@ -20,22 +20,21 @@ void ParallelFor(size_t n, int jobs, const std::function<void(size_t, IdentifySc
 // A run of `vemko identify`: one pool of threads for all its blocks.
 class IdentifyRun {
  public:
-  // The most output a thread holds before it is written: a long result
-  // (the whole lists of a large database) goes out in pieces of rows.
+  // About the most output a thread makes before it is written: a long
+  // result (the whole lists of a large database) goes out in pieces of rows.
   static constexpr size_t kPieceBytes = 256 << 10;
 
-  IdentifyRun(const Database& db, const ResultWriter& writer, size_t top_k, int jobs);
+  IdentifyRun(const Database& db, const ResultWriter& writer, size_t top_k, int jobs,
+              size_t piece_bytes = kPieceBytes);
   // Identifies the samples and hands their results to `write` in their
   // order, a piece at a time; first: the first piece of a sample's result.
   void Block(std::span<const SampleItem> items, const std::function<void(std::string&&, bool first)>& write);
 
  private:
-  void Pieces(const SampleItem& item, const Identification* result,
-              const std::function<void(std::string&&, bool first)>& write);
-
   const Database& db_;
   const ResultWriter& writer_;
   size_t top_k_;
+  size_t piece_bytes_;
   WorkerPool pool_;
   std::vector<std::string> spare_;  // buffers of pieces written, for the next ones
   std::vector<ResultWriter::Cells> cells_;  // of the result being written

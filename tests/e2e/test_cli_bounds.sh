@@ -2,7 +2,8 @@
 # Input that cannot exhaust the machine: a 100 MB line is refused the same
 # way from a file, a pipe and a slow writer, in bounded memory, the rows
 # before it identified; "index" or "bak.bak" of more than 1,000,000 records
-# (duplicates counted) is refused whole, in one line.
+# (duplicates counted) is refused whole, in one line; --top all holds about
+# as much on 8 threads as on 1.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -41,5 +42,30 @@ for file in index bak.bak; do
     fi
   done
 done
+
+# --- --top all: memory does not grow with the threads ---
+python3 - "$D" <<'PY'
+import os, random, sys
+rng = random.Random(5)
+os.makedirs("wide")
+for f in ("ident", "sinir"):
+    open(f"wide/{f}", "wb").write(open(f"{sys.argv[1]}/{f}", "rb").read())
+codes = [b" "] * 3 + [bytes([c]) for c in (100, 105, 150, 190, 200)]
+n = 20000
+open("wide/index", "wb").write(b"".join(b" %d \r\n Bacterium %d\r\n" % (k, k) for k in range(1, n + 1)))
+open("wide/bak.bak", "wb").write(b"".join(b" %d \r\n" % k + b"".join(rng.choice(codes) for _ in range(61)) + b"\r\n"
+                                          for k in range(1, n + 1)))
+with open("wide.csv", "w") as f:
+    f.write("id,Indole,Citrate,Motility,Urease\n")
+    for i in range(48):
+        f.write("s%d,%s\n" % (i, ",".join(rng.choice("+-") for _ in range(4))))
+PY
+for jobs in 1 8; do
+  read -r status kb < <(PEAK_OUT=/dev/null python3 "$PEAK" file wide.csv -- "$VEMKO_BIN" identify --data wide --top all --jobs $jobs -)
+  e2e_check "--top all on $jobs jobs: identified" 0 "$status"
+  eval "kb_$jobs=$kb"
+done
+e2e_check "--top all: 8 jobs hold at most 1.5 times what 1 does" yes \
+  "$([ $((kb_8 * 2)) -le $((kb_1 * 3)) ] && echo yes || echo "no: $kb_1 KB on 1, $kb_8 KB on 8")"
 
 e2e_finish

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """peak.py FEED INPUT -- CMD...: runs CMD with INPUT on its standard input and
 prints its exit status and peak memory (KB, from wait4), its output going to
-out.txt and err.txt. FEED: file (INPUT itself), pipe (INPUT written as fast
+out.txt (or $PEAK_OUT) and err.txt. FEED: file (INPUT itself), pipe (INPUT written as fast
 as the pipe takes it) or slow (its lines first, then the rest a few KB a
 time with pauses)."""
 import os, subprocess, sys, threading, time
 
 feed, path = sys.argv[1], sys.argv[2]
 cmd = sys.argv[sys.argv.index("--") + 1:]
-out, err = open("out.txt", "wb"), open("err.txt", "wb")
+out, err = open(os.environ.get("PEAK_OUT", "out.txt"), "wb"), open("err.txt", "wb")
 stdin = open(path, "rb") if feed == "file" else subprocess.PIPE
 p = subprocess.Popen(cmd, stdin=stdin, stdout=out, stderr=err)
 
