@@ -123,7 +123,9 @@ int RunIdentify(int argc, char** argv) {
     return UsageError("identify", "--jobs needs a whole number from 1 to 1024", kUsageText);
   if (opt.arguments.empty()) return UsageError("identify", "no INPUT given", kUsageText);
   // A record gives the best five of each list whatever --top says.
-  const size_t top_k = format == Format::kRecord ? kRecordBest : all ? SIZE_MAX : static_cast<size_t>(top);
+  // A CSV row gives the first of each list: no more is made.
+  const size_t asked = all ? SIZE_MAX : static_cast<size_t>(top);
+  const size_t top_k = format == Format::kRecord ? kRecordBest : format == Format::kCsv ? std::min<size_t>(asked, 1) : asked;
 
   // Large buffers (a sample's whole lists) go back to the system when freed,
   // rather than each thread's heap keeping its own: memory stays that of
