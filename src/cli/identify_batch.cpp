@@ -56,7 +56,7 @@ void IdentifyRun::Block(std::span<const SampleItem> items,
   // The whole lists: a few samples identified ahead, the one whose turn it
   // is written in pieces; what is held does not grow with the samples of a
   // block, nor much with the threads.
-  const size_t ahead = static_cast<size_t>(std::clamp(pool_.jobs() - 1, 0, 3));
+  const size_t ahead = static_cast<size_t>(std::clamp(pool_.jobs() - 1, 0, 4));
   WholeLists{db_, writer_, pool_, piece_bytes_, ahead, cells_, spare_}.Run(items, write);
 }
 

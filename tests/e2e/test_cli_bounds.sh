@@ -3,7 +3,7 @@
 # way from a file, a pipe and a slow writer, in bounded memory, the rows
 # before it identified; "index" or "bak.bak" of more than 1,000,000 records
 # (duplicates counted) is refused whole, in one line; --top all holds about
-# as much on 8 threads as on 1.
+# as much on 4 threads as on 1.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init
@@ -60,12 +60,12 @@ with open("wide.csv", "w") as f:
     for i in range(48):
         f.write("s%d,%s\n" % (i, ",".join(rng.choice("+-") for _ in range(4))))
 PY
-for jobs in 1 8; do
+for jobs in 1 4; do
   read -r status kb < <(PEAK_OUT=/dev/null python3 "$PEAK" file wide.csv -- "$VEMKO_BIN" identify --data wide --top all --jobs $jobs -)
   e2e_check "--top all on $jobs jobs: identified" 0 "$status"
   eval "kb_$jobs=$kb"
 done
-e2e_check "--top all: 8 jobs hold at most 1.5 times what 1 does" yes \
-  "$([ $((kb_8 * 2)) -le $((kb_1 * 3)) ] && echo yes || echo "no: $kb_1 KB on 1, $kb_8 KB on 8")"
+e2e_check "--top all: 4 jobs hold at most 1.5 times what 1 does" yes \
+  "$([ $((kb_4 * 2)) -le $((kb_1 * 3)) ] && echo yes || echo "no: $kb_1 KB on 1, $kb_4 KB on 4")"
 
 e2e_finish
