@@ -47,7 +47,16 @@ std::string Summary(const Database& db, const CheckFindings& f) {
          Plural(f.single_tests.size(), "test", "tests") + " known for only one" +
          (f.without_profile.empty() ? std::string()
                                     : ", " + Plural(f.without_profile.size(), "bacterium", "bacteria") +
-                                          " without a profile in bak.bak");
+                                          " without a profile in bak.bak") +
+         (f.repeated_profiles.empty() ? std::string() : ", " + RepeatedText(f.repeated_profiles.size()) + " in bak.bak");
+}
+
+// "lines 13 and 131", "lines 13, 27 and 131".
+std::string LinesText(const std::vector<int>& lines) {
+  std::string out = "lines ";
+  for (size_t i = 0; i < lines.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
+  return out;
 }
 
 std::string Text(const Database& db, const std::string& dir, const CheckFindings& f) {
@@ -93,6 +102,13 @@ std::string Text(const Database& db, const std::string& dir, const CheckFindings
     out += "\nBacteria without a profile in bak.bak: " + std::to_string(f.without_profile.size()) + "\n";
     for (size_t i : f.without_profile) out += "  " + Who(db, i) + "\n";
   }
+  // Told only where there are any: the last record of each number is used.
+  if (!f.repeated_profiles.empty()) {
+    out += "\nRecord numbers repeated in bak.bak (the last is used): " +
+           std::to_string(f.repeated_profiles.size()) + "\n";
+    for (const RepeatedRecord& r : f.repeated_profiles)
+      out += "  " + std::to_string(r.record) + ": " + LinesText(r.lines) + "\n";
+  }
   return out + "\nSummary: " + Summary(db, f) + "\n";
 }
 
@@ -135,13 +151,20 @@ std::string Json(const Database& db, const std::string& dir, const CheckFindings
            ",\"bacterium\":" + BacteriumJson(db, f.single_tests[i].second) + "}";
   out += "],\"without_profile\":[";
   for (size_t i = 0; i < f.without_profile.size(); ++i) out += (i ? "," : "") + BacteriumJson(db, f.without_profile[i]);
+  out += "],\"repeated_profiles\":[";
+  for (size_t i = 0; i < f.repeated_profiles.size(); ++i) {
+    const RepeatedRecord& r = f.repeated_profiles[i];
+    out += (i ? ",{\"record\":" : "{\"record\":") + std::to_string(r.record) + ",\"lines\":[";
+    for (size_t k = 0; k < r.lines.size(); ++k) out += (k ? "," : "") + std::to_string(r.lines[k]);
+    out += "]}";
+  }
   out += "],\"summary\":{\"bacteria\":" + std::to_string(db.bacteria.size()) + ",\"tests\":" +
          std::to_string(db.test_count()) + ",\"not_identifying\":" + std::to_string(f.NotIdentifying()) +
          ",\"identical_groups\":" + std::to_string(f.identical.size()) + ",\"not_separated\":" +
          std::to_string(f.not_separated_count) + ",\"few_shared\":" + std::to_string(f.few_shared_count) +
          ",\"unknown_tests\":" + std::to_string(f.unknown_tests.size()) + ",\"single_tests\":" +
          std::to_string(f.single_tests.size()) + ",\"without_profile\":" + std::to_string(f.without_profile.size()) +
-         ",\"findings\":" + std::to_string(f.Count()) + "}}\n";
+         ",\"repeated_profiles\":" + std::to_string(f.repeated_profiles.size()) + ",\"findings\":" + std::to_string(f.Count()) + "}}\n";
   return out;
 }
 

@@ -28,7 +28,8 @@ size_t CheckFindings::NotIdentifying() const {
 
 size_t CheckFindings::Count() const {
   return NotIdentifying() + identical.size() + not_separated_count + few_shared_count + unknown_tests.size() +
-         single_tests.size() + without_profile.size();
+         single_tests.size() + without_profile.size() +
+         repeated_profiles.size();
 }
 
 std::string MedianStrain(std::string_view profile, int test_count) {
@@ -42,6 +43,7 @@ std::string MedianStrain(std::string_view profile, int test_count) {
 CheckFindings CheckDatabase(const Database& db, int jobs) {
   CheckFindings out;
   out.without_profile = db.without_profile;
+  out.repeated_profiles = db.repeated_profiles;
   const size_t n = db.bacteria.size();
   const int tests = db.test_count();
   // The known values, test by test, 0 where unknown.

@@ -45,6 +45,7 @@ struct CheckFindings {
   std::vector<int> unknown_tests;                // no bacterium knows them
   std::vector<std::pair<int, size_t>> single_tests;  // test, the one bacterium that knows it
   std::vector<size_t> without_profile;           // "bak.bak" holds no profile for them
+  std::vector<RepeatedRecord> repeated_profiles; // numbers "bak.bak" gives more than once
 
   size_t NotIdentifying() const;
   size_t Count() const;  // findings of every kind

@@ -1,4 +1,6 @@
 // vemko identify [--data DIR] [--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -120,8 +122,14 @@ int RunIdentify(int argc, char** argv) {
     return UsageError("identify", "--jobs needs a whole number from 1 to 1024", kUsageText);
   if (opt.arguments.empty()) return UsageError("identify", "no INPUT given", kUsageText);
   // A record gives the best five of each list whatever --top says.
-  const size_t top_k = format == Format::kRecord ? kRecordBest : all ? SIZE_MAX : static_cast<size_t>(top);
+  // A CSV row gives the first of each list: no more is made.
+  const size_t asked = all ? SIZE_MAX : static_cast<size_t>(top);
+  const size_t top_k = format == Format::kRecord ? kRecordBest : format == Format::kCsv ? std::min<size_t>(asked, 1) : asked;
 
+  // Large buffers (a sample's whole lists) go back to the system when freed,
+  // rather than each thread's heap keeping its own: memory stays that of
+  // the samples in hand, however many threads.
+  ::mallopt(M_MMAP_THRESHOLD, 256 << 10);
   Database db;
   const std::string dir = opt.Value("--data", ".");
   if (int status = OpenDatabase("identify", dir, &db); status != kOk) return status;
@@ -137,11 +145,11 @@ int RunIdentify(int argc, char** argv) {
   IdSet ids;
   bool records = false;
   bool told_empty = false, told_repeat = false;
-  // The whole lists are long: fewer samples a block then.
-  const size_t block_rows = all ? 4 * static_cast<size_t>(jobs) : SIZE_MAX;
+  // One pool of threads for the run; the whole lists go out in pieces.
+  IdentifyRun run(db, writer, top_k, static_cast<int>(jobs));
   std::vector<SampleItem> items;
   for (const std::string& input : opt.arguments) {
-    SampleReader reader(db, input, SampleReader::kBlockBytes, block_rows);
+    SampleReader reader(db, input);
     while (reader.Next(&items)) {
       std::vector<std::string_view> block_ids;
       std::vector<const SampleItem*> named;
@@ -168,14 +176,14 @@ int RunIdentify(int argc, char** argv) {
           ids = IdSet();
         }
       }
-      for (const std::string& result : IdentifyBatch(db, writer, items, top_k, static_cast<int>(jobs))) {
-        if (format == Format::kRecord) {
-          if (result.empty()) continue;  // a refused row, told on standard error
+      run.Block(items, [&](std::string&& piece, bool first) {
+        if (format == Format::kRecord && first) {
+          if (piece.empty()) return;  // a refused row, told on standard error
           if (records) out.Write(std::string(kRecordSeparator));
           records = true;
         }
-        out.Write(result);
-      }
+        out.Write(piece);
+      });
       // Out as soon as it is ready: a pipe that stays open sees its rows' results.
       out.Flush();
       if (!out.Error().empty()) break;

@@ -1,5 +1,6 @@
 #include "cli/identify_output.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -25,13 +26,6 @@ void AddInt(std::string* out, long long value) {
 // A text from outside (an id, a file or folder name) in the text and CSV
 // formats: its control characters as glyphs. JSON escapes them instead.
 std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
-
-std::string Fixed(double value, const char* format) {
-  if (!std::isfinite(value)) return "-";
-  char text[40];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 // The columns of the CSV, in order.
 constexpr const char* kCsvColumns[] = {
@@ -117,11 +111,26 @@ std::string ResultWriter::Header() const {
 }
 
 void ResultWriter::Append(std::string* out, const SampleItem& item, const Identification* result) const {
+  Widths widths = HeadWidths();
+  Measure(result, 0, Rows(result), &widths);
+  AppendRows(out, item, result, widths, 0, Rows(result));
+}
+
+size_t ResultWriter::Rows(const Identification* r) {
+  return r ? r->similarity.size() + r->analysis.ranked.size() : 0;
+}
+
+void ResultWriter::AppendRows(std::string* out, const SampleItem& item, const Identification* result,
+                              const Widths& widths, size_t from, size_t to, const Cells* kept) const {
   switch (format_) {
-    case Format::kText: return Text(out, item, result);
-    case Format::kCsv: return Csv(out, item, result);
-    case Format::kJson: return Json(out, item, result);
-    case Format::kRecord: return Record(out, item, result);
+    case Format::kText: return Text(out, item, result, widths, from, to, kept);
+    case Format::kJson: return Json(out, item, result, from, to);
+    case Format::kCsv:
+      if (from == 0) Csv(out, item, result);
+      return;
+    case Format::kRecord:
+      if (from == 0) Record(out, item, result);
+      return;
   }
 }
 
@@ -132,26 +141,31 @@ void ResultWriter::Record(std::string* out, const SampleItem& item, const Identi
   out->append(SampleRecordText(db_, item.sample, *r, header));
 }
 
-void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r) const {
-  out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
-  out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
-  out->append(",\"database\":").append(database_json_);
-  if (!r) {
-    out->append(",\"error\":").append(JsonString(item.error)).append("}\n");
-    return;
+void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r, size_t from,
+                        size_t to) const {
+  if (from == 0) {
+    out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
+    out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
+    out->append(",\"database\":").append(database_json_);
+    if (!r) {
+      out->append(",\"error\":").append(JsonString(item.error)).append("}\n");
+      return;
+    }
+    out->append(",\"results\":{");
+    bool first = true;
+    Results(item.sample, [&](std::string_view test, char result) {
+      if (!first) out->push_back(',');
+      first = false;
+      out->append(test).append(":\"").push_back(result);
+      out->push_back('"');
+    });
+    out->append("},\"threshold\":").append(threshold_).append(",\"candidates\":");
+    AddInt(out, static_cast<long long>(r->candidates));
+    out->append(",\"similarity\":[");
   }
-  out->append(",\"results\":{");
-  bool first = true;
-  Results(item.sample, [&](std::string_view test, char result) {
-    if (!first) out->push_back(',');
-    first = false;
-    out->append(test).append(":\"").push_back(result);
-    out->push_back('"');
-  });
-  out->append("},\"threshold\":").append(threshold_).append(",\"candidates\":");
-  AddInt(out, static_cast<long long>(r->candidates));
-  out->append(",\"similarity\":[");
-  for (size_t i = 0; i < r->similarity.size(); ++i) {
+  if (!r) return;
+  const size_t S = r->similarity.size();
+  for (size_t i = from; i < std::min(to, S); ++i) {
     const SimilarityHit& h = r->similarity[i];
     out->append(i ? ",{\"record\":" : "{\"record\":");
     AddInt(out, db_.bacteria[h.bacterium].record);
@@ -162,10 +176,11 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     out->push_back('}');
   }
   const Analysis& a = r->analysis;
-  out->append("],\"willcox\":[");
-  for (size_t i = 0; i < a.ranked.size(); ++i) {
-    const Score& s = a.ranked[i];
-    out->append(i ? ",{\"record\":" : "{\"record\":");
+  const size_t rows = S + a.ranked.size();
+  if (from <= S && (S < to || to == rows)) out->append("],\"willcox\":[");
+  for (size_t i = std::max(from, S); i < std::min(to, rows); ++i) {
+    const Score& s = a.ranked[i - S];
+    out->append(i > S ? ",{\"record\":" : "{\"record\":");
     AddInt(out, s.record);
     out->append(",\"name\":").append(Name(s.index)).append(",\"W\":");
     AppendJsonNumber(out, s.W);
@@ -181,6 +196,7 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     AddInt(out, s.n);
     out->push_back('}');
   }
+  if (to != rows) return;
   out->append("],\"background\":");
   AppendJsonNumber(out, a.background);
   out->append(",\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
@@ -254,66 +270,127 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
   out->push_back('\n');
 }
 
-void ResultWriter::Text(std::string* out, const SampleItem& item, const Identification* r) const {
-  out->append(Shown(item.id)).push_back('\n');
-  if (!r) {
-    out->append("  refused: ").append(Shown(item.error)).append("\n\n");
-    return;
-  }
-  out->append("  Similarity (threshold ").append(threshold_).append("%): ");
-  if (r->candidates == 0) {
-    out->append("no candidate\n");
-  } else {
-    AddInt(out, static_cast<long long>(r->candidates));
-    out->append(r->candidates == 1 ? " candidate" : " candidates");
-    if (!r->similarity.empty() && r->similarity.size() < r->candidates) {
-      out->append(", the first ");
-      AddInt(out, static_cast<long long>(r->similarity.size()));
+namespace {
+
+constexpr const char* kHeads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
+
+// The cells of a Willcox row in the text: each real in its shortest form.
+void CellsOf(const Score& s, ResultWriter::Cells* c) {
+  auto whole = [c](int k, long long v) {
+    auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
+    c->size[k] = static_cast<uint8_t>(r.ptr - c->text[k]);
+  };
+  auto real = [c](int k, double v, bool shown) {
+    if (!shown) {
+      c->text[k][0] = '-';
+      c->size[k] = 1;
+      return;
     }
-    out->append("\n");
+    auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
+    c->size[k] = static_cast<uint8_t>(r.ptr - c->text[k]);
+  };
+  whole(0, s.record);
+  real(1, s.W, true);
+  real(2, s.Wb, true);
+  real(3, s.modal, true);
+  real(4, s.d, s.n != 0 && std::isfinite(s.d));
+  real(5, s.z, s.n != 0 && std::isfinite(s.z));
+  whole(6, s.n);
+}
+
+// Numbers of one column end where its head ends for record and n, and
+// begin where it begins for the reals.
+char* PutCell(char* at, std::string_view text, size_t width, size_t c) {
+  const size_t pad = width - text.size();
+  if (c == 0 || c == 6) at = std::fill_n(at, pad, ' ');
+  at = std::copy(text.begin(), text.end(), at);
+  if (c != 0 && c != 6) at = std::fill_n(at, pad, ' ');
+  return std::fill_n(at, 2, ' ');
+}
+
+// A whole number right-aligned in `width` columns, as "%*.0f" shows it.
+void AppendWhole(std::string* out, long long value, size_t width) {
+  char text[24];
+  auto r = std::to_chars(text, text + sizeof text, value);
+  const size_t n = static_cast<size_t>(r.ptr - text);
+  if (n < width) out->append(width - n, ' ');
+  out->append(text, n);
+}
+
+}  // namespace
+
+ResultWriter::Widths ResultWriter::HeadWidths() {
+  Widths w;
+  for (size_t c = 0; c < w.column.size(); ++c) w.column[c] = std::strlen(kHeads[c]);
+  return w;
+}
+
+void ResultWriter::Measure(const Identification* r, size_t from, size_t to, Widths* widths, Cells* kept) const {
+  if (!r || format_ != Format::kText) return;
+  const size_t S = r->similarity.size();
+  Cells cells;
+  for (size_t i = std::max(from, S); i < std::min(to, Rows(r)); ++i) {
+    Cells& c = kept ? kept[i - S] : cells;
+    CellsOf(r->analysis.ranked[i - S], &c);
+    for (size_t k = 0; k < widths->column.size(); ++k) widths->column[k] = std::max<size_t>(widths->column[k], c.size[k]);
   }
-  for (const SimilarityHit& h : r->similarity) {
-    out->append("    ").append(Fixed(h.similarity, "%3.0f")).append("%  ");
-    out->append(Fixed(db_.bacteria[h.bacterium].record, "%6.0f")).append("  ").append(Name(h.bacterium));
-    out->append(" (").append(std::to_string(h.tests)).append(h.tests == 1 ? " test" : " tests").append(" compared)\n");
+}
+
+void ResultWriter::Text(std::string* out, const SampleItem& item, const Identification* r, const Widths& widths,
+                        size_t from, size_t to, const Cells* kept) const {
+  if (from == 0) {
+    out->append(Shown(item.id)).push_back('\n');
+    if (!r) {
+      out->append("  refused: ").append(Shown(item.error)).append("\n\n");
+      return;
+    }
+    out->append("  Similarity (threshold ").append(threshold_).append("%): ");
+    if (r->candidates == 0) {
+      out->append("no candidate\n");
+    } else {
+      AddInt(out, static_cast<long long>(r->candidates));
+      out->append(r->candidates == 1 ? " candidate" : " candidates");
+      if (!r->similarity.empty() && r->similarity.size() < r->candidates) {
+        out->append(", the first ");
+        AddInt(out, static_cast<long long>(r->similarity.size()));
+      }
+      out->append("\n");
+    }
+  }
+  if (!r) return;
+  const size_t S = r->similarity.size();
+  for (size_t i = from; i < std::min(to, S); ++i) {
+    const SimilarityHit& h = r->similarity[i];
+    out->append("    ");
+    AppendWhole(out, h.similarity, 3);
+    out->append("%  ");
+    AppendWhole(out, db_.bacteria[h.bacterium].record, 6);
+    out->append("  ").append(Name(h.bacterium)).append(" (");
+    AddInt(out, h.tests);
+    out->append(h.tests == 1 ? " test" : " tests").append(" compared)\n");
   }
   const Analysis& a = r->analysis;
-  if (!a.ranked.empty()) {
+  const size_t rows = S + a.ranked.size();
+  if (!a.ranked.empty() && from <= S && S < to) {
     out->append("  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " +
                 std::to_string(db_.bacteria.size()) + " (" + std::to_string(a.used_tests) + " tests used):\n");
-    // Each real in its shortest form, the columns as wide as this table needs.
-    const char* heads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
-    constexpr size_t kColumns = std::size(heads);
-    std::vector<std::array<std::string, kColumns>> rows;
-    std::array<size_t, kColumns> width{};
-    for (size_t c = 0; c < kColumns; ++c) width[c] = std::strlen(heads[c]);
-    for (const Score& s : a.ranked) {
-      std::array<std::string, kColumns> row;
-      AddInt(&row[0], s.record);
-      AppendShortestNumber(&row[1], s.W);
-      AppendShortestNumber(&row[2], s.Wb);
-      AppendShortestNumber(&row[3], s.modal);
-      if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(&row[4], s.d); else row[4] = "-";
-      if (s.n != 0 && std::isfinite(s.z)) AppendShortestNumber(&row[5], s.z); else row[5] = "-";
-      AddInt(&row[6], s.n);
-      for (size_t c = 0; c < kColumns; ++c) width[c] = std::max(width[c], row[c].size());
-      rows.push_back(std::move(row));
-    }
-    // Numbers of one column end where its head ends for record and n, and
-    // begin where it begins for the reals.
-    auto cell = [&](std::string_view text, size_t c) {
-      const std::string pad(width[c] - text.size(), ' ');
-      out->append(c == 0 || c == 6 ? pad : "").append(text).append(c == 0 || c == 6 ? "" : pad).append("  ");
-    };
-    out->append("    ");
-    for (size_t c = 0; c < kColumns; ++c) cell(heads[c], c);
-    out->append("name\n");
-    for (size_t k = 0; k < rows.size(); ++k) {
-      out->append("    ");
-      for (size_t c = 0; c < kColumns; ++c) cell(rows[k][c], c);
-      out->append(Name(a.ranked[k].index)).push_back('\n');
-    }
+    char line[7 * (24 + 2) + 8];
+    char* at = std::fill_n(line, 4, ' ');
+    for (size_t c = 0; c < widths.column.size(); ++c) at = PutCell(at, kHeads[c], widths.column[c], c);
+    out->append(line, at).append("name\n");
   }
+  Cells made;
+  for (size_t i = std::max(from, S); i < std::min(to, rows); ++i) {
+    const Score& s = a.ranked[i - S];
+    if (!kept) CellsOf(s, &made);
+    const Cells& cells = kept ? kept[i - S] : made;
+    char line[7 * (24 + 2) + 8];
+    char* at = std::fill_n(line, 4, ' ');
+    for (size_t c = 0; c < widths.column.size(); ++c)
+      at = PutCell(at, std::string_view(cells.text[c], cells.size[c]), widths.column[c], c);
+    out->append(line, at).append(Name(s.index)).push_back('\n');
+  }
+  if (to != rows) return;
   if (a.verdict != Verdict::kNoTests) {
     out->append("  Background class: ");
     AppendShortestNumber(out, a.background);

@@ -7,6 +7,7 @@
 // when the writer is made.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,28 @@ class ResultWriter {
   // else empty.
   const std::string& LabRefused() const { return record_.lab_refused; }
 
+  // A long result in pieces: its rows are the similarity candidates, then
+  // the Willcox scores; the piece of rows [from, to) holds what comes
+  // before them when from is 0 and what comes after when to is Rows. Text
+  // and JSON are pieced so; CSV and the record are whole in the first.
+  static size_t Rows(const Identification* result);
+  // The text's column widths, widened by Measure to every piece's rows.
+  struct Widths {
+    std::array<size_t, 7> column{};
+  };
+  static Widths HeadWidths();
+  // The text's cells of a Willcox row; Measure may keep them (kept[j] for
+  // the j-th score) for AppendRows, so that no number is made twice.
+  struct Cells {
+    char text[7][24];
+    uint8_t size[7];
+  };
+  void Measure(const Identification* result, size_t from, size_t to, Widths* widths, Cells* kept = nullptr) const;
+  void AppendRows(std::string* out, const SampleItem& item, const Identification* result, const Widths& widths,
+                  size_t from, size_t to, const Cells* kept = nullptr) const;
+  bool Pieced() const { return format_ == Format::kText || format_ == Format::kJson; }
+  bool Measures() const { return format_ == Format::kText; }
+
  private:
   // Texts side by side, each found by its index.
   struct Texts {
@@ -49,9 +72,10 @@ class ResultWriter {
   };
   // Bacterium b's name for the format, made when it is written.
   std::string Name(size_t b) const;
-  void Json(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Json(std::string* out, const SampleItem& item, const Identification* r, size_t from, size_t to) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
-  void Text(std::string* out, const SampleItem& item, const Identification* r) const;
+  void Text(std::string* out, const SampleItem& item, const Identification* r, const Widths& widths, size_t from,
+            size_t to, const Cells* kept) const;
   void Record(std::string* out, const SampleItem& item, const Identification* r) const;
   // The sample's results: test name and +, - or v, in catalogue order.
   template <typename Each>

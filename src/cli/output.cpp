@@ -62,13 +62,18 @@ int PrintOut(const std::string& who, const std::string& what, std::string_view t
 }
 
 void Output::Write(const std::string& text) {
+  constexpr size_t kFlushBytes = 1 << 16;
+  if (path_.empty() && text.size() >= kFlushBytes) {
+    // Long texts straight out, not copied first.
+    Flush();
+    WriteOut(text);
+    return;
+  }
   buffer_ += text;
-  if (path_.empty() && buffer_.size() >= (1 << 16)) Flush();
+  if (path_.empty() && buffer_.size() >= kFlushBytes) Flush();
 }
 
-void Output::Flush() {
-  if (!path_.empty()) return;
-  std::string_view data = buffer_;
+void Output::WriteOut(std::string_view data) {
   while (!data.empty() && error_.empty()) {
     ssize_t n = ::write(1, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
@@ -78,6 +83,11 @@ void Output::Flush() {
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void Output::Flush() {
+  if (!path_.empty()) return;
+  WriteOut(buffer_);
   buffer_.clear();
 }
 

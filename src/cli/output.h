@@ -45,6 +45,8 @@ class Output {
   const std::string& Error() const { return error_; }
 
  private:
+  void WriteOut(std::string_view data);
+
   std::string path_, guarded_;
   std::string buffer_;
   std::string error_;

@@ -114,7 +114,7 @@ SampleReader::SampleReader(SampleReader&& o) noexcept
     : db_(o.db_), input_(std::move(o.input_)), label_(std::move(o.label_)), block_bytes_(o.block_bytes_),
       block_rows_(o.block_rows_), fd_(o.fd_), eof_(o.eof_), done_(o.done_), header_done_(o.header_done_),
       first_part_(o.first_part_), separator_(o.separator_), line_(o.line_), buffer_(std::move(o.buffer_)),
-      scanned_(o.scanned_), separator_known_(o.separator_known_), record_ends_(o.record_ends_),
+      scanned_(o.scanned_), separator_known_(o.separator_known_), too_long_(o.too_long_), record_ends_(o.record_ends_),
       ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)), column_test_(std::move(o.column_test_)),
       header_names_(std::move(o.header_names_)), columns_(o.columns_), protocol_(std::move(o.protocol_)) {
   o.fd_ = -1;
@@ -269,6 +269,14 @@ void SampleReader::Parse(size_t end, std::vector<SampleItem>* items) {
   ends_.resize(kept);
 }
 
+size_t SampleReader::TooLong(size_t from) const {
+  for (size_t i = from; i < ends_.size(); ++i)
+    if (ends_[i] - (i == 0 ? 0 : ends_[i - 1]) > kLongestRecord) return i;
+  // The record being read: the bytes since the last record end, whatever is pending.
+  const size_t last = ends_.empty() ? 0 : ends_.back();
+  return buffer_.size() - last > kLongestRecord ? ends_.size() : SIZE_MAX;
+}
+
 bool SampleReader::Next(std::vector<SampleItem>* items) {
   items->clear();
   if (protocol_) {
@@ -283,10 +291,24 @@ bool SampleReader::Next(std::vector<SampleItem>* items) {
     Refuse(std::move(message), items);
     return true;
   }
-  // A record this long is no sample: a quote left open, or not a CSV.
-  constexpr size_t kLongestRecord = 1 << 20;
+  if (too_long_) {
+    Refuse(Where(label_, line_) + ": a record longer than 1 MiB (is a quote left open?); the rest is not read",
+           items);
+    return true;
+  }
   for (;;) {
+    const size_t had = ends_.size();
     Scan();
+    // The records before a too long one are given; the next call refuses.
+    if (size_t at = TooLong(had); at != SIZE_MAX) {
+      too_long_ = true;
+      ends_.resize(at);
+      if (!ends_.empty()) {
+        Parse(ends_.back(), items);
+        if (!items->empty() || done_) return !items->empty();
+      }
+      return Next(items);
+    }
     if (eof_) {
       if (!buffer_.empty()) Parse(buffer_.size(), items);
       if (!header_done_ && !done_) Refuse(label_ + ": no header line (id, then test names)", items);
@@ -304,10 +326,6 @@ bool SampleReader::Next(std::vector<SampleItem>* items) {
         if (done_) return false;
         continue;
       }
-    } else if (buffer_.size() > kLongestRecord) {
-      Refuse(Where(label_, line_) + ": a record longer than 1 MiB (is a quote left open?); the rest is not read",
-             items);
-      return true;
     }
     if (!ReadMore()) {
       Refuse("cannot read " + label_ + ": " + DosErrorText(DosErrorFromErrno(errno)), items);

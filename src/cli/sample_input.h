@@ -45,6 +45,9 @@ class SampleReader {
   // A block ends after about block_bytes of input or block_rows rows, or
   // where the input has nothing more ready.
   static constexpr size_t kBlockBytes = 256 << 10;
+  // A record this long is no sample: a quote left open, or not a CSV. The
+  // input is refused there, whether it comes from a file or a pipe.
+  static constexpr size_t kLongestRecord = 1 << 20;
   SampleReader(const Database& db, const std::string& input, size_t block_bytes = kBlockBytes,
                size_t block_rows = SIZE_MAX);
   // A CSV text already in memory, named `label` in messages.
@@ -66,6 +69,9 @@ class SampleReader {
   bool ReadMore();
   bool MoreReady() const;
   void Scan();
+  // The first record of ends_ from `from` on longer than kLongestRecord
+  // (ends_.size(): the one being read); SIZE_MAX when none is.
+  size_t TooLong(size_t from) const;
   void Parse(size_t end, std::vector<SampleItem>* items);
   bool Header(const CsvRecord& header);
 
@@ -80,6 +86,7 @@ class SampleReader {
   std::string buffer_;        // read, not yet parsed
   size_t scanned_ = 0;        // of buffer_, looked at for record ends
   bool separator_known_ = false;
+  bool too_long_ = false;      // a record longer than kLongestRecord is next
   CsvRecordEnds record_ends_;  // where the records in buffer_ end
   std::vector<size_t> ends_;  // where whole lines of records end in buffer_
   std::string refusal_;

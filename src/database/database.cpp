@@ -147,8 +147,15 @@ std::string WithoutProfileNotice(std::string_view dir) {
   if (profiles.file.error != 0 && profiles.file.error != 53) return {};
   const auto paired = PairProfiles(index.parsed, profiles.parsed);
   const auto without = static_cast<size_t>(std::count(paired.begin(), paired.end(), nullptr));
-  if (without == 0) return {};
-  return "bak.bak: " + WithoutProfileText(without, paired.size()) + "; they show no values";
+  const size_t repeated = RepeatedRecords(profiles.parsed).size();
+  if (without == 0 && repeated == 0) return {};
+  if (without == 0) return "bak.bak: " + RepeatedText(repeated) + "; the last of each is used";
+  return "bak.bak: " + WithoutProfileText(without, paired.size()) +
+         (repeated == 0 ? "; they show no values" : "; " + RepeatedText(repeated));
+}
+
+std::string RepeatedText(size_t repeated) {
+  return std::to_string(repeated) + (repeated == 1 ? " record number" : " record numbers") + " repeated";
 }
 
 namespace {
@@ -205,6 +212,8 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     }
     index = ReadDatabaseFile(dir, "index");
     profiles = ReadDatabaseFile(dir, "bak.bak");
+    RefuseTooManyRecords(&index);
+    RefuseTooManyRecords(&profiles);
     tests = ReadCatalogue(dir);
     bool same = !intent_before && !IntentThere(dir);
     for (int i = 0; i < 3 && same; ++i) same = DataPath(dir, names[i]) == paths[i] && StampOf(paths[i]) == before[i];
@@ -222,10 +231,15 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
   }
-  const int errors[3] = {index.error, profiles.error, tests.file.error};
+  const DatabaseFile* files[3] = {&index, &profiles, &tests.file};
   for (int i = 0; i < 3; ++i) {
-    if (errors[i] != 0) {
-      *error = "cannot read " + paths[i] + ": " + DosErrorText(errors[i]);
+    if (files[i]->too_many_records) {
+      *error = "cannot read " + paths[i] + ": more than " + std::to_string(kMaxRecords) +
+               " records (duplicates counted); the file is refused";
+      return false;
+    }
+    if (files[i]->error != 0) {
+      *error = "cannot read " + paths[i] + ": " + DosErrorText(files[i]->error);
       return false;
     }
   }
@@ -274,6 +288,7 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
                         std::to_string(first.record) + " " + QuotedText(Utf8Of(first.name)) +
                         "; they count as knowing no test");
   }
+  db->repeated_profiles = RepeatedRecords(profile_records);
   IndexDatabase(db);
 
   const std::string sinir_path = DataPath(dir, "sinir");

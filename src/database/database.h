@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/database_files.h"
 #include "engine/bacteria.h"
 #include "system/sha256.h"
 #include "database/database_files.h"
@@ -45,6 +46,8 @@ struct Database {
   std::vector<BacteriumEntry> engine;
   // The bacteria (bacteria[] indexes) that "bak.bak" holds no profile for.
   std::vector<size_t> without_profile;
+  // The record numbers that "bak.bak" gives more than once (the last used).
+  std::vector<RepeatedRecord> repeated_profiles;
 
   int test_count() const { return static_cast<int>(entries.size()); }
   // The name of test t (1-based) without the blanks around it.
@@ -86,8 +89,11 @@ struct RecordFile;
 std::vector<const std::string*> PairProfiles(const RecordFile& index, const RecordFile& profiles);
 // "no profile for N of the M bacteria in index".
 std::string WithoutProfileText(size_t without, size_t bacteria);
+// "2 record numbers repeated": each given more than once.
+std::string RepeatedText(size_t repeated);
 // For the screens' start: that line (with what it means for them), when
-// some bacterium of the folder's "index" has no profile; else empty.
+// some bacterium of the folder's "index" has no profile, or "bak.bak" gives
+// a record number more than once; else empty.
 std::string WithoutProfileNotice(std::string_view dir = {});
 
 // Fills the passes' views (profiles, engine) from the bacteria.

@@ -32,6 +32,12 @@ std::string_view LineReader::ReadLineView() {
   return NextLine(text, &pos_);
 }
 
+size_t RecordCount(std::string_view text) {
+  size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty() && text.back() != '\n') ++lines;
+  return (lines + 1) / 2;
+}
+
 int RecordSubscript(double value) {
   double n = std::nearbyint(value);
   if (!(n >= 1 && n <= kMaxBacteriumNumber)) return 0;
@@ -57,8 +63,7 @@ RecordFile Copies(RecordViews views) {
 // but its record is dropped.
 RecordViews ParseIndexViews(const DataFileText& file) {
   RecordViews out;
-  // About two lines a record: room for them at once.
-  out.records.reserve(static_cast<size_t>(std::count(file.text.begin(), file.text.end(), '\n')) / 2 + 1);
+  out.records.reserve(std::min(RecordCount(file.text), kMaxRecords));
   LineReader reader(file);
   do {
     bool complete = !reader.Eof();
@@ -80,6 +85,34 @@ RecordViews ParseIndexViews(const DataFileText& file) {
 }
 
 RecordFile ParseIndex(const DataFileText& file) { return Copies(ParseIndexViews(file)); }
+
+namespace {
+
+template <typename Records>
+std::vector<RepeatedRecord> RepeatedOf(const Records& file) {
+  std::vector<std::pair<int, int>> numbers;  // subscript, line
+  numbers.reserve(file.records.size());
+  for (const auto& r : file.records)
+    if (int n = RecordSubscript(r.number)) numbers.push_back({n, r.line});
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<RepeatedRecord> out;
+  for (size_t i = 0; i < numbers.size();) {
+    size_t j = i;
+    while (j < numbers.size() && numbers[j].first == numbers[i].first) ++j;
+    if (j - i > 1) {
+      RepeatedRecord r{numbers[i].first, {}};
+      for (size_t k = i; k < j; ++k) r.lines.push_back(numbers[k].second);
+      out.push_back(std::move(r));
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<RepeatedRecord> RepeatedRecords(const RecordFile& file) { return RepeatedOf(file); }
+std::vector<RepeatedRecord> RepeatedRecords(const RecordViews& file) { return RepeatedOf(file); }
 
 RecordViews ParseProfileViews(const DataFileText& file) {
   RecordViews out = ParseIndexViews(file);
@@ -169,9 +202,30 @@ File ReadParsed(std::string_view dir, std::string_view name, Parsed (*parse)(con
 
 }  // namespace
 
-IndexFile ReadIndex(std::string_view dir) { return ReadParsed<IndexFile>(dir, "index", ParseIndex); }
+bool RefuseTooManyRecords(DatabaseFile* file) {
+  if (file->error != 0 || RecordCount(TextPart(file->bytes)) <= kMaxRecords) return false;
+  file->error = 7;
+  file->too_many_records = true;
+  std::string().swap(file->bytes);
+  return true;
+}
 
-IndexFile ReadProfiles(std::string_view dir) { return ReadParsed<IndexFile>(dir, "bak.bak", ParseProfiles); }
+namespace {
+
+// "index" and "bak.bak": a file of more records than a database holds is
+// refused whole, before anything is built from it.
+IndexFile ReadRecords(std::string_view dir, std::string_view name, RecordFile (*parse)(const DataFileText&)) {
+  IndexFile out{ReadDatabaseFile(dir, name), {}};
+  RefuseTooManyRecords(&out.file);
+  out.parsed = parse(out.file.Text());
+  return out;
+}
+
+}  // namespace
+
+IndexFile ReadIndex(std::string_view dir) { return ReadRecords(dir, "index", ParseIndex); }
+
+IndexFile ReadProfiles(std::string_view dir) { return ReadRecords(dir, "bak.bak", ParseProfiles); }
 
 CatalogueFile ReadCatalogue(std::string_view dir) { return ReadParsed<CatalogueFile>(dir, "ident", ParseTests); }
 

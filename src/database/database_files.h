@@ -49,6 +49,12 @@ class LineReader {
 // damaged, refused rather than allocated.
 inline constexpr double kMaxBacteriumNumber = 1'000'000;
 
+// The most records "index" or "bak.bak" may hold, duplicates counted; a
+// file of more is refused whole (error 7), before it is parsed.
+inline constexpr size_t kMaxRecords = 1'000'000;
+// The records of a text of two lines a record, a last one cut short counted.
+size_t RecordCount(std::string_view text);
+
 // A number line as a table subscript: the nearest whole number in
 // 1..kMaxBacteriumNumber, else 0.
 int RecordSubscript(double value);
@@ -81,6 +87,19 @@ struct RecordViews {
   size_t number_lines = 0;
   double last_number = 0;
 };
+// A record number that a file gives more than once, with the lines of
+// its number lines in file order; the last of them is the one used.
+struct RepeatedRecord {
+  int record;
+  std::vector<int> lines;
+};
+// Of the records whose number is a subscript, in order of number.
+std::vector<RepeatedRecord> RepeatedRecords(const RecordFile& file);
+std::vector<RepeatedRecord> RepeatedRecords(const RecordViews& file);
+// A file of more records than kMaxRecords: made error 7, too_many_records,
+// its bytes dropped.
+struct DatabaseFile;
+bool RefuseTooManyRecords(DatabaseFile* file);
 
 // "index": every whole record.
 RecordFile ParseIndex(const DataFileText& file);
@@ -117,6 +136,7 @@ std::string EncyclopediaFileName(int number);
 // directory when empty), found as DataPath finds it.
 struct DatabaseFile {
   int error = 0;      // the DOS error of the read; 0: read
+  bool too_many_records = false;  // error 7: more than kMaxRecords
   std::string bytes;  // all its bytes; none when not read
   // Its text up to the end-of-file mark; not opened when not read.
   DataFileText Text() const;

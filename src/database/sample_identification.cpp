@@ -26,8 +26,11 @@ void RankBySimilarity(const Database& db, std::string_view sample, size_t top_k,
 Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch) {
   Identification out;
   RankBySimilarity(db, sample, top_k, scratch, out);
+  // Through the block's kernel, as the tools' blocks go, so that every
+  // client gets the same figures to the last bit.
   const std::string engine_sample = EngineProfile(sample, db.test_count());
-  out.analysis = Analyse(db.engine, engine_sample, db.test_count(), top_k);
+  const std::string_view view = engine_sample;
+  out.analysis = std::move(AnalyseBlock(db.engine, {&view, 1}, db.test_count(), top_k).front());
   return out;
 }
 

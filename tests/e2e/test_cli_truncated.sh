@@ -41,5 +41,25 @@ e2e_check "the start says how many have no profile" \
   "bak.bak: no profile for 35 of the 65 bacteria in index; they show no values" "$(e2e_row 25 | sed 's/ *$//')"
 e2e_keys M-x
 e2e_check "exit status" 0 "$(e2e_wait_exit)"
+# A record number given twice in the whole file: a finding, and the start
+# counts it (the later record is the one used).
+cp "$VEMKO_SOURCE/data/sample/bak.bak" "$D/bak.bak"
+printf ' 3 \r\n%s\r\n 3 \r\n%s\r\n' "$(printf '%61s' '')" "$(printf '%61s' '')" >>"$D/bak.bak"
+"$VEMKO_BIN" check --data "$D" --strict >check.txt 2>check.err
+e2e_check "repeated number: check --strict gives 1" 1 "$?"
+e2e_check "repeated number: the finding and its lines" "Record numbers repeated in bak.bak (the last is used): 1
+  3: lines 5, 131 and 133" "$(grep -A1 '^Record numbers repeated' check.txt)"
+e2e_check "repeated number: in the summary" yes "$(tail -1 check.txt | grep -q ', 1 record number repeated in bak.bak$' && echo yes)"
+"$VEMKO_BIN" check --data "$D" --format json >check.json 2>/dev/null
+e2e_check "repeated number: json" "[{'record': 3, 'lines': [5, 131, 133]}] 1" "$(python3 -c '
+import json; d = json.load(open("check.json"))
+print(d["repeated_profiles"], d["summary"]["repeated_profiles"])')"
+e2e_start_vemko
+e2e_wait_for "eXit to DOS" || e2e_finish
+e2e_wait_for "repeated" || e2e_finish
+e2e_check "the start counts the repeated number" \
+  "bak.bak: 1 record number repeated; the last of each is used" "$(e2e_row 25 | sed 's/ *$//')"
+e2e_keys M-x
+e2e_check "exit status" 0 "$(e2e_wait_exit)"
 echo "table: bak.bak cut to 2000 of its bytes | 4 (check, identify, export, the screens) | named as a finding (--strict 1), warned once, told at the start"
 e2e_finish

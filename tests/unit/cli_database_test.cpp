@@ -15,6 +15,7 @@
 #include "cli/subcommands.h"
 #include "fake_platform.h"
 #include "identify/rank.h"
+#include "system/number_format.h"
 
 namespace vemko::cli {
 namespace {
@@ -201,6 +202,59 @@ TEST(IdentifySimilarity, NamesTakeTheProfileOfTheirRecord) {
   EXPECT_EQ(db.bacteria[id.similarity[0].bacterium].record, 5);
   ASSERT_FALSE(id.analysis.ranked.empty());
   EXPECT_EQ(id.analysis.ranked[0].record, 5);
+}
+
+// Damaged and repeated records pair names and profiles the same way in the
+// tools as in the screen's ranking: of two "bak.bak" records of one number
+// the later wins; an "index" name whose number line is damaged takes the
+// profile of its own place; number 0 is no record number.
+TEST(IdentifySimilarity, DamagedAndRepeatedRecordsPairAsTheScreensDo) {
+  const std::string plus(61, '\xC8'), minus(61, 'd');
+  auto rec = [](const std::string& number, const std::string& text) { return " " + number + " \r\n" + text + "\r\n"; };
+  const struct {
+    const char* what;
+    std::string index, profiles;
+    std::vector<std::string> candidates;  // names, best first
+    std::string warning;                  // of the tools; empty for none
+  } cases[] = {
+      {"repeated number", rec("1", " Alpha") + rec("2", " Beta"),
+       rec("1", plus) + rec("2", minus) + rec("1", minus) + rec("2", plus), {"Beta"}, ""},
+      {"damaged number line", rec("1", " Alpha") + rec("x", " Beta") + rec("3", " Gamma"),
+       rec("1", minus) + rec("2", plus) + rec("3", minus), {"Beta"}, ""},
+      {"record number 0", rec("1", " Alpha") + rec("2", " Beta"), rec("1", minus) + rec("2", minus) + rec("0", plus),
+       {}, "bak.bak:5: the record number is not one of 1 to 1000000; the record is left out"},
+  };
+  std::string ident;
+  for (int t = 1; t <= 61; ++t) ident += "Test " + std::to_string(t) + "\r\n";
+  for (const auto& c : cases) {
+    test::Harness h;
+    WriteFile("index", c.index);
+    WriteFile("bak.bak", c.profiles);
+    WriteFile("ident", ident);
+    WriteFile("sinir", " 80 \r\n");
+    App& app = h.Fresh();
+    for (int i = 0; i < 20; ++i) h.keys.Type({"x"});  // for the error messages that wait for one
+    LoadProfiles(app);
+    LoadNames(app);
+    EXPECT_EQ(app.errors.shown_count, c.warning.empty() ? 0 : 1) << c.what;
+    app.SampleProfile = plus;
+    int count = 0;
+    RankBacteria(app, count);
+    std::vector<std::string> screens;
+    for (int k = 1; k < count; ++k) screens.push_back(std::string(TrimBlanks(app.table.names.get(k).substr(4))));
+    EXPECT_EQ(screens, c.candidates) << c.what;
+
+    Database db;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(LoadDatabase(".", &db, &error, &warnings)) << error;
+    IdentifyScratch scratch;
+    Identification id = Identify(db, plus, SIZE_MAX, scratch);
+    std::vector<std::string> tools;
+    for (const SimilarityHit& hit : id.similarity) tools.emplace_back(db.bacteria[hit.bacterium].name);
+    EXPECT_EQ(tools, c.candidates) << c.what;
+    EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning}) << c.what;
+  }
 }
 
 // A short catalogue keeps test t at place count - t (as the grid writes

@@ -8,6 +8,7 @@
 #include "database/database.h"
 #include "cli/csv.h"
 #include "database/sample_identification.h"
+#include "cli/identify_batch.h"
 #include "cli/identify_output.h"
 #include "cli/sample_input.h"
 #include "cli_sample_database.h"
@@ -53,6 +54,53 @@ TEST(ProtocolSample, RefusesBytesThatAreNoResponseCode) {
   // Read as the grid's F1 loads it: padded with blanks, cut at 61.
   EXPECT_EQ(ReadProtocolSample("\xC8 d\r\n", "9.HST", SampleDatabase()).sample, "\xC8 d" + std::string(58, ' '));
   EXPECT_EQ(ReadProtocolSample(full + "\xC8", "9.HST", SampleDatabase()).sample, full);
+}
+
+// The whole lists written in pieces of rows (here a row or a few a piece,
+// on several threads, the widest numbers of a text column in any piece) are
+// the results written whole, in the samples' order, refused rows among them.
+TEST(IdentifyRunTest, PiecesOfTheWholeListsMakeTheWholeResults) {
+  const Database& db = SampleDatabase();
+  std::string csv = "id,Indole,Citrate,Motility,Urease,Lysine decarbox.\n";
+  const char* v[] = {"+", "-", "", "v"};
+  for (int i = 0; i < 24; ++i) {
+    csv += "s" + std::to_string(i);
+    for (int t = 0; t < 5; ++t) csv += std::string(",") + v[(i * 7 + t * 3 + i / 5) % 4];
+    csv += i == 9 ? ",x\n" : "\n";  // one row refused
+  }
+  std::vector<SampleItem> items;
+  std::string error;
+  ASSERT_TRUE(ReadSampleCsv(csv, "s.csv", db, &items, &error)) << error;
+  for (Format format : {Format::kText, Format::kJson}) {
+    const ResultWriter writer(format, db, "db");
+    std::vector<std::string> whole;
+    IdentifyScratch scratch;
+    for (const SampleItem& item : items) {
+      if (!item.error.empty()) {
+        whole.push_back(FormatResult(format, db, "db", item, nullptr));
+        continue;
+      }
+      Identification result = Identify(db, item.sample, SIZE_MAX, scratch);
+      whole.push_back(FormatResult(format, db, "db", item, &result));
+    }
+    for (size_t piece_bytes : {size_t{1}, size_t{700}, IdentifyRun::kPieceBytes}) {
+      for (int jobs : {1, 3, 8}) {
+        IdentifyRun run(db, writer, SIZE_MAX, jobs, piece_bytes);
+        std::vector<std::string> pieced;
+        size_t pieces = 0;
+        run.Block(items, [&](std::string&& piece, bool first) {
+          if (first) pieced.emplace_back();
+          ASSERT_FALSE(pieced.empty());
+          pieced.back() += piece;
+          ++pieces;
+        });
+        EXPECT_EQ(pieced, whole) << static_cast<int>(format) << " " << piece_bytes << " " << jobs;
+        if (piece_bytes == 1) {
+          EXPECT_GT(pieces, 10 * items.size());
+        }
+      }
+    }
+  }
 }
 
 // Test names hold commas, so the names are parted by "; ".
