@@ -151,3 +151,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vemko
+
+namespace vemko {
+namespace {
+
+// Alpha knows test 1 only: at 99 % it is in the list on one of the five
+// tests entered, and its line has the mark, which the key hint explains.
+TEST(CandidateWindow, MarksALineOnFewerThanHalfTheTests) {
+  Harness h;
+  test::WriteThreeBacteria();
+  test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n 5 \r\n Shigella sonnei\r\n"
+                           " 6 \r\n Alpha\r\n");
+  std::string alpha(kProfileLength, ' ');
+  alpha[ProfileIndex(1)] = static_cast<char>(199);
+  test::WriteFile("bak.bak", test::ReadFile("bak.bak") + " 6 \r\n" + alpha + "\r\n");
+  std::string hint;
+  h.keys.on_wait = [&] {
+    if (h.Row(25).find("F1 report") != std::string::npos) hint = h.Row(25);
+  };
+  for (int t = 1; t <= 5; ++t) h.keys.Type({"+", Ext(keys::kDown)});
+  h.keys.Type({"\r"});
+  h.keys.Barrier();  // the ranking drops the keys typed before it ends
+  Enter(h, "", {"\t"});
+  EXPECT_EQ(h.RowBytes(4).substr(16, 20), "99% Shigella sonnei ");
+  EXPECT_EQ(h.RowBytes(5).substr(16, 20), "99% Escherichia coli");
+  EXPECT_EQ(h.RowBytes(6).substr(16, 20), "99%~Alpha           ");
+  EXPECT_NE(hint.find("Tab grid, ~ few tests"), std::string::npos) << hint;
+}
+
+}  // namespace
+}  // namespace vemko
