@@ -7,8 +7,13 @@
 namespace vemko {
 namespace {
 
+// The bacteria by W that the screens show or weigh: F3 lists 7, and parts
+// the next tests among these.
+constexpr size_t kWillcoxShown = 64;
+
 struct Held {
-  std::string key;
+  std::string tables;  // what the database was made from
+  std::string sample;  // and the identification, with the threshold
   float threshold = 80;
   ScreenIdentification identified;
 };
@@ -23,11 +28,9 @@ void Put(std::string& key, std::string_view text) {
   key.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
 }
 
-// Everything the identification reads, side by side.
-std::string KeyOf(App& app, float threshold) {
+// Everything the database is made from, side by side.
+std::string TablesKey(App& app) {
   std::string key;
-  Put(key, app.SampleProfile);
-  key.append(reinterpret_cast<const char*>(&threshold), sizeof threshold);
   const int tests = app.tests.test_count;
   for (int t = 1; t <= tests; ++t) Put(key, app.tests.entries.get(static_cast<size_t>(t)));
   const std::vector<IndexedName>& index = app.table.index;
@@ -63,12 +66,17 @@ std::unique_ptr<Database> HeldDatabase(App& app, float threshold) {
 
 const ScreenIdentification& IdentifySample(App& app, float threshold) {
   Held& held = Last();
-  std::string key = KeyOf(app, threshold);
-  if (held.identified.db && key == held.key) return held.identified;
-  held.identified.db = HeldDatabase(app, threshold);
+  std::string tables = TablesKey(app);
+  const bool same_tables = held.identified.db && tables == held.tables;
+  if (same_tables && app.SampleProfile == held.sample && threshold == held.threshold) return held.identified;
+  if (!same_tables) {
+    held.identified.db = HeldDatabase(app, threshold);
+    held.tables = std::move(tables);
+  }
+  held.identified.db->threshold = threshold;
   IdentifyScratch scratch;
-  held.identified.result = Identify(*held.identified.db, app.SampleProfile, SIZE_MAX, scratch);
-  held.key = std::move(key);
+  held.identified.result = Identify(*held.identified.db, app.SampleProfile, SIZE_MAX, kWillcoxShown, scratch);
+  held.sample = app.SampleProfile;
   held.threshold = threshold;
   return held.identified;
 }

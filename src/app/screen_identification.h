@@ -17,7 +17,7 @@ namespace vemko {
 
 struct ScreenIdentification {
   std::unique_ptr<Database> db;  // the held tables, as Identify reads them
-  Identification result;         // both lists whole
+  Identification result;         // the candidates whole, the first bacteria by W
 };
 
 // app.SampleProfile identified against the held tables, with the

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/measures.h"
 
@@ -16,51 +18,66 @@ SampleLikelihoods LikelihoodsOf(std::span<const BacteriumEntry> bacteria, std::s
   const size_t n = bacteria.size();
   if (tests.used.empty() || n == 0) return out;
 
-  // The background's q of each used test, as the analysis works it out.
+  // One pass over the profiles: the log-likelihoods in the analysis's
+  // fixed point (exact in any order, so the same as its own), the used
+  // tests each row has no value for (a bit each: at most 61), and the
+  // known percentages for the background's q.
+  const engine::CodeTables& tables = engine::Tables();
   const size_t used = tests.used.size();
-  std::vector<double> percent(used, 0), known(used, 0);
-  for (const BacteriumEntry& b : bacteria) {
+  std::vector<size_t> at(used);
+  std::vector<const engine::LogFixed*> terms(used);
+  for (size_t u = 0; u < used; ++u) {
+    at[u] = ProfileIndex(tests.used[u]);
+    terms[u] = tests.answers[u] == Answer::kPositive ? tables.plus : tables.minus;
+  }
+  std::vector<engine::LogFixed> logs(n, 0);
+  std::vector<uint64_t> blank(n, 0);
+  std::vector<uint64_t> percent(used, 0), known(used, 0);
+  unsigned char pad[kEngineTests];
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view profile = bacteria[i].profile;
+    const unsigned char* row = reinterpret_cast<const unsigned char*>(profile.data());
+    if (profile.size() < kEngineTests) {
+      std::memset(pad, ' ', kEngineTests);
+      if (!profile.empty()) std::memcpy(pad, profile.data(), profile.size());
+      row = pad;
+    }
+    engine::LogFixed log = 0;
+    uint64_t mask = 0;
     for (size_t u = 0; u < used; ++u) {
-      const unsigned char code = TestCode(b.profile, tests.used[u]);
-      if (engine::Tables().known[code]) {
+      const unsigned char code = row[at[u]];
+      log += terms[u][code];
+      if (tables.known[code]) {
         percent[u] += code - 100;
-        known[u] += 1;
+        ++known[u];
+      } else {
+        mask |= uint64_t{1} << u;
       }
     }
+    logs[i] = log;
+    blank[i] = mask;
   }
+  static_assert(kEngineTests <= 64, "a bit for each used test");
+
   std::vector<double> q(used), blank_change(used);
   for (size_t u = 0; u < used; ++u) {
-    q[u] = engine::BackgroundQ(percent[u] / 100, known[u]);
+    q[u] = engine::BackgroundQ(static_cast<double>(percent[u]) / 100, static_cast<double>(known[u]));
     const double p = tests.answers[u] == Answer::kPositive ? q[u] : 1 - q[u];
     blank_change[u] = std::log(p) - std::log(0.5);
   }
   out.background = std::exp(engine::BackgroundLog(q, tests));
 
-  // The log-likelihoods in the analysis's fixed point (exact in any
-  // order, so the same as its own), the blanks beside them.
-  const engine::CodeTables& terms = engine::Tables();
-  std::vector<engine::LogFixed> logs(n, 0);
   out.L.resize(n);
   out.L_prime.resize(n);
   out.blanks.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    double change = 0;
-    int blanks = 0;
-    for (size_t u = 0; u < used; ++u) {
-      const unsigned char code = TestCode(bacteria[i].profile, tests.used[u]);
-      logs[i] += tests.answers[u] == Answer::kPositive ? terms.plus[code] : terms.minus[code];
-      if (!terms.known[code]) {
-        change += blank_change[u];
-        ++blanks;
-      }
-    }
-    out.L[i] = std::exp(engine::FromFixed(logs[i]));
-    out.L_prime[i] = std::exp(engine::FromFixed(logs[i]) + change);
-    out.blanks[i] = blanks;
-  }
-
   size_t first = 0;
-  for (size_t i = 1; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
+    const double log_l = engine::FromFixed(logs[i]);
+    double change = 0;
+    for (uint64_t mask = blank[i]; mask; mask &= mask - 1) change += blank_change[static_cast<size_t>(std::countr_zero(mask))];
+    out.L[i] = std::exp(log_l);
+    out.L_prime[i] = blank[i] ? std::exp(log_l + change) : out.L[i];
+    out.blanks[i] = std::popcount(blank[i]);
     if (engine::RanksBefore(logs[i], i, logs[first], first)) first = i;
   }
   out.by_w.push_back(first);
@@ -73,7 +90,8 @@ SampleLikelihoods LikelihoodsOf(std::span<const BacteriumEntry> bacteria, std::s
   }
 
   // Profiles compared over the engine's tests.
-  std::map<std::string_view, uint32_t> first_of;
+  std::unordered_map<std::string_view, uint32_t> first_of;
+  first_of.reserve(n);
   out.twin_of.resize(n);
   for (size_t i = 0; i < n; ++i) {
     std::string_view p = bacteria[i].profile.substr(0, kEngineTests);

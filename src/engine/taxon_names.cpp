@@ -99,15 +99,15 @@ std::string WithGenusInitial(std::string_view name) {
 
 }  // namespace vemko
 
-#include <map>
+#include <unordered_map>
 
 namespace vemko {
 
 Taxa TaxaOf(std::span<const std::string> names) {
   Taxa t;
-  std::map<std::string, uint32_t> species, genera;
+  std::unordered_map<std::string, uint32_t> species, genera;
   for (size_t i = 0; i < names.size(); ++i) {
-    auto place = [&](std::map<std::string, uint32_t>& ids, std::string key, std::vector<std::string>& keys,
+    auto place = [&](std::unordered_map<std::string, uint32_t>& ids, std::string key, std::vector<std::string>& keys,
                      std::vector<std::vector<size_t>>& rows) {
       auto [it, added] = ids.try_emplace(key, static_cast<uint32_t>(keys.size()));
       if (added) {
