@@ -142,6 +142,18 @@ TEST_F(SecondOpinionRowTest, ShownAfterTheRankingGoneWithTheLastResult) {
   EXPECT_EQ(Row24(cleared), Row24(before));
 }
 
+// No bacterium reaches the threshold: no list is shown, so nothing heads
+// it and the line has no note on it.
+TEST_F(SecondOpinionRowTest, NoNoteWithoutAList) {
+  Harness h;
+  WriteDatabase();
+  test::WriteFile("sinir", "99.5\r\n");
+  for (int t = 1; t <= 5; ++t) h.keys.Type({"+", Ext(keys::kDown)});
+  h.keys.Type({"\r"});
+  Run(h, false);
+  EXPECT_EQ(h.Row(24), "Second opinion (F3): Not identified: Escherichia coli or Shigella sonnei");
+}
+
 TEST_F(SecondOpinionRowTest, NoLineWithoutAResult) {
   Harness before;
   Run(before);
