@@ -8,6 +8,7 @@
 
 #include "database/addition_intent.h"
 #include "database/database_files.h"
+#include "engine/answer_scores.h"
 #include "database/tables.h"
 #include "system/codepage.h"
 #include "system/files.h"
@@ -83,6 +84,7 @@ void IndexDatabase(Database* db) {
   names.reserve(n);
   for (const Bacterium& b : db->bacteria) names.push_back(b.name);
   db->taxa = TaxaOf(names);
+  db->twins = TwinsOf(db->engine);
   db->names = std::move(names);
 }
 

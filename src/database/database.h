@@ -41,6 +41,7 @@ struct Database {
   CandidateOrder order;  // of the candidate window, by bacteria[] index
   std::vector<std::string> names;  // the bacteria's names, by bacteria[] index
   Taxa taxa;                       // their species and genera
+  std::vector<uint32_t> twins;     // each one's first row of the same profile
   // The bacteria (bacteria[] indexes) that "bak.bak" holds no profile for.
   std::vector<size_t> without_profile;
 

@@ -22,7 +22,7 @@ Identification Identify(const Database& db, std::string_view sample, size_t simi
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
   const std::string engine_sample = EngineProfile(sample, db.test_count());
   out.analysis = Analyse(db.engine, engine_sample, db.test_count(), willcox_top);
-  out.answer = DecideAnswer(LikelihoodsOf(db.engine, engine_sample, db.test_count()), db.names, db.taxa, db.engine,
+  out.answer = DecideAnswer(LikelihoodsOf(db.engine, engine_sample, db.test_count(), db.twins), db.names, db.taxa, db.engine,
                             engine_sample, db.test_count());
   return out;
 }

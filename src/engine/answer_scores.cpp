@@ -10,8 +10,21 @@
 
 namespace vemko {
 
+std::vector<uint32_t> TwinsOf(std::span<const BacteriumEntry> bacteria) {
+  // Profiles compared over the engine's tests.
+  std::unordered_map<std::string_view, uint32_t> first_of;
+  first_of.reserve(bacteria.size());
+  std::vector<uint32_t> twins(bacteria.size());
+  for (size_t i = 0; i < bacteria.size(); ++i) {
+    std::string_view p = bacteria[i].profile.substr(0, kEngineTests);
+    while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
+    twins[i] = first_of.try_emplace(p, static_cast<uint32_t>(i)).first->second;
+  }
+  return twins;
+}
+
 SampleLikelihoods LikelihoodsOf(std::span<const BacteriumEntry> bacteria, std::string_view sample,
-                                int test_count) {
+                                int test_count, std::span<const uint32_t> twins) {
   SampleLikelihoods out;
   const engine::SampleTests tests = engine::ReadSample(sample, test_count);
   out.used_tests = static_cast<int>(tests.used.size());
@@ -89,14 +102,10 @@ SampleLikelihoods LikelihoodsOf(std::span<const BacteriumEntry> bacteria, std::s
     out.by_w.push_back(second);
   }
 
-  // Profiles compared over the engine's tests.
-  std::unordered_map<std::string_view, uint32_t> first_of;
-  first_of.reserve(n);
-  out.twin_of.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    std::string_view p = bacteria[i].profile.substr(0, kEngineTests);
-    while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
-    out.twin_of[i] = first_of.try_emplace(p, static_cast<uint32_t>(i)).first->second;
+  if (twins.size() == n) {
+    out.twin_of.assign(twins.begin(), twins.end());
+  } else {
+    out.twin_of = TwinsOf(bacteria);
   }
   return out;
 }

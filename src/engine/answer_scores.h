@@ -30,10 +30,14 @@ struct SampleLikelihoods {
   std::vector<uint32_t> twin_of;
 };
 
+// Each bacterium's first row of the same profile, over the engine's tests.
+std::vector<uint32_t> TwinsOf(std::span<const BacteriumEntry> bacteria);
+
 // Tests 1..test_count of the sample take part, as in Analyse. With no used
-// test or no bacteria the vectors are empty.
+// test or no bacteria the vectors are empty. `twins` is TwinsOf(bacteria),
+// worked out once for a database; empty: worked out here.
 SampleLikelihoods LikelihoodsOf(std::span<const BacteriumEntry> bacteria, std::string_view sample,
-                                int test_count);
+                                int test_count, std::span<const uint32_t> twins = {});
 
 struct SetScores {
   double W = 0, Wb = 0, Wv_prime = 0, Wv = 0;
