@@ -3,6 +3,7 @@
 // figures the engine's tests work by hand.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct Case {
   std::string row24;
   std::vector<std::string> window;  // the answer's lines, from the one after Wb
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class AnswerScreen : public ::testing::TestWithParam<Case> {};
 
