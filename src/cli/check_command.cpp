@@ -24,10 +24,11 @@ constexpr char kUsageText[] =
     "The matrix's self-check: each bacterium's median strain (+ at 50% or more, -\n"
     "below, not done where unknown) identified against all, with its rank, Willcox\n"
     "score W and Wb (W with an average bacterium of the database beside the\n"
-    "bacteria) and whether it identifies as itself: first, with the verdict\n"
-    "Excellent (Wb 0.999 or more); bacteria with identical profiles; pairs that no\n"
-    "test known for both separates by 50 points; pairs that share fewer than 5 known\n"
-    "tests; tests that no bacterium knows, and tests known for only one.\n";
+    "bacteria) and whether it identifies as itself: its answer is that species at\n"
+    "Excellent (a score of 0.999 or more); bacteria with identical profiles; pairs\n"
+    "that no test known for both separates by 50 points; pairs that share fewer\n"
+    "than 5 known tests; tests that no bacterium knows, and tests known for only\n"
+    "one.\n";
 
 std::string Plural(size_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

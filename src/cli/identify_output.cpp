@@ -30,6 +30,7 @@ std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
 // The columns of the CSV, in order.
 constexpr const char* kCsvColumns[] = {
     "id",        "willcox_record", "willcox_name", "W", "Wb", "modal", "d", "z", "n", "background", "verdict", "atypical",
+    "answer_level", "answer_names", "answer_score", "answer_band",
     "used_tests", "next_tests", "rests_on", "candidates", "similarity_first_record", "similarity_first_name",
     "similarity_first_percent", "similarity_first_tests", "threshold", "results", "error", "database", "hash",
     "format", "version"};
@@ -141,6 +142,44 @@ void ResultWriter::Record(std::string* out, const SampleItem& item, const Identi
   out->append(SampleRecordText(db_, item.sample, *r, header));
 }
 
+// ,"answer":{"level":…,"names":[…],"score":…,"band":…}
+void ResultWriter::AnswerJson(std::string* out, const LabAnswer& answer) const {
+  out->append(",\"answer\":{\"level\":\"").append(AnswerLevelWord(answer.level)).append("\",\"names\":[");
+  for (size_t i = 0; i < answer.names.size(); ++i) {
+    if (i) out->push_back(',');
+    out->append(JsonString(Utf8Of(answer.names[i])));
+  }
+  out->append("],\"score\":");
+  AppendJsonNumber(out, answer.score);
+  out->append(",\"band\":\"").append(AnswerBandWord(answer)).append("\"}");
+}
+
+// "  Answer: genus Kluyvera (score 0.993, Very good)"; for none the closest.
+void ResultWriter::AnswerText(std::string* out, const LabAnswer& answer) const {
+  out->append("  Answer: ").append(AnswerLevelWord(answer.level));
+  const bool none = answer.level == AnswerLevel::kNone;
+  for (size_t i = 0; i < answer.names.size(); ++i)
+    out->append(i ? (none ? ", " : " or ") : (none ? ", closest " : " ")).append(Utf8Of(answer.names[i]));
+  if (std::isfinite(answer.score)) {
+    out->append(" (score ");
+    AppendShortestNumber(out, answer.score);
+    out->append(", ").append(AnswerBandWord(answer)).push_back(')');
+  }
+  out->push_back('\n');
+}
+
+// ,level,names,score,band
+void ResultWriter::AnswerCsv(std::string* out, const LabAnswer& answer) const {
+  std::string names;
+  for (const std::string& name : answer.names) names.append(names.empty() ? "" : "; ").append(Utf8Of(name));
+  out->push_back(',');
+  out->append(AnswerLevelWord(answer.level)).push_back(',');
+  out->append(CsvField(names)).push_back(',');
+  if (std::isfinite(answer.score)) AppendShortestNumber(out, answer.score);
+  out->push_back(',');
+  out->append(AnswerBandWord(answer));
+}
+
 void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r, size_t from,
                         size_t to) const {
   if (from == 0) {
@@ -200,7 +239,9 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
   out->append("],\"background\":");
   AppendJsonNumber(out, a.background);
   out->append(",\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
-  out->append(a.atypical ? "true" : "false").append(",\"used_tests\":");
+  out->append(a.atypical ? "true" : "false");
+  AnswerJson(out, r->answer);
+  out->append(",\"used_tests\":");
   AddInt(out, a.used_tests);
   out->append(",\"next_tests\":[");
   for (size_t i = 0; i < a.next_tests.size(); ++i) {
@@ -223,6 +264,7 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
   if (!r) {
     // Empty up to the error.
     out->append(",,,,,,,,,,,,,,,,,,,,,,");
+    out->append(",,,,");  // the answer's columns
     out->append(CsvField(Shown(item.error)));
   } else {
     const Analysis& a = r->analysis;
@@ -241,6 +283,7 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
     sep();
     if (a.verdict != Verdict::kNoTests) AppendShortestNumber(out, a.background);
     sep(), out->append(VerdictText(a.verdict)), sep(), out->append(a.atypical ? "yes" : "no");
+    AnswerCsv(out, r->answer);
     sep(), AddInt(out, a.used_tests), sep();
     // Test names hold commas ("Dulcitol, acid"): a list is parted by "; ".
     std::string list;
@@ -399,7 +442,8 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   out->append("  Verdict: ").append(VerdictText(a.verdict));
   if (a.atypical) out->append(" (").append(kAtypicalText).append(")");
   out->push_back('\n');
-  if (LoweredByBackground(a)) out->append("  ").append(kLoweredText).push_back('\n');
+  if (LoweredByBackground(a)) out->append("  ").append(LoweredByBackgroundText(a.background)).push_back('\n');
+  AnswerText(out, r->answer);
   if (!a.next_tests.empty()) {
     out->append("  Next tests:");
     for (size_t i = 0; i < a.next_tests.size(); ++i) {

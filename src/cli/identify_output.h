@@ -74,6 +74,9 @@ class ResultWriter {
   std::string Name(size_t b) const;
   void Json(std::string* out, const SampleItem& item, const Identification* r, size_t from, size_t to) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
+  void AnswerJson(std::string* out, const LabAnswer& answer) const;
+  void AnswerCsv(std::string* out, const LabAnswer& answer) const;
+  void AnswerText(std::string* out, const LabAnswer& answer) const;
   void Text(std::string* out, const SampleItem& item, const Identification* r, const Widths& widths, size_t from,
             size_t to, const Cells* kept) const;
   void Record(std::string* out, const SampleItem& item, const Identification* r) const;

@@ -8,6 +8,7 @@
 
 #include "database/addition_intent.h"
 #include "database/database_files.h"
+#include "engine/answer_scores.h"
 #include "system/folder_links.h"
 #include "database/tables.h"
 #include "system/codepage.h"
@@ -66,6 +67,19 @@ std::string ListName(const Bacterium& b) {
 
 std::string_view Database::Hold(std::string text) { return held_.emplace_back(std::move(text)); }
 
+const Taxa& Database::taxa() const {
+  std::call_once(answer_tables_made_, [this] {
+    taxa_ = TaxaOf(names);
+    twins_ = TwinsOf(engine);
+  });
+  return taxa_;
+}
+
+const std::vector<uint32_t>& Database::twins() const {
+  taxa();
+  return twins_;
+}
+
 const CandidateOrder& Database::order() const {
   std::call_once(order_made_, [this] {
     std::vector<std::string_view> lines;
@@ -102,6 +116,9 @@ void IndexDatabase(Database* db) {
     const Bacterium& b = db->bacteria[i];
     db->engine.push_back({b.record, b.name, at.empty() ? b.profile : rows.substr(at[i], at[i + 1] - at[i])});
   }
+  db->names.clear();
+  db->names.reserve(n);
+  for (const Bacterium& b : db->bacteria) db->names.push_back(b.name);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "database/database_files.h"
 #include "database/tables.h"
 #include "engine/candidate_order.h"
+#include "engine/taxon_names.h"
 #include "system/slot_list.h"
 
 namespace vemko {
@@ -44,6 +45,7 @@ struct Database {
   // For the passes: the profiles in slot order, and the engine's view.
   std::vector<std::string_view> profiles;
   std::vector<BacteriumEntry> engine;
+  std::vector<std::string_view> names;  // the bacteria's names, by bacteria[] index
   // The bacteria (bacteria[] indexes) that "bak.bak" holds no profile for.
   std::vector<size_t> without_profile;
   // The record numbers that "bak.bak" gives more than once (the last used).
@@ -55,6 +57,10 @@ struct Database {
   // The order of the candidate window, by bacteria[] index: made on first
   // use (by any thread), after IndexDatabase.
   const CandidateOrder& order() const;
+  // The bacteria's species and genera, and each one's first row of the
+  // same profile, for the answer: made on first use, after IndexDatabase.
+  const Taxa& taxa() const;
+  const std::vector<uint32_t>& twins() const;
   // Keeps a text for the life of the database; the view stays valid.
   std::string_view Hold(std::string text);
 
@@ -64,6 +70,9 @@ struct Database {
  private:
   std::deque<std::string> held_;
   mutable std::once_flag order_made_;
+  mutable std::once_flag answer_tables_made_;
+  mutable Taxa taxa_;
+  mutable std::vector<uint32_t> twins_;
   mutable CandidateOrder order_;
 };
 

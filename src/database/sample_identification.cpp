@@ -3,6 +3,7 @@
 #include <span>
 
 #include "engine/analysis_block.h"
+#include "engine/answer_scores.h"
 #include "engine/similarity.h"
 
 namespace vemko {
@@ -21,16 +22,27 @@ void RankBySimilarity(const Database& db, std::string_view sample, size_t top_k,
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
 }
 
+LabAnswer AnswerOf(const Database& db, std::string_view engine_sample) {
+  return DecideAnswer(LikelihoodsOf(db.engine, engine_sample, db.test_count(), db.twins()), db.names, db.taxa(), db.engine,
+                      engine_sample, db.test_count());
+}
+
 }  // namespace
 
 Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch) {
+  return Identify(db, sample, top_k, top_k, scratch);
+}
+
+Identification Identify(const Database& db, std::string_view sample, size_t similarity_top, size_t willcox_top,
+                        IdentifyScratch& scratch) {
   Identification out;
-  RankBySimilarity(db, sample, top_k, scratch, out);
+  RankBySimilarity(db, sample, similarity_top, scratch, out);
   // Through the block's kernel, as the tools' blocks go, so that every
   // client gets the same figures to the last bit.
   const std::string engine_sample = EngineProfile(sample, db.test_count());
   const std::string_view view = engine_sample;
-  out.analysis = std::move(AnalyseBlock(db.engine, {&view, 1}, db.test_count(), top_k).front());
+  out.analysis = std::move(AnalyseBlock(db.engine, {&view, 1}, db.test_count(), willcox_top).front());
+  out.answer = AnswerOf(db, engine_sample);
   return out;
 }
 
@@ -45,7 +57,10 @@ std::vector<Identification> IdentifyBlock(const Database& db, std::span<const st
   }
   const std::vector<std::string_view> views(engine_samples.begin(), engine_samples.end());
   std::vector<Analysis> analyses = AnalyseBlock(db.engine, views, db.test_count(), top_k);
-  for (size_t i = 0; i < samples.size(); ++i) out[i].analysis = std::move(analyses[i]);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    out[i].analysis = std::move(analyses[i]);
+    out[i].answer = AnswerOf(db, views[i]);
+  }
   return out;
 }
 

@@ -40,6 +40,9 @@ struct IdentifyScratch {
 // The first top_k of each list: the similarity candidates and the Willcox
 // scores (SIZE_MAX: all).
 Identification Identify(const Database& db, std::string_view sample, size_t top_k, IdentifyScratch& scratch);
+// The same with a bound of each list of its own.
+Identification Identify(const Database& db, std::string_view sample, size_t similarity_top, size_t willcox_top,
+                        IdentifyScratch& scratch);
 
 // Identify of each sample, in order, the engine's analyses of all of them
 // in one block (AnalyseBlock).

@@ -243,7 +243,9 @@ e2e_keys Enter
 WANT="$(python3 -c '
 import json
 r = [json.loads(l) for l in open("out.jsonl") if json.loads(l)["id"] == "17.HST"][0]
-for s in r["similarity"][:18]: print(("%d%% %s" % (s["similarity"], s["name"][:33])).rstrip())')"
+# A line on fewer than half of the tests entered has the mark.
+mark = lambda s: "~" if 2 * s["tests"] < len(r["results"]) else " "
+for s in r["similarity"][:18]: print(("%d%%%s%s" % (s["similarity"], mark(s), s["name"][:33])).rstrip())')"
 step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1)"
 e2e_settle
 e2e_check_text "screen: the candidate window" "$WANT" "$(e2e_screen | python3 -c '
