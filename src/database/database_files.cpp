@@ -1,5 +1,6 @@
 #include "database/database_files.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "system/files.h"
@@ -40,6 +41,9 @@ int RecordSubscript(double value) {
 // but its record is dropped.
 RecordFile ParseIndex(const DataFileText& file) {
   RecordFile out;
+  // Two lines a record: room for all at once, not twice the records while
+  // the list grows.
+  out.records.reserve(static_cast<size_t>(std::count(file.text.begin(), file.text.end(), '\n')) / 2 + 1);
   LineReader reader(file);
   do {
     bool complete = !reader.Eof();
@@ -58,6 +62,42 @@ RecordFile ParseIndex(const DataFileText& file) {
   } while (!reader.Eof());
   out.problems = std::move(reader.problems);
   return out;
+}
+
+bool RecordNumberPass::Take(std::string_view piece) {
+  if (ended_) return false;
+  if (size_t mark = piece.find(kDosEndOfFile); mark != std::string_view::npos) {
+    piece = piece.substr(0, mark);
+    ended_ = true;
+  }
+  while (!piece.empty()) {
+    const size_t end = piece.find('\n');
+    const std::string_view part = piece.substr(0, end);
+    if (!second_line_) number_line_.append(part);
+    line_open_ = line_open_ || !part.empty();
+    if (end == std::string_view::npos) break;
+    line_open_ = true;
+    EndLine();
+    piece.remove_prefix(end + 1);
+  }
+  return !ended_;
+}
+
+void RecordNumberPass::EndLine() {
+  if (second_line_) {
+    on_record_(number_);
+  } else {
+    std::string_view line = number_line_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    number_ = NumericValue(line);
+    number_line_.clear();
+  }
+  second_line_ = !second_line_;
+  line_open_ = false;
+}
+
+void RecordNumberPass::Finish() {
+  if (line_open_) EndLine();
 }
 
 RecordFile ParseProfiles(const DataFileText& file) {
@@ -135,7 +175,16 @@ namespace {
 template <typename File, typename Parsed>
 File ReadParsed(std::string_view dir, std::string_view name, Parsed (*parse)(const DataFileText&)) {
   File out{ReadDatabaseFile(dir, name), {}};
-  out.parsed = parse(out.file.Text());
+  std::string& bytes = out.file.bytes;
+  if (out.file.error != 0 || TextPart(bytes).size() != bytes.size()) {
+    out.parsed = parse(out.file.Text());
+    return out;
+  }
+  // A file without an end-of-file mark is all text: parsed where it lies,
+  // not from a copy.
+  DataFileText text{true, std::move(bytes)};
+  out.parsed = parse(text);
+  bytes = std::move(text.text);
   return out;
 }
 
