@@ -21,6 +21,9 @@ using test::Harness;
 // A window of 18 rows, as every list and the grid have.
 ListView At(int top, int current) { return ListView{3, 16, top, top + 18, current, current - top + 1}; }
 
+// PgUp and PgDn move the highlight a window's height and stop at the first
+// or the last entry; the window ends where Up or Down pressed as often
+// leave it.
 TEST(QuickMoves, PageKeysMoveAWindowAndStopWhereDownStops) {
   struct Case {
     const char* what;
@@ -30,11 +33,12 @@ TEST(QuickMoves, PageKeysMoveAWindowAndStopWhereDownStops) {
     int top, current;  // after the key
     bool scrolled;
   } cases[] = {
-      {"PgDn keeps the row", keys::kPgDn, 61, At(1, 5), 19, 23, true},
-      {"PgDn stops with the last test on the bottom row", keys::kPgDn, 61, At(37, 41), 44, 48, true},
+      {"PgDn: 18 on, on the bottom row as Down leaves it", keys::kPgDn, 61, At(1, 5), 6, 23, true},
+      {"PgDn near the end: still 18 on", keys::kPgDn, 61, At(20, 37), 38, 55, true},
+      {"PgDn in a list of 24: from 1 to 19", keys::kPgDn, 24, At(1, 1), 2, 19, true},
       {"PgDn at the end goes to the last", keys::kPgDn, 61, At(44, 48), 44, 61, false},
-      {"PgUp keeps the row", keys::kPgUp, 61, At(44, 61), 26, 43, true},
-      {"PgUp stops at the top", keys::kPgUp, 61, At(10, 12), 1, 3, true},
+      {"PgUp: 18 back, on the top row as Up leaves it", keys::kPgUp, 61, At(44, 61), 43, 43, true},
+      {"PgUp stops at the first", keys::kPgUp, 61, At(10, 12), 1, 1, true},
       {"PgUp at the top goes to the first", keys::kPgUp, 61, At(1, 7), 1, 1, false},
       {"Home", keys::kHome, 61, At(30, 40), 1, 1, true},
       {"End", keys::kEnd, 61, At(1, 1), 44, 61, true},
@@ -156,7 +160,7 @@ TEST_F(QuickListTest, NameListTakesThePageKeysAndTypedNames) {
     int ms;  // when it is typed
     int current, top;  // after it
   } steps[] = {
-      {Ext(keys::kPgDn), 0, 19, 19}, {Ext(keys::kPgDn), 0, 23, 23}, {Ext(keys::kPgUp), 0, 5, 5},
+      {Ext(keys::kPgDn), 0, 19, 2}, {Ext(keys::kPgDn), 0, 37, 20}, {Ext(keys::kPgUp), 0, 19, 19},
       {Ext(keys::kEnd), 0, 40, 23},  {Ext(keys::kHome), 0, 1, 1},   {"k", 100, 30, 13},
       {"z", 200, 30, 13},  // "kz": no name
       {"z", 1300, 35, 18},  // a pause: "z" alone
