@@ -112,13 +112,20 @@ TEST(QuickMoves, LettersOfASecondMakeOneText) {
   EXPECT_EQ(typed.Add('s', t + std::chrono::milliseconds(900)), "es");
   EXPECT_EQ(typed.Add('c', t + std::chrono::milliseconds(1800)), "esc");
   EXPECT_EQ(typed.Add('k', t + std::chrono::milliseconds(2900)), "k");
+  // A letter typed again within the second stays one letter, so that it
+  // goes on to the next name; a third letter after it makes two.
+  EXPECT_EQ(typed.Add('K', t + std::chrono::milliseconds(3000)), "k");
+  EXPECT_EQ(typed.Add('k', t + std::chrono::milliseconds(3100)), "k");
+  EXPECT_EQ(typed.Add('l', t + std::chrono::milliseconds(3200)), "kl");
+  EXPECT_EQ(typed.Add('l', t + std::chrono::milliseconds(3300)), "kll");
+  EXPECT_EQ(typed.Add('k', t + std::chrono::milliseconds(2900 + 3300)), "k");
   // After a letter, within the second, a blank or a digit belongs to the
   // name; alone, or after a pause, it does not.
-  EXPECT_TRUE(typed.Takes(' ', t + std::chrono::milliseconds(3500)));
-  EXPECT_TRUE(typed.Takes('5', t + std::chrono::milliseconds(3500)));
-  EXPECT_FALSE(typed.Takes(' ', t + std::chrono::milliseconds(4000)));
+  EXPECT_TRUE(typed.Takes(' ', t + std::chrono::milliseconds(6800)));
+  EXPECT_TRUE(typed.Takes('5', t + std::chrono::milliseconds(6800)));
+  EXPECT_FALSE(typed.Takes(' ', t + std::chrono::milliseconds(7300)));
   EXPECT_FALSE(TypedPrefix().Takes(' ', t));
-  EXPECT_FALSE(typed.Takes('\r', t + std::chrono::milliseconds(3500)));
+  EXPECT_FALSE(typed.Takes('\r', t + std::chrono::milliseconds(6800)));
   // ASCII and the twelve Turkish letters of code page 857 are letters;
   // the grid's response keys, digits and the box characters are not.
   for (int b : {int('a'), int('Z'), 0x80, 0x81, 0x87, 0x8D, 0x94, 0x98, 0x99, 0x9A, 0x9E, 0x9F, 0xA6, 0xA7})
