@@ -33,8 +33,9 @@ int ReadWholeFile(std::string_view dir, std::string_view name, std::string* cont
 // read by returning false. A failure met after some pieces were taken is
 // still returned.
 inline constexpr size_t kReadPieceBytes = 64 * 1024;
-[[nodiscard]] int ReadFileInPieces(std::string_view dir, std::string_view name, const std::function<bool(std::string_view)>& take,
-                     size_t max_bytes = kMaxFileBytes);
+[[nodiscard]] int ReadFileInPieces(std::string_view dir, std::string_view name,
+                                   const std::function<bool(std::string_view)>& take,
+                                   size_t max_bytes = kMaxFileBytes);
 // All of a pipe or terminal (standard input) under the same rule as a
 // file: more than max_bytes is refused (7) as soon as it is read.
 int ReadWholeStream(int fd, std::string* contents, size_t max_bytes = kMaxFileBytes);

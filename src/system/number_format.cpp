@@ -129,7 +129,8 @@ double NumericValue(std::string_view text) {
   while (i < text.size() && blank(text[i])) ++i;
   const size_t first = i;
   double whole = 0;
-  for (; i < text.size() && i - first < 15 && text[i] >= '0' && text[i] <= '9'; ++i) whole = whole * 10 + (text[i] - '0');
+  for (; i < text.size() && i - first < 15 && text[i] >= '0' && text[i] <= '9'; ++i)
+    whole = whole * 10 + (text[i] - '0');
   if (i > first) {
     size_t j = i;
     while (j < text.size() && blank(text[j])) ++j;

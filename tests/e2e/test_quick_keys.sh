@@ -165,6 +165,8 @@ step e2e_wait_for " Read "
 e2e_keys Enter
 step e2e_wait_for "Acinetobacter beijerinckii"
 names "encyclopedia: the first" "Acinetobacter beijerinckii"
+# A letter typed again within the second goes on to the next such name.
+e2e_text "ee"; names "encyclopedia: e typed twice: the second E" "Enterobacter cloacae ssp. dissolvens"
 e2e_text "escherichia c"; names "encyclopedia: typed escherichia c" "Escherichia coli"
 e2e_keys End;   names "encyclopedia: End" "Yersinia enterocolitica biogr. 5"
 e2e_keys Home;  names "encyclopedia: Home" "Acinetobacter beijerinckii"
