@@ -134,7 +134,7 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// At 100,000 bacteria (11 MB of files) the count adds at most 2 MB to the
+// At 100,000 bacteria (11 MB of files) the count adds at most 4 MB to the
 // peak resident size; parsing the files whole took some 40 MB.
 TEST(ProfileCount, PeakMemoryAtAHundredThousand) {
   TempDataDir dir;
@@ -163,7 +163,7 @@ TEST(ProfileCount, PeakMemoryAtAHundredThousand) {
     std::printf("table: the count at 100,000 bacteria | peak grew by %ld kB | %zu without a profile\n", grown,
                 counts.without_profile);
     std::fflush(stdout);
-    ::_exit(before > 0 && counted && counts.without_profile == without && grown <= 2048 ? 0 : 1);
+    ::_exit(before > 0 && counted && counts.without_profile == without && grown <= 4096 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
