@@ -5,7 +5,11 @@
 // its first frame ("startup_mb").
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_machine.h"
 #include "pty_program.h"
@@ -42,6 +46,43 @@ void BM_EncyclopediaPeakMemory(benchmark::State& state) {
   state.counters["startup_peak_mb"] = startup_peak_kb / 1024;
   if (startup_kb > 0) state.counters["x_startup"] = peak_kb / startup_kb;
 }
+
+// The start-up of a database whose "bak.bak" lost its last kilobyte, up to
+// the line that counts the bacteria without a profile, which comes after
+// the first frame: the peak resident size then ("peak_mb"), and the time to
+// the first frame ("ms") and to the line ("ms_line").
+void BM_StartupCountPeakMemory(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  static std::map<int, std::unique_ptr<KeptDir>> made;
+  auto& dir = made[n];
+  if (!dir) {
+    dir = std::make_unique<KeptDir>();
+    InDir in(dir->path());
+    WriteDatabase(n);
+    std::filesystem::resize_file("bak.bak", std::filesystem::file_size("bak.bak") - 1000);
+  }
+  InDir in(dir->path());
+  double peak_kb = 0;
+  std::vector<double> frame, line;
+  for (auto _ : state) {
+    PtyProgram program;
+    if (!program.Start({VEMKO_BIN})) return state.SkipWithError("vemko did not start");
+    if (!program.ReadUntil([](const std::string& out) { return out.find("it to DOS") != std::string::npos; }))
+      return state.SkipWithError("no menu bar");
+    frame.push_back(program.SecondsSoFar());
+    if (!program.ReadUntil([](const std::string& out) { return out.find("no profile for") != std::string::npos; }))
+      return state.SkipWithError("no line of the count");
+    line.push_back(program.SecondsSoFar());
+    peak_kb = std::max(peak_kb, static_cast<double>(program.StatusKb("VmHWM")));
+    state.SetIterationTime(line.back());
+  }
+  state.counters["peak_mb"] = peak_kb / 1024;
+  state.counters["ms"] = Median(frame) * 1e3;
+  state.counters["ms_line"] = Median(line) * 1e3;
+}
+
+BENCHMARK(BM_StartupCountPeakMemory)->Arg(100000)->Arg(1000000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_EncyclopediaPeakMemory)->Arg(450)->Arg(10000)->Arg(100000)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

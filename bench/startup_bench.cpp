@@ -7,7 +7,8 @@
 //   first frame read back); "x_version" is its time over BM_VersionBinary,
 //   "vemko --version" in the same pty until it ends: the cost of any start.
 // - BM_StartupAtSize/N: the same at N bacteria, with and without the N
-//   encyclopedia files, and against less's first page.
+//   encyclopedia files, and against less's first page;
+//   BM_StartupWithoutTexts/N without them, at 1,000,000.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -221,11 +222,40 @@ void BM_StartupAtSize(benchmark::State& state) {
   by_less.Counters(state, "ms_less", "x_less");
 }
 
+// The same at sizes too big for the N texts: the program without them
+// against less, in turns ("ms", "ms_less", "x_less").
+void BM_StartupWithoutTexts(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string less = FindInPath("less");
+  if (less.empty()) return state.SkipWithError("less is not installed");
+  std::string frame = CaptureFirstFrame().bytes;
+  std::string tail = frame.substr(frame.size() > 64 ? frame.size() - 64 : 0);
+  auto first_frame = [&](const std::string& got) {
+    return got.size() >= frame.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  const std::string prompt = "first-page-drawn";
+  auto first_page = [&](const std::string& got) { return got.find(prompt) != std::string::npos; };
+  InDir in(SharedDatabase(n, false));
+  Paired by_less;
+  for (auto _ : state) {
+    std::string out;
+    const double drawn = RunInPty({VEMKO_BIN}, first_frame, &out);
+    const double paged = RunInPty({less, "-Ps" + prompt, "index"}, first_page, &out);
+    if (drawn < 0 || tail.empty()) return state.SkipWithError("no first frame from the program");
+    if (paged < 0) return state.SkipWithError("less drew no first page");
+    state.SetIterationTime(drawn);
+    by_less.base.push_back(paged);
+    by_less.measured.push_back(drawn);
+  }
+  by_less.Counters(state, "ms_less", "x_less");
+}
+
 BENCHMARK(BM_FirstFrameOnly)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartupInProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VersionBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_StartupBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_StartupAtSize)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_StartupWithoutTexts)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 }  // namespace vemko::bench

@@ -22,6 +22,9 @@ struct RestartRequest {};
 struct Persistent {
   uint8_t ModeByte = 0;
   std::string notice;
+  // The first start counts the bacteria without a profile once its first
+  // screen is drawn; their line, where there are some, replaces `notice`.
+  bool count_without_profile = false;
 };
 
 // The machine pieces the screens reach besides the console.

@@ -75,12 +75,17 @@ void LoadNames(App& app, NameForm form) {
   app.table.index.clear();
   IndexFile read = ReadIndex();
   ReportRead(app, read.file);
+  // Only the parsed records are needed from here on.
+  std::string().swap(read.file.bytes);
   RecordFile& file = read.parsed;
   int k = 1;
   app.table.index.reserve(file.records.size());
+  app.table.names.reserve(file.records.size() + 1);
+  app.table.name_records.reserve(file.records.size() + 1);
   for (NumberedRecord& r : file.records) {
-    app.table.index.push_back({RecordSubscript(r.number), r.text});
-    app.table.names[k] = form == NameForm::kList ? FitTo(std::move(r.text), kListWidth) : std::move(r.text);
+    app.table.index.push_back({RecordSubscript(r.number), std::move(r.text)});
+    const std::string& line = app.table.index.back().line;
+    app.table.names[k] = form == NameForm::kList ? FitTo(line, kListWidth) : line;
     app.table.SetRecord(k, RecordSubscript(r.number));
     ++k;
   }

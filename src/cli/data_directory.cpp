@@ -1,5 +1,7 @@
 #include "cli/data_directory.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -24,6 +26,12 @@ bool IsDatabaseFile(const std::string& name) {
 }  // namespace
 
 bool HoldsDatabase(const std::string& dir, std::string* error) {
+  // Under their own names the files are found without reading the folder,
+  // which is long where it holds the encyclopedia texts.
+  for (const char* name : {"index", "bak.bak", "ident"}) {
+    struct stat st;
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0) return true;
+  }
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     if (IsDatabaseFile(it->path().filename().string())) return true;

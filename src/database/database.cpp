@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "database/addition_intent.h"
 #include "database/database_files.h"
@@ -157,17 +158,51 @@ std::string WithoutProfileText(size_t without, size_t bacteria) {
          (bacteria == 1 ? " bacterium" : " bacteria") + " in index";
 }
 
+namespace {
+
+// The record numbers of a file of the folder in one pass, each given to
+// `take`; 0 or the read's DOS error.
+int PassRecordNumbers(std::string_view dir, std::string_view name, const std::function<void(double)>& take) {
+  RecordNumberPass pass(take);
+  const int err = ReadFileInPieces(dir, name, [&pass](std::string_view piece) { return pass.Take(piece); });
+  if (err == 0) pass.Finish();
+  return err;
+}
+
+}  // namespace
+
+bool CountProfiles(std::string_view dir, ProfileCounts* counts) {
+  *counts = {};
+  // The numbers "bak.bak" holds a profile for, one bit each.
+  std::vector<bool> held(static_cast<size_t>(kMaxBacteriumNumber) + 1, false), repeated(held.size(), false);
+  const int profiles = PassRecordNumbers(dir, "bak.bak", [&](double number) {
+    const auto n = static_cast<size_t>(RecordSubscript(number));
+    if (n == 0) return;
+    if (held[n]) {
+      ++counts->duplicate_profiles;
+      if (!repeated[n]) ++counts->repeated_numbers;
+      repeated[n] = true;
+    }
+    held[n] = true;
+  });
+  // A missing "bak.bak" holds no profile.
+  if (profiles != 0 && profiles != 53) return false;
+  size_t place = 0;
+  const int index = PassRecordNumbers(dir, "index", [&](double number) {
+    const auto n = static_cast<size_t>(ProfileNumber(RecordSubscript(number), ++place));
+    if (n >= held.size() || !held[n]) ++counts->without_profile;
+  });
+  counts->bacteria = place;
+  return index == 0;
+}
+
 std::string WithoutProfileNotice(std::string_view dir) {
-  IndexFile index = ReadIndex(dir);
-  if (index.file.error != 0 || index.parsed.records.empty()) return {};
-  IndexFile profiles = ReadProfiles(dir);
-  if (profiles.file.error != 0 && profiles.file.error != 53) return {};
-  const auto paired = PairProfiles(index.parsed, profiles.parsed);
-  const auto without = static_cast<size_t>(std::count(paired.begin(), paired.end(), nullptr));
-  const size_t repeated = RepeatedRecords(profiles.parsed).size();
+  ProfileCounts counts;
+  if (!CountProfiles(dir, &counts) || counts.bacteria == 0) return {};
+  const size_t without = counts.without_profile, repeated = counts.repeated_numbers;
   if (without == 0 && repeated == 0) return {};
   if (without == 0) return "bak.bak: " + RepeatedText(repeated) + "; the last of each is used";
-  return "bak.bak: " + WithoutProfileText(without, paired.size()) +
+  return "bak.bak: " + WithoutProfileText(without, counts.bacteria) +
          (repeated == 0 ? "; they show no values" : "; " + RepeatedText(repeated));
 }
 

@@ -100,6 +100,19 @@ std::vector<const std::string*> PairProfiles(const RecordFile& index, const Reco
 std::string WithoutProfileText(size_t without, size_t bacteria);
 // "2 record numbers repeated": each given more than once.
 std::string RepeatedText(size_t repeated);
+// What one pass over the record numbers of "index" and "bak.bak" finds,
+// with a bit a number as all its memory: the bacteria of "index", those
+// without a profile (paired as PairProfiles pairs them), and the records
+// of "bak.bak" whose number an earlier record of it has.
+struct ProfileCounts {
+  size_t bacteria = 0;
+  size_t without_profile = 0;
+  size_t duplicate_profiles = 0;
+  size_t repeated_numbers = 0;  // the numbers given more than once
+};
+// False when "index" cannot be read, or "bak.bak" can be neither read nor
+// found missing (then no bacterium has a profile).
+bool CountProfiles(std::string_view dir, ProfileCounts* counts);
 // For the screens' start: that line (with what it means for them), when
 // some bacterium of the folder's "index" has no profile, or "bak.bak" gives
 // a record number more than once; else empty.

@@ -86,6 +86,43 @@ RecordViews ParseIndexViews(const DataFileText& file) {
 
 RecordFile ParseIndex(const DataFileText& file) { return Copies(ParseIndexViews(file)); }
 
+bool RecordNumberPass::Take(std::string_view piece) {
+  if (ended_) return false;
+  if (size_t mark = piece.find(kDosEndOfFile); mark != std::string_view::npos) {
+    piece = piece.substr(0, mark);
+    ended_ = true;
+  }
+  while (!piece.empty()) {
+    const size_t end = piece.find('\n');
+    const std::string_view part = piece.substr(0, end);
+    if (!second_line_) number_line_.append(part);
+    line_open_ = line_open_ || !part.empty();
+    if (end == std::string_view::npos) break;
+    line_open_ = true;
+    EndLine();
+    piece.remove_prefix(end + 1);
+  }
+  return !ended_;
+}
+
+void RecordNumberPass::EndLine() {
+  if (second_line_) {
+    on_record_(number_);
+  } else {
+    std::string_view line = number_line_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    number_ = NumericValue(line);
+    number_line_.clear();
+  }
+  second_line_ = !second_line_;
+  line_open_ = false;
+}
+
+void RecordNumberPass::Finish() {
+  if (line_open_) EndLine();
+}
+
+
 namespace {
 
 template <typename Records>

@@ -4,6 +4,7 @@
 // file the same way.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,30 @@ RecordViews ParseIndexViews(const DataFileText& file);
 // a problem 9 and left out.
 RecordFile ParseProfiles(const DataFileText& file);
 RecordViews ParseProfileViews(const DataFileText& file);
+
+// The numbers of the whole records of "index" or "bak.bak", as ParseIndex
+// reads them, from the file's bytes given piece by piece: the second
+// lines are passed over, never kept, so a pass over a big file holds one
+// number line at a time.
+class RecordNumberPass {
+ public:
+  explicit RecordNumberPass(std::function<void(double)> on_record) : on_record_(std::move(on_record)) {}
+  // The next piece; false once the text has ended at an end-of-file mark
+  // (what follows is no part of it).
+  bool Take(std::string_view piece);
+  // After the last piece: a last line without its line end still counts.
+  void Finish();
+
+ private:
+  void EndLine();
+
+  std::function<void(double)> on_record_;
+  bool ended_ = false;
+  bool second_line_ = false;  // the line being read is a record's second
+  bool line_open_ = false;    // some byte of it has come
+  std::string number_line_;   // the number line so far
+  double number_ = 0;         // of the record whose second line is read
+};
 
 // "ident": one test per line, each line unchanged.
 struct TestFile {

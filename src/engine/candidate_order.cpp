@@ -7,16 +7,20 @@
 namespace vemko {
 
 std::vector<uint32_t> NameOrder(std::span<const std::string> names, const SortFold& fold) {
-  std::vector<std::string> folded(names.size());
-  for (size_t b = 0; b < names.size(); ++b) {
-    folded[b].reserve(names[b].size());
-    for (char c : names[b]) folded[b] += static_cast<char>(fold[static_cast<uint8_t>(c)]);
-  }
-  std::vector<uint32_t> order(names.size());
+  // The folded names side by side.
+  const size_t n = names.size();
+  std::vector<size_t> start(n + 1, 0);
+  for (size_t b = 0; b < n; ++b) start[b + 1] = start[b] + names[b].size();
+  std::string folded(start[n], '\0');
+  for (size_t b = 0; b < n; ++b)
+    for (size_t i = 0; i < names[b].size(); ++i)
+      folded[start[b] + i] = static_cast<char>(fold[static_cast<uint8_t>(names[b][i])]);
+  auto key = [&](uint32_t b) { return std::string_view(folded).substr(start[b], start[b + 1] - start[b]); };
+  std::vector<uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
   // As unsigned bytes; the index breaks ties, as a stable sort keeps table order.
   std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-    const int c = std::string_view(folded[x]).compare(folded[y]);
+    const int c = key(x).compare(key(y));
     return c != 0 ? c < 0 : x < y;
   });
   return order;

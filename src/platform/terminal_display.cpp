@@ -30,17 +30,17 @@ constexpr char kTooSmall[] = "terminal too small: 80x24 needed";
 constexpr int kMonoBit = 0x100;
 constexpr char kTooSmallHelp[] = "enlarge the window, or press Ctrl+C to end";
 
-unsigned Rgb256(int index) {
+constexpr unsigned Rgb256(int index) {
   if (index >= 232) {
     unsigned v = 8 + 10 * static_cast<unsigned>(index - 232);
     return v << 16 | v << 8 | v;
   }
-  static constexpr unsigned kLevels[6] = {0, 95, 135, 175, 215, 255};
+  constexpr unsigned kLevels[6] = {0, 95, 135, 175, 215, 255};
   int i = index - 16;
   return kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6];
 }
 
-long Distance(unsigned a, unsigned b) {
+constexpr long Distance(unsigned a, unsigned b) {
   long dr = static_cast<long>(a >> 16) - static_cast<long>(b >> 16);
   long dg = static_cast<long>(a >> 8 & 0xFF) - static_cast<long>(b >> 8 & 0xFF);
   long db = static_cast<long>(a & 0xFF) - static_cast<long>(b & 0xFF);
@@ -54,7 +54,8 @@ void AppendInt(std::string* out, int n) { *out += std::to_string(n); }
 unsigned VgaRgb(int colour) { return kVga[static_cast<size_t>(colour & 15)]; }
 
 int Nearest256(int colour) {
-  static const std::array<int, 16> table = [] {
+  // Worked out when the program is built, not at every start.
+  static constexpr std::array<int, 16> table = [] {
     std::array<int, 16> t{};
     for (int c = 0; c < 16; ++c) {
       int best = 16;

@@ -189,11 +189,11 @@ int main(int argc, char** argv) {
   Persistent persistent;
   // One line at the start; what it finished of an earlier run comes first,
   // then a folder that the lock cannot guard, then bacteria without a
-  // profile.
+  // profile (counted once the first screen is up), then no sound.
   if (finished.empty()) finished = unguarded;
-  // A "bak.bak" cut short is told too, never used in silence.
-  if (finished.empty()) finished = WithoutProfileNotice();
   persistent.notice = finished.empty() ? no_sound : finished;
+  // A "bak.bak" cut short is told too, never used in silence.
+  persistent.count_without_profile = finished.empty();
 
   TerminalSession session(0, 1, caps);
   TerminalDisplay display(session, caps);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/menu_select.h"
+#include "database/database.h"
 #include "identify/identification.h"
 #include "shell/about.h"
 #include "upkeep/add_bacterium.h"
@@ -56,16 +57,32 @@ void PaintDesktop(Console& con) {
   }
 }
 
-// A line the start-up has for the user (what it finished of an earlier
-// run), on the bottom row until a screen draws over it.
+// The start-up's line for the user, on the bottom row until a screen
+// draws over it, in the colours and with the cursor as they were: a cursor
+// left past the end of row 25 would scroll the screen at the next print.
+void PrintNotice(Console& con, std::string line) {
+  const int row = con.raw_row(), column = con.CurrentColumn();
+  const int fg = con.foreground(), bg = con.background();
+  line.resize(80, ' ');
+  con.Locate(25, 1, CursorState::kHidden);
+  con.SetColor(4, 7);
+  con.PrintText(line);
+  con.SetColor(fg, bg);
+  con.Locate(row, column);
+}
+
+// What the start-up has to tell (what it finished of an earlier run). The
+// first start then counts the bacteria without a profile, after its first
+// frame, so that a big database does not hold the menu bar back; their
+// line takes the place of a line of less weight.
 void ShowNotice(App& app) {
-  std::string& notice = app.machine.persistent.notice;
-  if (notice.empty()) return;
-  notice.resize(80, ' ');
-  app.con.Locate(25, 1, CursorState::kHidden);
-  app.con.SetColor(4, 7);
-  app.con.PrintText(notice);
-  notice.clear();
+  Persistent& persistent = app.machine.persistent;
+  if (!persistent.notice.empty()) PrintNotice(app.con, std::move(persistent.notice));
+  persistent.notice.clear();
+  if (!persistent.count_without_profile) return;
+  persistent.count_without_profile = false;
+  app.con.Flush();
+  if (std::string line = WithoutProfileNotice(); !line.empty()) PrintNotice(app.con, std::move(line));
 }
 
 void DrawSystemItem(Console& con, int fg, int bg) {

@@ -1,6 +1,7 @@
 #include "system/data_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -66,9 +67,18 @@ int LockDataDirectory(std::string* unguarded) {
     return pid > 0 ? static_cast<int>(pid) : -1;
   }
   if (writable) {
-    std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-      // The PID only names the holder to a second program; the lock holds.
+    // Written over the last holder's PID, and the file cut only where that
+    // was longer: emptying it first frees its block, which costs a discard
+    // on some disks. The PID only names the holder to a second program; the
+    // lock holds whatever these steps do.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    const auto length = static_cast<off_t>(pid.size());
+    struct stat st;
+    if (::pwrite(fd, pid.data(), pid.size(), 0) == length && ::fstat(fd, &st) == 0 && st.st_size > length) {
+      if (::ftruncate(fd, length) != 0) {
+        // A longer PID's last digits stay after the line end; a reader
+        // takes the number before it.
+      }
     }
   }
   // Kept open (and locked) until the process ends.

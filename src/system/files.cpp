@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace vemko {
@@ -229,26 +230,43 @@ int DosErrorFromErrno(int err) {
 
 int ReadWholeFile(std::string_view name, std::string* contents) { return ReadWholeFile({}, name, contents); }
 
-int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents, size_t max_bytes) {
-  contents->clear();
+namespace {
+
+// Opens a file of the database's folder for reading: a plain file of at
+// most max_bytes. Gives the descriptor and its size, or a DOS error.
+int OpenForReading(std::string_view dir, std::string_view name, size_t max_bytes, int* fd, size_t* size) {
   if (name.find('\0') != std::string_view::npos || dir.find('\0') != std::string_view::npos) return 64;
   std::string path = DataPath(dir, name);
   NoteRead(path);
   // A plain file only, and through a link only as the rule for links
   // lets; never opened where it is a pipe or a device.
-  int err = 0;
-  int fd = OpenFolderFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, &err);
-  if (fd < 0) return err;
+  int open_err = 0;
+  *fd = OpenFolderFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, &open_err);
+  if (*fd < 0) return open_err;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return 75;
+  int err = 0;
+  if (::fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = 75;
+  } else if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    err = 7;
   }
-  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
-    ::close(fd);
-    return 7;
+  if (err != 0) {
+    ::close(*fd);
+    *fd = -1;
+    return err;
   }
-  contents->reserve(static_cast<size_t>(st.st_size));
+  *size = static_cast<size_t>(st.st_size);
+  return 0;
+}
+
+}  // namespace
+
+int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents, size_t max_bytes) {
+  contents->clear();
+  int fd = -1;
+  size_t size = 0;
+  if (int err = OpenForReading(dir, name, max_bytes, &fd, &size); err != 0) return err;
+  contents->reserve(size);
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -269,6 +287,33 @@ int ReadWholeFile(std::string_view dir, std::string_view name, std::string* cont
   }
   ::close(fd);
   return 0;
+}
+
+int ReadFileInPieces(std::string_view dir, std::string_view name, const std::function<bool(std::string_view)>& take,
+                     size_t max_bytes) {
+  int fd = -1;
+  size_t size = 0;
+  if (int err = OpenForReading(dir, name, max_bytes, &fd, &size); err != 0) return err;
+  std::vector<char> buf(kReadPieceBytes);
+  size_t total = 0;
+  int err = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = DosErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+    if (total > max_bytes) {
+      err = 7;
+      break;
+    }
+    if (!take(std::string_view(buf.data(), static_cast<size_t>(n)))) break;
+  }
+  ::close(fd);
+  return err;
 }
 
 int ReadWholeStream(int fd, std::string* contents, size_t max_bytes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,14 @@ inline constexpr size_t kMaxFileBytes = size_t{1'000'000} * ((9 + 2) + (255 + 2)
 // through a link only as the rule for links lets (else kLinkNotFollowed).
 int ReadWholeFile(std::string_view dir, std::string_view name, std::string* contents,
                   size_t max_bytes = kMaxFileBytes);
+// The same file read piece by piece, for a pass that keeps little of it:
+// `take` gets each piece in order (at most kReadPieceBytes), and stops the
+// read by returning false. A failure met after some pieces were taken is
+// still returned.
+inline constexpr size_t kReadPieceBytes = 64 * 1024;
+[[nodiscard]] int ReadFileInPieces(std::string_view dir, std::string_view name,
+                                   const std::function<bool(std::string_view)>& take,
+                                   size_t max_bytes = kMaxFileBytes);
 // All of a pipe or terminal (standard input) under the same rule as a
 // file: more than max_bytes is refused (7) as soon as it is read.
 int ReadWholeStream(int fd, std::string* contents, size_t max_bytes = kMaxFileBytes);

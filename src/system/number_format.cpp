@@ -123,6 +123,19 @@ size_t NumberPrefix(const std::string& s) {
 bool BeginsWithNumber(std::string_view text) { return NumberPrefix(Squeeze(text)) > 0; }
 
 double NumericValue(std::string_view text) {
+  // The common number line first: blanks, at most 15 digits, blanks.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  size_t i = 0;
+  while (i < text.size() && blank(text[i])) ++i;
+  const size_t first = i;
+  double whole = 0;
+  for (; i < text.size() && i - first < 15 && text[i] >= '0' && text[i] <= '9'; ++i)
+    whole = whole * 10 + (text[i] - '0');
+  if (i > first) {
+    size_t j = i;
+    while (j < text.size() && blank(text[j])) ++j;
+    if (j == text.size()) return whole;
+  }
   std::string s = Squeeze(text);
   size_t n = NumberPrefix(s);
   if (n == 0) return 0;

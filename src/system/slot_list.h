@@ -1,6 +1,7 @@
 // The program's lists of texts (menu items, names, candidate lines).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class SlotList {
     return k < slots_.size() ? slots_[k] : kEmpty;
   }
   size_t size() const { return slots_.size(); }
+  void reserve(size_t n) { slots_.reserve(n); }
+  // Slots first..first+count-1, which must have been written.
+  std::span<const std::string> span(size_t first, size_t count) const { return {slots_.data() + first, count}; }
+  std::span<std::string> span(size_t first, size_t count) { return {slots_.data() + first, count}; }
   void clear() { slots_.clear(); }
 
  private:

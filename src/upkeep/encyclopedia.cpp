@@ -1,6 +1,7 @@
 #include "upkeep/encyclopedia.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,31 +138,37 @@ std::vector<int> SortNameList(App& app, const std::string& work) {
   const int count = std::max(table.bacteriumCount, 0);
   std::vector<int> origin(count + 1, 0);
   for (int k = 1; k <= count; ++k) origin[k] = k;
+  if (count > 0) table.names[static_cast<size_t>(count)];  // every slot there
 
-  std::vector<std::string> names(static_cast<size_t>(count));
-  std::string lines;
-  for (int k = 1; k <= count; ++k) {
-    names[static_cast<size_t>(k - 1)] = table.names.get(k);
-    lines.append(table.names.get(k)).append("\r\n");
-  }
-  int err = WriteFileAtomic(work, lines);
+  // The names are sorted where they lie, and moved only into their order.
+  const std::span<std::string> names = table.names.span(1, static_cast<size_t>(count));
+  auto join = [&](auto&& line_of) {
+    std::string lines;
+    size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size() + 2;
+    lines.reserve(bytes);
+    for (int j = 0; j < count; ++j) lines.append(line_of(j)).append("\r\n");
+    return lines;
+  };
+  int err = WriteFileAtomic(work, join([&](int j) -> const std::string& { return names[static_cast<size_t>(j)]; }));
   if (err != 0) {
     app.errors.Handle(err);
     return origin;
   }
   // What "sort<work>temp" leaves: the lines in the name order.
   const std::vector<uint32_t> order = NameOrder(names, Capitals());
-  lines.clear();
-  for (uint32_t b : order) lines.append(names[b]).append("\r\n");
-  if (int write = WriteFileAtomic("temp", lines); write != 0) app.errors.Handle(write);
+  err = WriteFileAtomic("temp", join([&](int j) -> const std::string& { return names[order[static_cast<size_t>(j)]]; }));
+  if (err != 0) app.errors.Handle(err);
 
   std::vector<int> records(count + 1, 0);
+  std::vector<std::string> sorted(static_cast<size_t>(count));
   for (int j = 1; j <= count; ++j) {
     origin[j] = static_cast<int>(order[static_cast<size_t>(j - 1)]) + 1;
     records[j] = table.RecordOf(origin[j]);
+    sorted[static_cast<size_t>(j - 1)] = std::move(names[static_cast<size_t>(origin[j] - 1)]);
   }
   for (int j = 1; j <= count; ++j) {
-    table.names[j] = FitToList(std::move(names[static_cast<size_t>(origin[j] - 1)]));
+    table.names[j] = FitToList(std::move(sorted[static_cast<size_t>(j - 1)]));
     table.SetRecord(j, records[j]);
   }
   return origin;

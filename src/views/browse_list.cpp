@@ -201,9 +201,17 @@ class ListBrowser {
   void PageMove(const std::string& key) {
     if (!HasEntries()) return;
     WriteCurrent(10, 7);
+    const int top = v_.TopIndex;
     bool scrolled = false;
     PageKey(key, v_, LastEntry(), &scrolled);
-    if (scrolled) DrawRows();
+    if (scrolled) DrawScrolledFrom(top);
+  }
+
+  // The rows after a jump, cell for cell as Up or Down would leave them:
+  // a row shorter than the window keeps what lay beyond it.
+  void DrawScrolledFrom(int top) {
+    ScrollAsTheArrows(con_, top, v_.TopIndex, kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+    DrawRows();
   }
 
   // The next name that begins with the letters typed in the last second; a
@@ -219,7 +227,8 @@ class ListBrowser {
       return;
     }
     WriteCurrent(10, 7);
-    if (ShowEntry(v_, found, LastEntry())) DrawRows();
+    const int top = v_.TopIndex;
+    if (ShowEntry(v_, found, LastEntry())) DrawScrolledFrom(top);
   }
 
   void HandOffReport() {

@@ -210,9 +210,16 @@ class ProfileGrid {
     bool scrolled = false;
     if (!PageKey(key, moved, TestCount(), &scrolled)) return false;
     NormalLine();
+    const int top = v_.TopIndex;
     v_ = moved;
-    if (scrolled) DrawLines();
+    if (scrolled) DrawScrolledFrom(top);
     return true;
+  }
+
+  // The lines after a jump, cell for cell as Up or Down would leave them.
+  void DrawScrolledFrom(int top) {
+    ScrollAsTheArrows(con_, top, v_.TopIndex, kAreaTop, kAreaLeft, kAreaBottom, kAreaRight);
+    DrawLines();
   }
 
   // The next test whose name begins with the letters typed in the last
@@ -227,7 +234,8 @@ class ProfileGrid {
       return;
     }
     NormalLine();
-    if (ShowEntry(v_, found, TestCount())) DrawLines();
+    const int top = v_.TopIndex;
+    if (ShowEntry(v_, found, TestCount())) DrawScrolledFrom(top);
   }
 
   void Store(int test, char code) {

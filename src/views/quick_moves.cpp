@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "system/codepage.h"
@@ -68,17 +69,10 @@ bool PageKey(const std::string& key, ListView& v, int last, bool* scrolled) {
   } else if (keys::IsExtended(key, keys::kEnd)) {
     ShowEntry(v, last, last);
   } else {
-    // PgUp, PgDn: the window and the highlight move together; at either
-    // end of the list the highlight goes on to the first or the last entry.
+    // PgUp, PgDn: the highlight moves a window's height, and stops at the
+    // first or the last entry; the window follows as it follows Up and Down.
     const int step = keys::IsExtended(key, keys::kPgDn) ? rows : -rows;
-    if (last >= 1 && rows >= 1) {
-      int top = std::max(1, std::min(v.TopIndex + step, last - rows + 1));
-      int entry = std::clamp(v.Current + (top - v.TopIndex), 1, last);
-      if (top == v.TopIndex) entry = step > 0 ? last : 1;
-      v.TopIndex = top;
-      v.EndIndex = top + rows;
-      ShowEntry(v, entry, last);
-    }
+    ShowEntry(v, v.Current + step, last);
   }
   *scrolled = v.TopIndex != top_before;
   return true;
@@ -88,9 +82,22 @@ bool IsNameLetter(unsigned char byte) { return Letters()[byte]; }
 
 const std::string& TypedPrefix::Add(unsigned char letter, Clock::time_point now) {
   if (typed_.empty() || now - last_ > kPause) typed_.clear();
-  typed_ += static_cast<char>(letter);
+  // A letter typed again stays one letter, which goes on to the next name.
+  const bool again = typed_.size() == 1 && CapitalOf(static_cast<uint8_t>(typed_[0])) == CapitalOf(letter);
+  if (!again) typed_ += static_cast<char>(letter);
   last_ = now;
   return typed_;
+}
+
+void ScrollAsTheArrows(Console& con, int from, int to, int top, int left, int bottom, int right) {
+  const int steps = std::min(std::abs(to - from), bottom - top + 1);
+  for (int i = 0; i < steps; ++i) {
+    if (to > from) {
+      con.ScrollRegionUp(top, left, bottom, right);
+    } else {
+      con.ScrollRegionDown(top, left, bottom, right);
+    }
+  }
 }
 
 bool TypedPrefix::Takes(unsigned char byte, Clock::time_point now) const {

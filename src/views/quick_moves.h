@@ -12,25 +12,37 @@
 
 namespace vemko {
 
+class Console;
+
 // Whether the key is PgUp, PgDn, Home or End.
 bool IsPageKey(const std::string& key);
 
 // PgUp, PgDn, Home or End on a view over entries 1 to `last` whose window
-// shows EndIndex - TopIndex rows; the view stops, as Down does, with the
-// last entry on the bottom row. False for any other key. *scrolled tells
-// whether TopIndex changed (the rows are to be drawn again).
+// shows EndIndex - TopIndex rows: PgUp and PgDn move the highlight by the
+// window's height, stopping at the first or the last entry; Home and End
+// go to those. The view ends as Up or Down pressed as often would leave
+// it. False for any other key. *scrolled tells whether TopIndex changed
+// (the rows are to be drawn again).
 bool PageKey(const std::string& key, ListView& v, int last, bool* scrolled);
 
 // Puts `entry` (1 to `last`) under the highlight; the view scrolls only
-// when the entry is not in the window. True when TopIndex changed.
+// when the entry is not in the window, as far as Up or Down would scroll
+// it. True when TopIndex changed.
 bool ShowEntry(ListView& v, int entry, int last);
+
+// Scrolls the window's rectangle (zero-based, as ScrollRegionUp takes it)
+// as Up or Down would have on their way from TopIndex `from` to `to`, a
+// row a step: the rows the window keeps move with their cells, the rows
+// that come in are blank. The rows are then drawn again over it.
+void ScrollAsTheArrows(Console& con, int from, int to, int top, int left, int bottom, int right);
 
 // Whether a typed byte is a letter: ASCII, or a Turkish letter of code
 // page 857.
 bool IsNameLetter(unsigned char byte);
 
 // The letters typed within a second of each other: each letter typed more
-// than a second after the one before starts a new text.
+// than a second after the one before starts a new text, and a first letter
+// typed again stays one letter (so that it goes on to the next name).
 class TypedPrefix {
  public:
   using Clock = std::chrono::steady_clock;

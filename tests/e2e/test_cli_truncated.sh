@@ -39,6 +39,17 @@ e2e_wait_for "eXit to DOS" || e2e_finish
 e2e_wait_for "no profile for" || e2e_finish
 e2e_check "the start says how many have no profile" \
   "bak.bak: no profile for 35 of the 65 bacteria in index; they show no values" "$(e2e_row 25 | sed 's/ *$//')"
+# The keys after it leave the screen still: the menu bar on row 1, the
+# desktop on row 24, the line on row 25.
+bar="$(e2e_row 1)"
+e2e_keys M-e
+e2e_wait_for " Read " || e2e_finish
+e2e_check "after a key: the menu bar stays on row 1" "$bar" "$(e2e_row 1)"
+e2e_check "after a key: row 24 is still the desktop" "$(printf '░%.0s' $(seq 80))" "$(e2e_row 24)"
+e2e_check "after a key: the line stays on row 25" \
+  "bak.bak: no profile for 35 of the 65 bacteria in index; they show no values" "$(e2e_row 25 | sed 's/ *$//')"
+e2e_keys Escape
+e2e_wait_gone " Read "
 e2e_keys M-x
 e2e_check "exit status" 0 "$(e2e_wait_exit)"
 # A record number given twice in the whole file: a finding, and the start

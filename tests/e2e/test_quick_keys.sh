@@ -56,7 +56,7 @@ e2e_check "End: tests 44 to 61 shown" "Biolog m-inositol" "$(chars 4 58 76)"
 e2e_keys Home;  grid "Home: the first test" "Indole"
 e2e_keys PPage; grid "PgUp on the first: stays" "Indole"
 e2e_keys NPage; grid "PgDn: a window on (test 19)" "AMY"
-e2e_check "PgDn: the lit test on its row" "AMY" "$(chars 4 58 76)"
+e2e_check "PgDn: test 19 on the bottom row, where Down x18 leaves it" "AMY" "$(chars 21 58 76)"
 e2e_keys NPage NPage NPage; grid "PgDn at the end: the last test" "Adipate utiliz."
 e2e_keys PPage; grid "PgUp: a window back (test 43)" "Biolog D-raffinose"
 # Typed names; a move in between ends the text typed before it.
@@ -119,11 +119,20 @@ e2e_wait_true "End scrolls" test "$(chars 4 17 53)" != "$FIRST"
 LAST="$(chars 21 17 53)"
 candidates "End: the last on the bottom row" "$LAST"
 e2e_keys Down; candidates "Down on the last: stays" "$LAST"
+# End leaves the window cell for cell as Down to the last does (a shorter
+# line keeps nothing of the longer one that stood there).
+window() { e2e_tmux capture-pane -p -e -N -t 0 | sed -n '4,21p'; }
+BY_END="$(window)"
+e2e_keys Home; candidates "Home" "$FIRST"
+for _ in $(seq 2 "$count"); do e2e_keys Down; done
+candidates "Down to the last" "$LAST"
+e2e_check "End and Down to the last: the same window, colours too" "$BY_END" "$(window)"
 e2e_keys Home; candidates "Home: the first" "$FIRST"
-ROW18="$(chars 21 17 53)"
+ROW18="$(chars 21 17 53)" ROW2="$(chars 5 17 53)"
 e2e_keys NPage
-candidates "PgDn: a window on" "$(chars 4 17 53)"
-e2e_check "PgDn: the 19th on the first row" yes "$([ "$(chars 4 17 53)" != "$FIRST" ] && echo yes || echo no)"
+e2e_wait_true "PgDn scrolls" test "$(chars 21 17 53)" != "$ROW18"
+candidates "PgDn: the 19th, on the bottom row as Down x18 leaves it" "$(chars 21 17 53)"
+e2e_check "PgDn: the window one row on" "$ROW2" "$(chars 4 17 53)"
 e2e_keys PPage; candidates "PgUp: back to the first" "$FIRST"
 e2e_check "PgUp: the window as it was" "$ROW18" "$(chars 21 17 53)"
 # No typing here: a letter is refused, as it always was.
@@ -156,6 +165,8 @@ step e2e_wait_for " Read "
 e2e_keys Enter
 step e2e_wait_for "Acinetobacter beijerinckii"
 names "encyclopedia: the first" "Acinetobacter beijerinckii"
+# A letter typed again within the second goes on to the next such name.
+e2e_text "ee"; names "encyclopedia: e typed twice: the second E" "Enterobacter cloacae ssp. dissolvens"
 e2e_text "escherichia c"; names "encyclopedia: typed escherichia c" "Escherichia coli"
 e2e_keys End;   names "encyclopedia: End" "Yersinia enterocolitica biogr. 5"
 e2e_keys Home;  names "encyclopedia: Home" "Acinetobacter beijerinckii"

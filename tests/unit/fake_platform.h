@@ -87,7 +87,12 @@ class RecordingSink : public ToneSink {
 
 class NullDisplay : public Display {
  public:
-  void Present(const Screen&, const CursorInfo&) override { ++frames; }
+  void Present(const Screen& screen, const CursorInfo&) override {
+    ++frames;
+    if (on_present) on_present(screen);
+  }
+  // Called with each frame (to see what it showed).
+  std::function<void(const Screen&)> on_present;
   void Bell() override { ++bells; }
   void Flash() override { ++flashes; }
   void Suspend() override { ++suspends; }

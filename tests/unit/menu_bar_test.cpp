@@ -220,5 +220,97 @@ TEST(MenuBar, RestartLeavesOnlyTheModeByteAndTheTuneSettings) {
   EXPECT_EQ(OpenMenu(h), "none");
 }
 
+// The screens at each key wait of a start-up over `keys`: rows 1 to 24
+// cell for cell, and the cursor.
+struct Waits {
+  std::vector<std::string> rows;  // per wait: every cell of rows 1-24
+  std::vector<std::string> row25;
+};
+Waits StartUpWaits(const std::string& notice, bool count, std::vector<std::string> keys) {
+  Harness h;
+  test::WriteFile("index", " 1 \r\n A\r\n 2 \r\n B\r\n 3 \r\n C\r\n");
+  // The count finds two without a profile where it is asked to.
+  test::WriteFile("bak.bak", " 1 \r\n" + std::string(61, 'x') + "\r\n" + (count ? "" : " 2 \r\n x\r\n 3 \r\n x\r\n"));
+  h.persistent.notice = notice;
+  h.persistent.count_without_profile = true;
+  Waits waits;
+  h.keys.on_wait = [&] {
+    std::string cells;
+    const Screen& s = h.console.screen();
+    for (int r = 1; r <= 24; ++r)
+      for (int c = 1; c <= 80; ++c) cells += {static_cast<char>(s.at(r, c).ch), static_cast<char>(s.at(r, c).attr)};
+    cells += std::to_string(h.console.raw_row()) + "," + std::to_string(h.console.CurrentColumn()) +
+             (h.console.past_end() ? " past the end" : "");
+    waits.rows.push_back(cells);
+    waits.row25.push_back(h.Row(25));
+  };
+  RunUntilKeysEnd(h, std::move(keys));
+  return waits;
+}
+
+// A line on row 25 at the start (what the start finished, no sound, the
+// bacteria without a profile) stays alone there: the keys after it leave
+// every other cell and the cursor as they do without it.
+TEST(MenuBar, StartNoticeLeavesTheRestOfTheScreenAsItWas) {
+  const std::vector<std::vector<std::string>> scripts = {
+      {kAltE, "\x1b", "\x1b"}, {kRight, kRight, kLeft}, {kAltU}, {kAltI, "\x1b"}, {kAltH, kAltD}, {" "},
+  };
+  struct Case {
+    std::string notice;
+    bool count;
+    std::string row25;
+  } cases[] = {
+      {"An addition that was cut short was finished.", false, "An addition that was cut short was finished."},
+      {"", true, "bak.bak: no profile for 2 of the 3 bacteria in index; they show no values"},
+      {"No sound: the ALSA library libasound.so.2 is not installed", true,
+       "bak.bak: no profile for 2 of the 3 bacteria in index; they show no values"},
+      {std::string(80, 'w'), false, std::string(80, 'w')},
+  };
+  for (const auto& keys : scripts) {
+    const Waits plain = StartUpWaits("", false, keys);
+    ASSERT_EQ(plain.rows.size(), keys.size() + 1);
+    EXPECT_EQ(plain.row25.front(), "");
+    for (const Case& c : cases) {
+      const Waits told = StartUpWaits(c.notice, c.count, keys);
+      const std::string what = c.notice + (c.count ? " + the count" : "") + ", key " +
+                               std::to_string(keys.size());
+      ASSERT_EQ(told.rows.size(), plain.rows.size()) << what;
+      for (size_t w = 0; w < plain.rows.size(); ++w) EXPECT_EQ(told.rows[w], plain.rows[w]) << what << ": wait " << w;
+      EXPECT_EQ(told.row25.front(), c.row25) << what;
+    }
+  }
+}
+
+// The count of bacteria without a profile comes after the first frame: the
+// menu bar is up before it, with the line of less weight, which the
+// count's line then replaces.
+TEST(MenuBar, BacteriaWithoutAProfileAreCountedAfterTheFirstFrame) {
+  Harness h;
+  test::WriteFile("index", " 1 \r\n A\r\n 2 \r\n B\r\n");
+  test::WriteFile("bak.bak", " 1 \r\n" + std::string(61, 'x') + "\r\n");
+  h.persistent.notice = "No sound: none here";
+  h.persistent.count_without_profile = true;
+  std::vector<std::string> frames;
+  h.display.on_present = [&](const Screen& s) {
+    auto trimmed = [&](int r) {
+      std::string text = s.RowText(r);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      return text;
+    };
+    frames.push_back(trimmed(1) + "|" + trimmed(25));
+  };
+  RunUntilKeysEnd(h, {});
+  ASSERT_GE(frames.size(), 2u);
+  const std::string bar = " ≡    Encyclopedia         Utility       Identification     eXit to DOS";
+  EXPECT_EQ(frames.front(), bar + "|No sound: none here");
+  EXPECT_EQ(frames.back(), bar + "|bak.bak: no profile for 1 of the 2 bacteria in index; they show no values");
+  // Once a run: a restart counts no more.
+  EXPECT_FALSE(h.persistent.count_without_profile);
+  frames.clear();
+  h.Fresh();
+  RunUntilKeysEnd(h, {});
+  EXPECT_EQ(frames.back(), bar + "|");
+}
+
 }  // namespace
 }  // namespace vemko

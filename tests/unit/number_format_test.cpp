@@ -38,6 +38,11 @@ TEST(NumberFormat, NumericValue) {
       {"80", 80, true},   {" 12 ", 12, true}, {"1 3", 13, true},  {"-4.5x", -4.5, true},
       {".5", 0.5, true},  {"abc", 0, false},  {"", 0, false},     {"-", 0, false},
       {"1E2", 100, true}, {"7%", 7, true},
+      // Number lines of "index" and "bak.bak": digits between blanks, and
+      // what only looks like that.
+      {" 12 \t", 12, true}, {" 007 ", 7, true}, {" 12 3 ", 123, true}, {"12\r", 12, true},
+      {"1234567890123456789", 1234567890123456789.0, true}, {" 123456789012345 ", 123456789012345.0, true},
+      {" 5 e", 5, true}, {" 5e1 ", 50, true},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;

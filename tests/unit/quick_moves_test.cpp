@@ -21,6 +21,9 @@ using test::Harness;
 // A window of 18 rows, as every list and the grid have.
 ListView At(int top, int current) { return ListView{3, 16, top, top + 18, current, current - top + 1}; }
 
+// PgUp and PgDn move the highlight a window's height and stop at the first
+// or the last entry; the window ends where Up or Down pressed as often
+// leave it.
 TEST(QuickMoves, PageKeysMoveAWindowAndStopWhereDownStops) {
   struct Case {
     const char* what;
@@ -30,11 +33,12 @@ TEST(QuickMoves, PageKeysMoveAWindowAndStopWhereDownStops) {
     int top, current;  // after the key
     bool scrolled;
   } cases[] = {
-      {"PgDn keeps the row", keys::kPgDn, 61, At(1, 5), 19, 23, true},
-      {"PgDn stops with the last test on the bottom row", keys::kPgDn, 61, At(37, 41), 44, 48, true},
+      {"PgDn: 18 on, on the bottom row as Down leaves it", keys::kPgDn, 61, At(1, 5), 6, 23, true},
+      {"PgDn near the end: still 18 on", keys::kPgDn, 61, At(20, 37), 38, 55, true},
+      {"PgDn in a list of 24: from 1 to 19", keys::kPgDn, 24, At(1, 1), 2, 19, true},
       {"PgDn at the end goes to the last", keys::kPgDn, 61, At(44, 48), 44, 61, false},
-      {"PgUp keeps the row", keys::kPgUp, 61, At(44, 61), 26, 43, true},
-      {"PgUp stops at the top", keys::kPgUp, 61, At(10, 12), 1, 3, true},
+      {"PgUp: 18 back, on the top row as Up leaves it", keys::kPgUp, 61, At(44, 61), 43, 43, true},
+      {"PgUp stops at the first", keys::kPgUp, 61, At(10, 12), 1, 1, true},
       {"PgUp at the top goes to the first", keys::kPgUp, 61, At(1, 7), 1, 1, false},
       {"Home", keys::kHome, 61, At(30, 40), 1, 1, true},
       {"End", keys::kEnd, 61, At(1, 1), 44, 61, true},
@@ -108,13 +112,20 @@ TEST(QuickMoves, LettersOfASecondMakeOneText) {
   EXPECT_EQ(typed.Add('s', t + std::chrono::milliseconds(900)), "es");
   EXPECT_EQ(typed.Add('c', t + std::chrono::milliseconds(1800)), "esc");
   EXPECT_EQ(typed.Add('k', t + std::chrono::milliseconds(2900)), "k");
+  // A letter typed again within the second stays one letter, so that it
+  // goes on to the next name; a third letter after it makes two.
+  EXPECT_EQ(typed.Add('K', t + std::chrono::milliseconds(3000)), "k");
+  EXPECT_EQ(typed.Add('k', t + std::chrono::milliseconds(3100)), "k");
+  EXPECT_EQ(typed.Add('l', t + std::chrono::milliseconds(3200)), "kl");
+  EXPECT_EQ(typed.Add('l', t + std::chrono::milliseconds(3300)), "kll");
+  EXPECT_EQ(typed.Add('k', t + std::chrono::milliseconds(2900 + 3300)), "k");
   // After a letter, within the second, a blank or a digit belongs to the
   // name; alone, or after a pause, it does not.
-  EXPECT_TRUE(typed.Takes(' ', t + std::chrono::milliseconds(3500)));
-  EXPECT_TRUE(typed.Takes('5', t + std::chrono::milliseconds(3500)));
-  EXPECT_FALSE(typed.Takes(' ', t + std::chrono::milliseconds(4000)));
+  EXPECT_TRUE(typed.Takes(' ', t + std::chrono::milliseconds(6800)));
+  EXPECT_TRUE(typed.Takes('5', t + std::chrono::milliseconds(6800)));
+  EXPECT_FALSE(typed.Takes(' ', t + std::chrono::milliseconds(7300)));
   EXPECT_FALSE(TypedPrefix().Takes(' ', t));
-  EXPECT_FALSE(typed.Takes('\r', t + std::chrono::milliseconds(3500)));
+  EXPECT_FALSE(typed.Takes('\r', t + std::chrono::milliseconds(6800)));
   // ASCII and the twelve Turkish letters of code page 857 are letters;
   // the grid's response keys, digits and the box characters are not.
   for (int b : {int('a'), int('Z'), 0x80, 0x81, 0x87, 0x8D, 0x94, 0x98, 0x99, 0x9A, 0x9E, 0x9F, 0xA6, 0xA7})
@@ -156,7 +167,7 @@ TEST_F(QuickListTest, NameListTakesThePageKeysAndTypedNames) {
     int ms;  // when it is typed
     int current, top;  // after it
   } steps[] = {
-      {Ext(keys::kPgDn), 0, 19, 19}, {Ext(keys::kPgDn), 0, 23, 23}, {Ext(keys::kPgUp), 0, 5, 5},
+      {Ext(keys::kPgDn), 0, 19, 2}, {Ext(keys::kPgDn), 0, 37, 20}, {Ext(keys::kPgUp), 0, 19, 19},
       {Ext(keys::kEnd), 0, 40, 23},  {Ext(keys::kHome), 0, 1, 1},   {"k", 100, 30, 13},
       {"z", 200, 30, 13},  // "kz": no name
       {"z", 1300, 35, 18},  // a pause: "z" alone
