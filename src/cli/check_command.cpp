@@ -149,18 +149,18 @@ std::string Json(const Database& db, const std::string& dir, const CheckFindings
 
 int RunCheck(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data", "--format", "--jobs"}, {"--strict"}});
-  if (!opt.error.empty()) return UsageError("check", opt.error, kUsageText);
+  if (!opt.error.empty()) return UsageError("check", opt.error);
   if (opt.Has("--help")) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
-  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
+  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument " + QuotedText(opt.arguments[0]));
   std::string format = opt.Value("--format", "text");
   if (format != "text" && format != "json")
-    return UsageError("check", "unknown format " + QuotedText(format) + " (text or json)", kUsageText);
+    return UsageError("check", "unknown format " + QuotedText(format) + " (text or json)");
   long jobs = ProcessorCount();
   if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
-    return UsageError("check", "--jobs needs a whole number from 1 to 1024", kUsageText);
+    return UsageError("check", "--jobs needs a whole number from 1 to 1024");
   Database db;
   const std::string dir = opt.Value("--data", ".");
   if (int status = OpenDatabase("check", dir, &db); status != kOk) return status;

@@ -27,12 +27,12 @@ constexpr char kUsageText[] =
 
 int RunExport(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data", "--output"}, {}});
-  if (!opt.error.empty()) return UsageError("export", opt.error, kUsageText);
+  if (!opt.error.empty()) return UsageError("export", opt.error);
   if (opt.Has("--help")) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
-  if (!opt.arguments.empty()) return UsageError("export", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
+  if (!opt.arguments.empty()) return UsageError("export", "unexpected argument " + QuotedText(opt.arguments[0]));
   Database db;
   if (int status = OpenDatabase("export", opt.Value("--data", "."), &db); status != kOk) return status;
 

@@ -11,6 +11,7 @@
 #include "cli/json.h"
 #include "database/sample_record.h"
 #include "system/codepage.h"
+#include "system/number_format.h"
 #include "system/program_version.h"
 
 namespace vemko::cli {
@@ -26,6 +27,17 @@ void AddInt(std::string* out, long long value) {
 // formats: its control characters as glyphs. JSON escapes them instead.
 std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
 
+// A real in the text format, to the places the analysis window shows:
+// percentages to 2, d to 3, z to 2; the modal fraction to 4 figures, as
+// the record gives it.
+std::string Places(double value, int decimals) { return std::isfinite(value) ? FormatFixed(value, decimals) : "-"; }
+std::string Figures(double value) {
+  if (!std::isfinite(value)) return "-";
+  char text[64];
+  auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+  return std::string(text, r.ptr);
+}
+
 std::string Fixed(double value, const char* format) {
   if (!std::isfinite(value)) return "-";
   char text[40];
@@ -38,7 +50,7 @@ constexpr const char* kCsvColumns[] = {
     "id",        "willcox_record", "willcox_name", "W", "Wb", "modal", "d", "z", "n", "background", "verdict", "atypical",
     "used_tests", "next_tests", "rests_on", "candidates", "similarity_first_record", "similarity_first_name",
     "similarity_first_percent", "similarity_first_tests", "threshold", "results", "error", "database", "hash",
-    "format", "version"};
+    "format", "version", "source", "line"};
 
 // The result a code of the grid stands for.
 char ResultOf(uint8_t code) {
@@ -57,8 +69,24 @@ void ResultWriter::Texts::Add(std::string_view text) {
   start.push_back(static_cast<uint32_t>(bytes.size()));
 }
 
-ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_label)
-    : format_(format), db_(db), dir_(std::move(dir_label)) {
+ResultWriter::Writer ResultWriter::WriterOf(Format format) {
+  static constexpr struct {
+    Format format;
+    Writer writer;
+  } kWriters[] = {{Format::kText, &ResultWriter::Text}, {Format::kCsv, &ResultWriter::Csv},
+                  {Format::kJson, &ResultWriter::Json}, {Format::kRecord, &ResultWriter::Record},
+                  {Format::kHl7, &ResultWriter::Lis},   {Format::kFhir, &ResultWriter::Lis}};
+  for (const auto& w : kWriters)
+    if (w.format == format) return w.writer;
+  return &ResultWriter::Text;
+}
+
+ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_label, WriterOptions options)
+    : format_(format), db_(db), options_(std::move(options)), dir_(std::move(dir_label)) {
+  if (format == Format::kHl7 || format == Format::kFhir) {
+    LisRun run{&db, std::move(options_.codes), options_.when, options_.mllp};
+    lis_ = format == Format::kHl7 ? MakeHl7Writer(std::move(run)) : MakeFhirWriter(std::move(run));
+  }
   database_json_ = "{\"dir\":" + JsonString(dir_) + ",\"hash\":" + JsonString(db.hash) + "}";
   shown_dir_ = Shown(dir_);
   char text[32];
@@ -70,11 +98,14 @@ ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_la
       case Format::kJson: return JsonString(utf8);
       case Format::kCsv:
       case Format::kText:
-      case Format::kRecord: return utf8;
+      case Format::kRecord:
+      case Format::kHl7:
+      case Format::kFhir: return utf8;
     }
     return utf8;
   };
-  for (const Bacterium& b : db.bacteria) names_.Add(format == Format::kCsv ? CsvField(Utf8Of(b.name)) : encode(b.name));
+  for (const Bacterium& b : db.bacteria)
+    names_.Add(format == Format::kCsv ? CsvField(Utf8Of(b.name), options_.separator) : encode(b.name));
   for (int t = 1; t <= db.test_count(); ++t) tests_.Add(encode(db.TestName(t)));
   if (format == Format::kRecord) record_ = SampleRecordHeader(db, dir_, {});
 }
@@ -97,22 +128,33 @@ std::string ResultWriter::Header() const {
              std::string(ProgramVersion()) + "\n\n";
     case Format::kCsv: {
       std::string out;
-      for (const char* c : kCsvColumns) (out.empty() ? out : out += ',') += c;
+      for (const char* c : kCsvColumns) (out.empty() ? out : out += options_.separator) += c;
       return out + "\n";
     }
+    case Format::kHl7:
+    case Format::kFhir: return lis_->Header();
     case Format::kJson:
     case Format::kRecord: return {};
   }
   return {};
 }
 
+std::string ResultWriter::Footer(size_t identified) const { return lis_ ? lis_->Footer(identified) : std::string(); }
+
+void ResultWriter::Lis(std::string* out, const SampleItem& item, const Identification* r) const {
+  lis_->Append(out, item, r);
+}
+
+void ResultWriter::CsvNumber(std::string* out, double value) const {
+  const size_t from = out->size();
+  AppendShortestNumber(out, value);
+  if (options_.separator == ';')
+    for (size_t i = from; i < out->size(); ++i)
+      if ((*out)[i] == '.') (*out)[i] = ',';
+}
+
 void ResultWriter::Append(std::string* out, const SampleItem& item, const Identification* result) const {
-  switch (format_) {
-    case Format::kText: return Text(out, item, result);
-    case Format::kCsv: return Csv(out, item, result);
-    case Format::kJson: return Json(out, item, result);
-    case Format::kRecord: return Record(out, item, result);
-  }
+  (this->*WriterOf(format_))(out, item, result);
 }
 
 void ResultWriter::Record(std::string* out, const SampleItem& item, const Identification* r) const {
@@ -126,6 +168,12 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
   out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
   out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
   out->append(",\"database\":").append(database_json_);
+  out->append(",\"source\":").append(JsonString(item.source)).append(",\"line\":");
+  if (item.line > 0) {
+    AddInt(out, item.line);
+  } else {
+    out->append("null");
+  }
   if (!r) {
     out->append(",\"error\":").append(JsonString(item.error)).append("}\n");
     return;
@@ -192,55 +240,59 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
 }
 
 void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identification* r) const {
-  auto sep = [out] { out->push_back(','); };
-  out->append(CsvField(Shown(item.id)));
+  const char separator = options_.separator;
+  auto sep = [out, separator] { out->push_back(separator); };
+  auto field = [separator](std::string_view text) { return CsvField(text, separator); };
+  out->append(field(Shown(item.id)));
   if (!r) {
     // Empty up to the error.
-    out->append(",,,,,,,,,,,,,,,,,,,,,,");
-    out->append(CsvField(Shown(item.error)));
+    out->append(22, separator);
+    out->append(field(Shown(item.error)));
   } else {
     const Analysis& a = r->analysis;
     if (!a.ranked.empty()) {
       const Score& s = a.ranked.front();
       sep(), AddInt(out, s.record), sep(), out->append(names_[s.index]);
-      sep(), AppendShortestNumber(out, s.W), sep(), AppendShortestNumber(out, s.Wb);
-      sep(), AppendShortestNumber(out, s.modal), sep();
-      if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(out, s.d);
+      sep(), CsvNumber(out, s.W), sep(), CsvNumber(out, s.Wb);
+      sep(), CsvNumber(out, s.modal), sep();
+      if (s.n != 0 && std::isfinite(s.d)) CsvNumber(out, s.d);
       sep();
-      if (s.n != 0 && std::isfinite(s.z)) AppendShortestNumber(out, s.z);
+      if (s.n != 0 && std::isfinite(s.z)) CsvNumber(out, s.z);
       sep(), AddInt(out, s.n);
     } else {
-      out->append(",,,,,,,,");
+      out->append(8, separator);
     }
     sep();
-    if (a.verdict != Verdict::kNoTests) AppendShortestNumber(out, a.background);
+    if (a.verdict != Verdict::kNoTests) CsvNumber(out, a.background);
     sep(), out->append(VerdictText(a.verdict)), sep(), out->append(a.atypical ? "yes" : "no");
     sep(), AddInt(out, a.used_tests), sep();
     // Test names hold commas ("Dulcitol, acid"): a list is parted by "; ".
     std::string list;
     for (const NextTest& t : a.next_tests)
       list.append(list.empty() ? "" : "; ").append(tests_[static_cast<size_t>(t.test - 1)]);
-    out->append(CsvField(list)), sep();
+    out->append(field(list)), sep();
     list.clear();
     for (int t : a.rests_on) list.append(list.empty() ? "" : "; ").append(tests_[static_cast<size_t>(t - 1)]);
-    out->append(CsvField(list)), sep();
+    out->append(field(list)), sep();
     AddInt(out, static_cast<long long>(r->candidates));
     if (!r->similarity.empty()) {
       const SimilarityHit& h = r->similarity.front();
       sep(), AddInt(out, db_.bacteria[h.bacterium].record), sep(), out->append(names_[h.bacterium]);
       sep(), AddInt(out, h.similarity), sep(), AddInt(out, h.tests);
     } else {
-      out->append(",,,,");
+      out->append(4, separator);
     }
-    sep(), out->append(threshold_), sep();
+    sep(), CsvNumber(out, db_.threshold), sep();
     list.clear();
     Results(item.sample, [&](std::string_view test, char result) {
       list.append(list.empty() ? "" : "; ").append(test).append(" ").push_back(result);
     });
-    out->append(CsvField(list)), sep();
+    out->append(field(list)), sep();
   }
-  sep(), out->append(CsvField(shown_dir_)), sep(), out->append(db_.hash);
+  sep(), out->append(field(shown_dir_)), sep(), out->append(db_.hash);
   sep(), out->append(kIdentifyFormat), sep(), out->append(ProgramVersion());
+  sep(), out->append(field(Shown(item.source))), sep();
+  if (item.line > 0) AddInt(out, item.line);
   out->push_back('\n');
 }
 
@@ -271,8 +323,8 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   if (!a.ranked.empty()) {
     out->append("  Willcox scores, best " + std::to_string(a.ranked.size()) + " of " +
                 std::to_string(db_.bacteria.size()) + " (" + std::to_string(a.used_tests) + " tests used):\n");
-    // Each real in its shortest form, the columns as wide as this table needs.
-    const char* heads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
+    // The reals to the screen's places, the columns as wide as this table needs.
+    const char* heads[] = {"record", "W %", "Wb %", "modal", "d", "z", "n"};
     constexpr size_t kColumns = std::size(heads);
     std::vector<std::array<std::string, kColumns>> rows;
     std::array<size_t, kColumns> width{};
@@ -280,11 +332,11 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     for (const Score& s : a.ranked) {
       std::array<std::string, kColumns> row;
       AddInt(&row[0], s.record);
-      AppendShortestNumber(&row[1], s.W);
-      AppendShortestNumber(&row[2], s.Wb);
-      AppendShortestNumber(&row[3], s.modal);
-      if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(&row[4], s.d); else row[4] = "-";
-      if (s.n != 0 && std::isfinite(s.z)) AppendShortestNumber(&row[5], s.z); else row[5] = "-";
+      row[1] = Places(s.W * 100, 2);
+      row[2] = Places(s.Wb * 100, 2);
+      row[3] = Figures(s.modal);
+      row[4] = s.n != 0 ? Places(s.d, 3) : "-";
+      row[5] = s.n != 0 ? Places(s.z, 2) : "-";
       AddInt(&row[6], s.n);
       for (size_t c = 0; c < kColumns; ++c) width[c] = std::max(width[c], row[c].size());
       rows.push_back(std::move(row));
@@ -305,9 +357,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     }
   }
   if (a.verdict != Verdict::kNoTests) {
-    out->append("  Background class: ");
-    AppendShortestNumber(out, a.background);
-    out->push_back('\n');
+    out->append("  Background class: ").append(Places(a.background * 100, 2)).append(" %\n");
   }
   out->append("  Verdict: ").append(VerdictText(a.verdict));
   if (a.atypical) out->append(" (").append(kAtypicalText).append(")");
@@ -317,8 +367,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     out->append("  Next tests:");
     for (size_t i = 0; i < a.next_tests.size(); ++i) {
       out->append(i ? "; " : " ").append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)]).append(" (");
-      AppendShortestNumber(out, a.next_tests[i].gain);
-      out->append(" bits)");
+      out->append(Places(a.next_tests[i].gain, 3)).append(" bits)");
     }
     out->push_back('\n');
   } else if (a.verdict != Verdict::kNoTests) {
@@ -338,7 +387,10 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     out->append(any ? "; " : " ").append(test).append(" ").push_back(result);
     any = true;
   });
-  out->append(any ? "\n\n" : " none\n\n");
+  out->append(any ? "\n" : " none\n");
+  out->append("  Source: ").append(Shown(item.source));
+  if (item.line > 0) out->append(", line ").append(std::to_string(item.line));
+  out->append("\n\n");
 }
 
 std::string FormatResult(Format format, const Database& db, const std::string& dir_label, const SampleItem& item,

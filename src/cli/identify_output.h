@@ -8,10 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/lis_output.h"
 #include "cli/sample_input.h"
 #include "database/database.h"
 #include "database/identification_record.h"
@@ -19,18 +23,39 @@
 
 namespace vemko::cli {
 
-enum class Format { kText, kCsv, kJson, kRecord };
+enum class Format { kText, kCsv, kJson, kRecord, kHl7, kFhir };
+
+// The formats by the names --format takes, in the order the help lists them.
+struct FormatName {
+  const char* name;
+  Format format;
+};
+inline constexpr FormatName kFormatNames[] = {{"text", Format::kText}, {"csv", Format::kCsv},
+                                               {"json", Format::kJson}, {"record", Format::kRecord},
+                                               {"hl7", Format::kHl7},   {"fhir", Format::kFhir}};
+
+// How a run writes: the CSV's separator (';' writes decimal commas), HL7's
+// MLLP frames, and the time and codes of the HL7 and FHIR messages.
+struct WriterOptions {
+  char separator = ',';
+  bool mllp = false;
+  std::time_t when = 0;
+  OrganismCodes codes;
+};
 
 // What every JSON line names as its format.
 inline constexpr char kIdentifyFormat[] = "vemko-identify/1";
 
 class ResultWriter {
  public:
-  ResultWriter(Format format, const Database& db, std::string dir_label);
+  ResultWriter(Format format, const Database& db, std::string dir_label, WriterOptions options = {});
 
   // What comes before the first result: the text's database line, the CSV's
-  // header; nothing for JSON.
+  // header, HL7's batch header; nothing for JSON.
   std::string Header() const;
+  // What comes after the last: HL7's batch trailer, with the count of the
+  // messages (the identified samples).
+  std::string Footer(size_t identified) const;
   // One sample's result, appended to out; `result` is null for a refused
   // row or input. A refused row has no record (its message goes to
   // standard error); the caller puts kRecordSeparator between two records.
@@ -44,6 +69,10 @@ class ResultWriter {
     void Add(std::string_view text);
     std::string_view operator[](size_t i) const { return std::string_view(bytes).substr(start[i], start[i + 1] - start[i]); }
   };
+  using Writer = void (ResultWriter::*)(std::string*, const SampleItem&, const Identification*) const;
+  // The writer of each format.
+  static Writer WriterOf(Format format);
+  void Lis(std::string* out, const SampleItem& item, const Identification* r) const;
   void Json(std::string* out, const SampleItem& item, const Identification* r) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
   void Text(std::string* out, const SampleItem& item, const Identification* r) const;
@@ -52,8 +81,13 @@ class ResultWriter {
   template <typename Each>
   void Results(std::string_view sample, Each each) const;
 
+  // A real in the CSV: a decimal comma with the separator ';'.
+  void CsvNumber(std::string* out, double value) const;
+
   Format format_;
   const Database& db_;
+  WriterOptions options_;
+  std::unique_ptr<LisWriter> lis_;  // HL7 and FHIR
   std::string dir_;
   std::string shown_dir_;      // for text and CSV
   std::string database_json_;  // {"dir":…,"hash":…}

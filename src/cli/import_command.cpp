@@ -80,14 +80,14 @@ std::string Counted(int n, const char* one, const char* many) { return std::to_s
 
 int RunImport(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data"}, {}});
-  if (!opt.error.empty()) return UsageError("import", opt.error, kUsageText);
+  if (!opt.error.empty()) return UsageError("import", opt.error);
   if (opt.Has("--help")) {
     std::fputs(kUsageText, stdout);
     return kOk;
   }
   if (!opt.values.count("--data") || opt.Value("--data").empty())
-    return UsageError("import", "give the new database's folder with --data NEWDIR", kUsageText);
-  if (opt.arguments.size() != 1) return UsageError("import", "give one CSV file", kUsageText);
+    return UsageError("import", "give the new database's folder with --data NEWDIR");
+  if (opt.arguments.size() != 1) return UsageError("import", "give one CSV file");
   std::string dir = opt.Value("--data");
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   const std::string& file = opt.arguments[0];

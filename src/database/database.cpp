@@ -196,7 +196,6 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
       return false;
     }
   }
-  db->hash = DatabaseHash(index.file.bytes, profiles.file.bytes, tests.file.bytes);
   Warn(warnings, paths[0], index.parsed.problems);
   Warn(warnings, paths[1], profiles.parsed.problems);
   Warn(warnings, paths[2], tests.parsed.problems);
@@ -238,6 +237,16 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     // The screens write the default in its place.
     warnings->push_back("cannot read " + sinir_path + ": " + DosErrorText(sinir.file.error) + "; the threshold is 80");
   }
+  DatabaseFile codes = ReadDatabaseFile(dir, kCodesFile);
+  if (codes.error == 0) {
+    db->has_codes = true;
+    db->codes_csv = std::move(codes.bytes);
+  } else if (codes.error != 53) {
+    warnings->push_back("cannot read " + DataPath(dir, kCodesFile) + ": " + DosErrorText(codes.error) +
+                        "; results are sent with local codes");
+  }
+  db->hash = DatabaseHash(index.file.bytes, profiles.file.bytes, tests.file.bytes,
+                          sinir.file.error == 0 ? &sinir.file.bytes : nullptr, db->has_codes ? &db->codes_csv : nullptr);
   return true;
 }
 

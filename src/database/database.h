@@ -16,6 +16,9 @@
 
 namespace vemko {
 
+// The lab's codes of the organisms, in the data folder beside the database.
+inline constexpr char kCodesFile[] = "codes.csv";
+
 struct Bacterium {
   int record = 0;              // the number on its "index" line
   std::string name;            // its name, without the blanks around it (code page 857)
@@ -33,6 +36,10 @@ struct Database {
   std::vector<Bacterium> bacteria;
   std::vector<std::string> entries;  // the catalogue: entry of test t at t - 1
   float threshold = 80;
+  // "codes.csv", the lab's codes of the organisms, as it stands (UTF-8 CSV);
+  // has_codes is false where the folder has none.
+  bool has_codes = false;
+  std::string codes_csv;
   // For the passes: the profiles in slot order, and the engine's view.
   std::vector<std::string> profiles;
   std::string engine_rows;  // the profiles as the engine reads them, side by side
@@ -76,7 +83,7 @@ std::string WithoutProfileNotice(std::string_view dir = {});
 // database must not move afterwards.
 void IndexDatabase(Database* db);
 
-// The hash of the three files (in system/).
+// The hash of the files that change a result (in system/).
 using vemko::DatabaseHash;
 
 // The length of a sample: the places of a profile, more for a longer

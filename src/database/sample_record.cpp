@@ -7,6 +7,7 @@
 #include "database/journal.h"
 #include "system/files.h"
 #include "system/program_version.h"
+#include "system/record_clock.h"
 
 namespace vemko {
 
@@ -14,7 +15,7 @@ RecordHeader SampleRecordHeader(const Database& db, std::string dir_label, std::
   RecordHeader h;
   std::string lab;
   if (ReadWholeFile(db.dir, "lab.txt", &lab) == 0) h.lab = LabLines(lab);
-  h.when = JournalTime(std::time(nullptr));
+  h.when = JournalTime(RecordClock());
   h.operator_name = JournalUser();
   h.sample = std::move(sample);
   h.version = std::string(ProgramVersion());

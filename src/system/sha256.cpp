@@ -88,7 +88,8 @@ std::string Sha256Hex(std::string_view bytes) {
   return HexDigits(h.Finish());
 }
 
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident) {
+std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident,
+                         const std::string* sinir, const std::string* codes) {
   Sha256 h;
   auto add = [&h](std::string_view name, std::string_view bytes) {
     h.Update(name);
@@ -100,6 +101,8 @@ std::string DatabaseHash(std::string_view index, std::string_view bak, std::stri
   add("index", index);
   add("bak.bak", bak);
   add("ident", ident);
+  if (sinir) add("sinir", *sinir);
+  if (codes) add("codes.csv", *codes);
   return "sha256:" + HexDigits(h.Finish()).substr(0, 16);
 }
 

@@ -30,7 +30,9 @@ std::string HexDigits(const std::array<uint8_t, 32>& digest);
 
 // The name of a database's content: SHA-256 over each file's name, a NUL,
 // its length in decimal, a NUL and its bytes, in the order index, bak.bak,
-// ident; "sha256:" and the first 16 hex digits.
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident);
+// ident, sinir, codes.csv (the last two left out where the folder has none);
+// "sha256:" and the first 16 hex digits.
+std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident,
+                         const std::string* sinir = nullptr, const std::string* codes = nullptr);
 
 }  // namespace vemko
