@@ -72,7 +72,7 @@ class FhirWriter : public LisWriter {
                    "]},\"valueQuantity\":{\"value\":" + JsonNumber(a.score) +
                    ",\"unit\":\"1\",\"system\":\"http://unitsofmeasure.org\",\"code\":\"1\"}},{\"code\":{\"coding\":[" +
                    CodingJson(kLocalCodeSystem, "band", "Identification band") + "]},\"valueString\":" +
-                   JsonString(std::string(BandText(a.band))) + "}]";
+                   JsonString(std::string(AnswerBandWord(a))) + "}]";
     }
 
     out->append("{\"resourceType\":\"Bundle\",\"id\":\"").append(digest).append("\",\"type\":\"collection\",");

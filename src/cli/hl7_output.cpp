@@ -112,7 +112,7 @@ class Hl7Writer : public LisWriter {
     out->append("NTE|1|L|").append(Escaped(AnswerNote(a, *r, db))).append("\r");
     if (std::isfinite(a.score)) {
       obx(2, "NM", "VEMKO-SCORE^Identification score^L", FormatFixed(a.score * 100, 2), "%^percent^UCUM");
-      out->append("NTE|2|L|").append(Escaped(std::string(BandText(a.band)))).append("\r");
+      out->append("NTE|2|L|").append(Escaped(std::string(AnswerBandWord(a)))).append("\r");
     }
     if (run_.mllp) out->append("\x1c\r");
   }

@@ -48,6 +48,7 @@ std::string Fixed(double value, const char* format) {
 // The columns of the CSV, in order.
 constexpr const char* kCsvColumns[] = {
     "id",        "willcox_record", "willcox_name", "W", "Wb", "modal", "d", "z", "n", "background", "verdict", "atypical",
+    "answer_level", "answer_names", "answer_score", "answer_band",
     "used_tests", "next_tests", "rests_on", "candidates", "similarity_first_record", "similarity_first_name",
     "similarity_first_percent", "similarity_first_tests", "threshold", "results", "error", "database", "hash",
     "format", "version", "source", "line"};
@@ -164,6 +165,31 @@ void ResultWriter::Record(std::string* out, const SampleItem& item, const Identi
   out->append(SampleRecordText(db_, item.sample, *r, header));
 }
 
+// ,"answer":{"level":…,"names":[…],"score":…,"band":…}
+void ResultWriter::AnswerJson(std::string* out, const LabAnswer& answer) const {
+  out->append(",\"answer\":{\"level\":\"").append(AnswerLevelWord(answer.level)).append("\",\"names\":[");
+  for (size_t i = 0; i < answer.names.size(); ++i) {
+    if (i) out->push_back(',');
+    out->append(JsonString(Utf8Of(answer.names[i])));
+  }
+  out->append("],\"score\":");
+  AppendJsonNumber(out, answer.score);
+  out->append(",\"band\":\"").append(AnswerBandWord(answer)).append("\"}");
+}
+
+// ,level,names,score,band
+void ResultWriter::AnswerCsv(std::string* out, const LabAnswer& answer) const {
+  std::string names;
+  for (const std::string& name : answer.names) names.append(names.empty() ? "" : "; ").append(Utf8Of(name));
+  const char separator = options_.separator;
+  out->push_back(separator);
+  out->append(AnswerLevelWord(answer.level)).push_back(separator);
+  out->append(CsvField(names, separator)).push_back(separator);
+  if (std::isfinite(answer.score)) CsvNumber(out, answer.score);
+  out->push_back(separator);
+  out->append(AnswerBandWord(answer));
+}
+
 void ResultWriter::Json(std::string* out, const SampleItem& item, const Identification* r) const {
   out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
   out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
@@ -222,7 +248,9 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
   out->append("],\"background\":");
   AppendJsonNumber(out, a.background);
   out->append(",\"verdict\":\"").append(VerdictText(a.verdict)).append("\",\"atypical\":");
-  out->append(a.atypical ? "true" : "false").append(",\"used_tests\":");
+  out->append(a.atypical ? "true" : "false");
+  AnswerJson(out, r->answer);
+  out->append(",\"used_tests\":");
   AddInt(out, a.used_tests);
   out->append(",\"next_tests\":[");
   for (size_t i = 0; i < a.next_tests.size(); ++i) {
@@ -247,6 +275,7 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
   if (!r) {
     // Empty up to the error.
     out->append(22, separator);
+    out->append(4, separator);  // the answer's columns
     out->append(field(Shown(item.error)));
   } else {
     const Analysis& a = r->analysis;
@@ -265,6 +294,7 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
     sep();
     if (a.verdict != Verdict::kNoTests) CsvNumber(out, a.background);
     sep(), out->append(VerdictText(a.verdict)), sep(), out->append(a.atypical ? "yes" : "no");
+    AnswerCsv(out, r->answer);
     sep(), AddInt(out, a.used_tests), sep();
     // Test names hold commas ("Dulcitol, acid"): a list is parted by "; ".
     std::string list;

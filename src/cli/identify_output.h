@@ -75,6 +75,8 @@ class ResultWriter {
   void Lis(std::string* out, const SampleItem& item, const Identification* r) const;
   void Json(std::string* out, const SampleItem& item, const Identification* r) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
+  void AnswerJson(std::string* out, const LabAnswer& answer) const;
+  void AnswerCsv(std::string* out, const LabAnswer& answer) const;
   void Text(std::string* out, const SampleItem& item, const Identification* r) const;
   void Record(std::string* out, const SampleItem& item, const Identification* r) const;
   // The sample's results: test name and +, - or v, in catalogue order.

@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/sample_input.h"
 #include "database/sample_identification.h"
+#include "engine/taxon_names.h"
 #include "system/codepage.h"
 #include "system/number_format.h"
 
@@ -34,15 +35,14 @@ std::string NameKey(std::string_view utf8) {
   return out;
 }
 
-// The genera and species that a name of codes.csv may give: each
-// bacterium's first word and every run of its first words.
+// The names that codes.csv may give: each bacterium's species and genus,
+// and its whole name.
 std::set<std::string> KnownNames(const Database& db) {
   std::set<std::string> known = {NameKey(kNotIdentifiedName)};
   for (const Bacterium& b : db.bacteria) {
-    const std::string name = FoldCase(b.name);
-    for (size_t at = name.find(' '); at != std::string::npos; at = name.find(' ', at + 1))
-      known.insert(NameKey(Utf8Of(name.substr(0, at))));
-    known.insert(NameKey(Utf8Of(name)));
+    known.insert(NameKey(Utf8Of(b.name)));
+    known.insert(NameKey(Utf8Of(SpeciesName(b.name))));
+    known.insert(NameKey(Utf8Of(GenusName(b.name))));
   }
   return known;
 }
@@ -151,7 +151,13 @@ std::string AnswerNote(const LabAnswer& a, const Identification& r, const Databa
     return {};
   };
   auto named = [&](size_t k) { return Utf8Of(a.names[k]); };
-  const std::string band(BandText(a.band));
+  // The tests that would tell the first two apart.
+  auto separating = [&] {
+    std::string tests;
+    for (int t : a.separating) tests += (tests.empty() ? "" : "; ") + Utf8Of(db.TestName(t));
+    return tests.empty() ? std::string() : "; tests that would separate them: " + tests;
+  };
+  const std::string band(AnswerBandWord(a));
   switch (a.level) {
     case AnswerLevel::kSpecies:
       return band + " identification: " + named(0) + " (" + Percent(a.score) + " %).";
@@ -162,21 +168,17 @@ std::string AnswerNote(const LabAnswer& a, const Identification& r, const Databa
              std::to_string(a.members.size()) + " bacteria, " + Percent(a.score) + " %).";
     case AnswerLevel::kEither:
       if (a.names.size() >= 2)
-        return "Not identified: either " + named(0) + " or " + named(1) + " (" + Percent(a.score) +
-               " %); a test that separates them is needed.";
+        return "Not identified: either " + named(0) + " or " + named(1) + " (together " + Percent(a.score) + " %)" +
+               separating() + (a.separating.empty() ? "." : "");
       break;
     case AnswerLevel::kNone: break;
   }
-  if (an.used_tests == 0 || a.band == Verdict::kNoTests) return "Not identified: no test result to work with.";
-  std::string note = "Not identified: more tests needed";
-  if (!a.names.empty()) {
-    note += "; the closest " + named(0) + (a.members.size() > 0 ? w_of(a.members[0]) : std::string());
-    if (a.names.size() > 1) note += ", then " + named(1) + (a.members.size() > 1 ? w_of(a.members[1]) : std::string());
-  } else if (!an.ranked.empty()) {
-    // Before the answer was worked out: the best by W.
-    note += "; the closest " + Utf8Of(db.bacteria[an.ranked[0].index].name) + w_of(an.ranked[0].index);
-  }
-  return note + ".";
+  if (a.names.empty() || an.used_tests == 0) return "Not identified: no test result to work with.";
+  std::string note = "Not identified: more tests needed; the closest " + named(0) +
+                     (a.members.size() > 0 ? w_of(a.members[0]) : std::string());
+  if (a.names.size() > 1) note += ", then " + named(1) + (a.members.size() > 1 ? w_of(a.members[1]) : std::string());
+  note += separating();
+  return note.back() == '.' ? note : note + ".";
 }
 
 namespace {

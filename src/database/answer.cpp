@@ -1,6 +1,50 @@
 #include "database/answer.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "engine/measures.h"
+
 namespace vemko {
+namespace {
+
+// The floors of the answer kinds.
+constexpr double kSpeciesFloor = 0.90, kGroupFloor = 0.80, kGenusFloor = 0.99, kEitherFloor = 0.99;
+// Below this a species gives way to a wider set of a higher band.
+constexpr double kFirmSpecies = 0.99;
+
+bool Higher(Verdict a, Verdict b) { return static_cast<int>(a) < static_cast<int>(b); }
+
+// The members best by W first.
+std::vector<size_t> ByW(const SampleLikelihoods& s, std::vector<size_t> rows) {
+  std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return s.L[a] > s.L[b]; });
+  // The best by W heads its set, whatever the rounding of L.
+  auto at = std::find(rows.begin(), rows.end(), s.by_w.front());
+  if (at != rows.end()) std::rotate(rows.begin(), at, at + 1);
+  return rows;
+}
+
+std::optional<int> Percent(std::string_view profile, int test) {
+  const unsigned char code = TestCode(profile, test);
+  if (code < 100 || code > 200) return std::nullopt;
+  return code - 100;
+}
+
+std::vector<int> Separating(std::string_view a, std::string_view b, std::string_view sample, int test_count) {
+  const engine::SampleTests tests = engine::ReadSample(sample, test_count);
+  std::vector<std::pair<int, int>> found;  // difference, test
+  for (int t : tests.open) {
+    const auto pa = Percent(a, t), pb = Percent(b, t);
+    if (pa && pb && *pa != *pb) found.push_back({std::abs(*pa - *pb), t});
+  }
+  std::stable_sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.first > y.first; });
+  std::vector<int> out;
+  for (size_t k = 0; k < found.size() && k < 3; ++k) out.push_back(found[k].second);
+  return out;
+}
+
+}  // namespace
 
 std::string_view AnswerLevelWord(AnswerLevel level) {
   switch (level) {
@@ -11,6 +55,84 @@ std::string_view AnswerLevelWord(AnswerLevel level) {
     case AnswerLevel::kNone: break;
   }
   return "none";
+}
+
+std::string_view AnswerBandWord(const LabAnswer& a) {
+  return IsAccepted(a.band) ? BandText(a.band) : BandText(Verdict::kNotIdentified);
+}
+
+LabAnswer DecideAnswer(const SampleLikelihoods& s, std::span<const std::string> names, const Taxa& taxa,
+                       std::span<const BacteriumEntry> bacteria, std::string_view sample, int test_count) {
+  LabAnswer out;
+  out.used_tests = s.used_tests;
+  if (s.L.empty()) {
+    out.band = Verdict::kNoTests;
+    return out;
+  }
+  const size_t b = s.by_w.front();
+  out.best = b;
+  out.blanks = s.blanks[b];
+  double all = 0;
+  for (double l : s.L) all += l;
+  out.background_share = s.background / (all + s.background);
+
+  const size_t single[] = {b};
+  out.species = ScoreSet(s, single, false);
+  const std::vector<size_t> group = ByW(s, taxa.species_rows[taxa.species_of[b]]);
+  const std::vector<size_t> genus = ByW(s, taxa.genus_rows[taxa.genus_of[b]]);
+  const bool group_offered = group.size() >= 2;
+  const bool genus_offered = genus.size() > group.size() && taxa.genus_rows.size() >= 2;
+  const SetScores group_scores = group_offered ? ScoreSet(s, group, false) : SetScores{};
+  const SetScores genus_scores = genus_offered ? ScoreSet(s, genus, true) : SetScores{};
+  const bool group_holds = group_offered && group_scores.Wv >= kGroupFloor;
+  const bool genus_holds = genus_offered && genus_scores.Wv >= kGenusFloor;
+
+  auto take = [&](AnswerLevel level, std::vector<size_t> members, const SetScores& scores, std::string name) {
+    out.level = level;
+    out.members = std::move(members);
+    out.scores = scores;
+    out.score = scores.Wv;
+    out.band = VerdictFor(scores.Wv);
+    out.names = {std::move(name)};
+  };
+  auto take_group = [&] { take(AnswerLevel::kSpeciesGroup, group, group_scores, taxa.species_names[taxa.species_of[b]]); };
+  auto take_genus = [&] { take(AnswerLevel::kGenus, genus, genus_scores, taxa.genus_names[taxa.genus_of[b]]); };
+
+  const Verdict species_band = VerdictFor(out.species.Wv);
+  if (out.species.Wv >= kSpeciesFloor) {
+    if (out.species.Wv < kFirmSpecies && group_holds && Higher(VerdictFor(group_scores.Wv), species_band)) {
+      take_group();
+      out.gave_way = true;
+    } else if (out.species.Wv < kFirmSpecies && genus_holds && Higher(VerdictFor(genus_scores.Wv), species_band)) {
+      take_genus();
+      out.gave_way = true;
+    } else {
+      take(AnswerLevel::kSpecies, {b}, out.species, names[b]);
+    }
+  } else if (group_holds) {
+    take_group();
+  } else if (genus_holds) {
+    take_genus();
+  } else {
+    std::vector<size_t> two(s.by_w.begin(), s.by_w.end());
+    const SetScores pair = ScoreSet(s, two, false);
+    out.members = two;
+    out.scores = pair;
+    for (size_t m : two) out.names.push_back(names[m]);
+    if (two.size() == 2 && pair.Wv >= kEitherFloor) {
+      out.level = AnswerLevel::kEither;
+      out.score = pair.Wv;
+      out.band = VerdictFor(pair.Wv);
+    } else {
+      out.level = AnswerLevel::kNone;
+      out.score = NAN;
+      out.band = Verdict::kNotIdentified;
+    }
+  }
+  if (out.level != AnswerLevel::kSpecies && out.members.size() >= 2) {
+    out.separating = Separating(bacteria[out.members[0]].profile, bacteria[out.members[1]].profile, sample, test_count);
+  }
+  return out;
 }
 
 }  // namespace vemko

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/analysis.h"
+#include "engine/answer_scores.h"
+#include "engine/taxon_names.h"
 
 namespace vemko {
 
@@ -30,7 +34,34 @@ struct LabAnswer {
   std::vector<size_t> members;
   double score = NAN;                     // NaN for level none
   Verdict band = Verdict::kNotIdentified;  // the band of score; kNoTests with no result
+
+  // How it was reached.
+  SetScores scores;                 // of members (for none, of the closest two)
+  size_t best = SIZE_MAX;           // the best by W; SIZE_MAX with no result
+  SetScores species;                // of the best alone
+  bool gave_way = false;            // the species, below .99, gave way to a wider set
+  int used_tests = 0;               // + and - results
+  int blanks = 0;                   // of those, the tests the best's row has no value for
+  double background_share = 0;      // L_B over the sum of all L and L_B
+  // The tests not yet done that tell the first two members apart (both
+  // percentages known), most different first; for a species group, genus,
+  // either or none.
+  std::vector<int> separating;
 };
+
+// The answer from the sample's likelihoods. `names` are the bacteria's
+// names, `taxa` their species and genera, `bacteria` the engine's rows and
+// `sample` as the engine reads it.
+LabAnswer DecideAnswer(const SampleLikelihoods& s, std::span<const std::string> names, const Taxa& taxa,
+                       std::span<const BacteriumEntry> bacteria, std::string_view sample, int test_count);
+
+// "Excellent", "Very good", "Good", "Acceptable" or "Not identified" (also
+// with no result): the JSON and CSV word of the band.
+std::string_view AnswerBandWord(const LabAnswer& a);
+
+// The band a set's score would have without the background and the blank
+// cells: the band of its W.
+inline Verdict BandWithoutLowering(const LabAnswer& a) { return VerdictFor(a.scores.W); }
 
 // Accepted: an identification a lab may report as final (species, species
 // group or genus; "either of two" is not one).

@@ -79,6 +79,11 @@ void IndexDatabase(Database* db) {
   list_names.reserve(n);
   for (const Bacterium& b : db->bacteria) list_names.push_back(b.list_name);
   db->order = CandidateOrder(list_names, Capitals());
+  std::vector<std::string> names;
+  names.reserve(n);
+  for (const Bacterium& b : db->bacteria) names.push_back(b.name);
+  db->taxa = TaxaOf(names);
+  db->names = std::move(names);
 }
 
 std::vector<const std::string*> PairProfiles(const RecordFile& index, const RecordFile& profiles) {

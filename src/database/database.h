@@ -12,6 +12,7 @@
 #include "system/sha256.h"
 #include "database/tables.h"
 #include "engine/candidate_order.h"
+#include "engine/taxon_names.h"
 #include "system/slot_list.h"
 
 namespace vemko {
@@ -45,6 +46,8 @@ struct Database {
   std::string engine_rows;  // the profiles as the engine reads them, side by side
   std::vector<BacteriumEntry> engine;
   CandidateOrder order;  // of the candidate window, by bacteria[] index
+  std::vector<std::string> names;  // the bacteria's names, by bacteria[] index
+  Taxa taxa;                       // their species and genera
   // The bacteria (bacteria[] indexes) that "bak.bak" holds no profile for.
   std::vector<size_t> without_profile;
 

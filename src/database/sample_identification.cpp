@@ -17,6 +17,8 @@ Identification Identify(const Database& db, std::string_view sample, size_t top_
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
   const std::string engine_sample = EngineProfile(sample, db.test_count());
   out.analysis = Analyse(db.engine, engine_sample, db.test_count(), top_k);
+  out.answer = DecideAnswer(LikelihoodsOf(db.engine, engine_sample, db.test_count()), db.names, db.taxa, db.engine,
+                            engine_sample, db.test_count());
   return out;
 }
 
