@@ -8,6 +8,7 @@
 #include "cli/identify_batch.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "cli/organism_codes.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"
 #include "system/codepage.h"
@@ -27,7 +28,9 @@ constexpr char kUsageText[] =
     "bacteria) and whether it identifies as itself: first, with the verdict\n"
     "Excellent (Wb 0.999 or more); bacteria with identical profiles; pairs that no\n"
     "test known for both separates by 50 points; pairs that share fewer than 5 known\n"
-    "tests; tests that no bacterium knows, and tests known for only one.\n";
+    "tests; tests that no bacterium knows, and tests known for only one; and the\n"
+    "rows of \"codes.csv\", when there is one, that code a record the database does\n"
+    "not hold, a name that is no genus or species of it, or a code given twice.\n";
 
 std::string Plural(size_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -50,7 +53,17 @@ std::string Summary(const Database& db, const CheckFindings& f) {
                                           " without a profile in bak.bak");
 }
 
-std::string Text(const Database& db, const std::string& dir, const CheckFindings& f) {
+// The problems of codes.csv, one a line; empty without the file.
+struct CodesCheck {
+  bool present = false;
+  std::vector<std::string> problems;
+};
+
+std::string CodesSummary(const CodesCheck& c) {
+  return c.present ? ", " + Plural(c.problems.size(), "problem", "problems") + " in codes.csv" : std::string();
+}
+
+std::string Text(const Database& db, const std::string& dir, const CheckFindings& f, const CodesCheck& codes) {
   std::string out = "Database " + ControlsAsGlyphs(dir) + " (" + db.hash + ")\n\nMedian strains, identified against all bacteria:\n";
   out += "  record  known  rank  W                        Wb                       name\n";
   for (const SelfCheck& s : f.self) {
@@ -93,14 +106,18 @@ std::string Text(const Database& db, const std::string& dir, const CheckFindings
     out += "\nBacteria without a profile in bak.bak: " + std::to_string(f.without_profile.size()) + "\n";
     for (size_t i : f.without_profile) out += "  " + Who(db, i) + "\n";
   }
-  return out + "\nSummary: " + Summary(db, f) + "\n";
+  if (codes.present) {
+    out += "\nOrganism codes (codes.csv): " + Plural(codes.problems.size(), "problem", "problems") + "\n";
+    for (const std::string& p : codes.problems) out += "  " + ControlsAsGlyphs(p) + "\n";
+  }
+  return out + "\nSummary: " + Summary(db, f) + CodesSummary(codes) + "\n";
 }
 
 std::string BacteriumJson(const Database& db, size_t i) {
   return "{\"record\":" + std::to_string(db.bacteria[i].record) + ",\"name\":" + JsonString(Utf8Of(db.bacteria[i].name)) + "}";
 }
 
-std::string Json(const Database& db, const std::string& dir, const CheckFindings& f) {
+std::string Json(const Database& db, const std::string& dir, const CheckFindings& f, const CodesCheck& codes) {
   std::string out = "{\"database\":{\"dir\":" + JsonString(dir) + ",\"hash\":" + JsonString(db.hash) + "},\"bacteria\":[";
   for (size_t i = 0; i < f.self.size(); ++i) {
     const SelfCheck& s = f.self[i];
@@ -135,13 +152,17 @@ std::string Json(const Database& db, const std::string& dir, const CheckFindings
            ",\"bacterium\":" + BacteriumJson(db, f.single_tests[i].second) + "}";
   out += "],\"without_profile\":[";
   for (size_t i = 0; i < f.without_profile.size(); ++i) out += (i ? "," : "") + BacteriumJson(db, f.without_profile[i]);
-  out += "],\"summary\":{\"bacteria\":" + std::to_string(db.bacteria.size()) + ",\"tests\":" +
+  out += "],\"codes\":{\"present\":" + std::string(codes.present ? "true" : "false") + ",\"problems\":[";
+  for (size_t i = 0; i < codes.problems.size(); ++i) out += (i ? "," : "") + JsonString(codes.problems[i]);
+  out += "]";
+  out += "},\"summary\":{\"bacteria\":" + std::to_string(db.bacteria.size()) + ",\"tests\":" +
          std::to_string(db.test_count()) + ",\"not_identifying\":" + std::to_string(f.NotIdentifying()) +
          ",\"identical_groups\":" + std::to_string(f.identical.size()) + ",\"not_separated\":" +
          std::to_string(f.not_separated_count) + ",\"few_shared\":" + std::to_string(f.few_shared_count) +
          ",\"unknown_tests\":" + std::to_string(f.unknown_tests.size()) + ",\"single_tests\":" +
          std::to_string(f.single_tests.size()) + ",\"without_profile\":" + std::to_string(f.without_profile.size()) +
-         ",\"findings\":" + std::to_string(f.Count()) + "}}\n";
+         ",\"code_problems\":" + std::to_string(codes.problems.size()) +
+         ",\"findings\":" + std::to_string(f.Count() + codes.problems.size()) + "}}\n";
   return out;
 }
 
@@ -166,14 +187,19 @@ int RunCheck(int argc, char** argv) {
   if (int status = OpenDatabase("check", dir, &db); status != kOk) return status;
 
   CheckFindings findings = CheckDatabase(db, static_cast<int>(jobs));
+  CodesCheck codes;
+  if (db.has_codes) {
+    codes.present = true;
+    codes.problems = ReadOrganismCodes(db.codes_csv, db).problems;
+  }
   const std::string label = DirectoryLabel(dir);
   Output out;
-  out.Write(format == "json" ? Json(db, label, findings) : Text(db, label, findings));
+  out.Write(format == "json" ? Json(db, label, findings, codes) : Text(db, label, findings, codes));
   if (!out.Finish()) {
     Message("check", "cannot write the results: " + out.Error());
     return kUsage;
   }
-  return opt.Has("--strict") && findings.Count() > 0 ? kRefused : kOk;
+  return opt.Has("--strict") && findings.Count() + codes.problems.size() > 0 ? kRefused : kOk;
 }
 
 }  // namespace vemko::cli

@@ -105,7 +105,7 @@ OrganismCodes ReadOrganismCodes(std::string_view csv, const Database& db) {
         continue;
       }
     }
-    if (auto [it, fresh] = seen.emplace(std::make_pair(key, Lower(coding.system)), row.line); !fresh) {
+    if (auto [it, fresh] = seen.emplace(std::make_pair(key, Lower(FhirCodeSystem(coding.system))), row.line); !fresh) {
       out.problems.push_back(at + "a second code in " + QuotedText(coding.system) + " for " +
                              (record.empty() ? QuotedText(name) : "record " + record) + " (also line " +
                              std::to_string(it->second) + ")");
