@@ -418,9 +418,12 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     any = true;
   });
   out->append(any ? "\n" : " none\n");
-  out->append("  Source: ").append(Shown(item.source));
-  if (item.line > 0) out->append(", line ").append(std::to_string(item.line));
-  out->append("\n\n");
+  if (!item.source.empty()) {
+    out->append("  Source: ").append(Shown(item.source));
+    if (item.line > 0) out->append(", line ").append(std::to_string(item.line));
+    out->push_back('\n');
+  }
+  out->push_back('\n');
 }
 
 std::string FormatResult(Format format, const Database& db, const std::string& dir_label, const SampleItem& item,
