@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/outside_commands.h"
+#include "app/screen_identification.h"
 #include "app/text_file.h"
 #include "database/database_files.h"
 #include "engine/candidate_order.h"
@@ -53,46 +54,29 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
   con.Locate(10, 4);
   con.PrintText(" >" + FormatNumber(threshold) + "% ");
 
-  // The whole pass first, then the lines of the candidates.
-  std::vector<int> similarity(static_cast<size_t>(std::max(total, 0)) + 1);
-  // Each name is compared with the profile of its record (a name without
-  // one, with the profile at its place); only an "index" numbered with gaps
-  // needs them gathered first.
-  auto record = [&](int i) { return table.ProfileNumberOf(static_cast<size_t>(i)); };
-  bool by_position = true;
-  for (int i = 1; i <= total && by_position; ++i) by_position = record(i) == i;
-  if (by_position) {
-    SimilarityPass(app.SampleProfile, table.profiles, total, similarity.data());
-  } else {
-    SlotList gathered;
-    for (int i = 1; i <= total; ++i) gathered[i] = table.profiles.get(record(i));
-    SimilarityPass(app.SampleProfile, gathered, total, similarity.data());
-  }
-
-  // The candidates in the window's order: higher similarity first, equal
-  // ones by the name order.
+  // The one identification of the sample: its candidates in the window's
+  // order, and the analysis that row 24 and F3 show.
+  const Identification& identified = IdentifySample(app, threshold).result;
   std::vector<std::string> list_names(static_cast<size_t>(std::max(total, 0)));
   for (int i = 1; i <= total; ++i) list_names[static_cast<size_t>(i - 1)] = table.names.get(static_cast<size_t>(i));
-  const CandidateOrder order(list_names, Capitals());
-  std::vector<uint32_t> ranked;
-  std::vector<uint64_t> keys;
-  order.Rank(std::span<const int>(similarity).subspan(1), threshold, SIZE_MAX, &ranked, &keys);
+  std::vector<SimilarityHit> in_table_order = identified.similarity;
+  std::sort(in_table_order.begin(), in_table_order.end(),
+            [](const SimilarityHit& a, const SimilarityHit& b) { return a.bacterium < b.bacterium; });
 
   // The work files as the sort leaves them: "sil" with the candidates in
   // table order, "sil1" with them in the window's order.
   TextFile sil(app.errors);
   sil.OpenOutput("sil");
   int found = 0;
-  bool last_found = false;
-  for (int i = 1; i <= total; ++i) {
-    // The progress line would be rewritten for every test; nothing is shown
-    // before the loop ends, so only its last state is written (below).
-    last_found = similarity[i] >= threshold;
-    if (last_found) {
-      sil.WriteLine(CandidateLine(similarity[i], table.names.get(i)));
-      ++found;
-    }
+  for (const SimilarityHit& h : in_table_order) {
+    if (h.bacterium >= list_names.size()) continue;
+    sil.WriteLine(CandidateLine(h.similarity, list_names[h.bacterium]));
+    ++found;
   }
+  // The progress line would be rewritten for every test; nothing is shown
+  // before the loop ends, so only its last state is written (below).
+  const bool last_found = total > 0 && !in_table_order.empty() &&
+                          in_table_order.back().bacterium == static_cast<size_t>(total - 1);
   // The last states of the progress lines, in the order they were last
   // written, so that the cursor stands where the loop would leave it.
   auto show_found = [&] {
@@ -121,9 +105,10 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
   std::vector<std::string> lines;
   std::vector<int> records;
   std::string sorted;
-  for (uint32_t b : ranked) {
-    lines.push_back(CandidateLine(similarity[b + 1], list_names[b]));
-    records.push_back(table.RecordOf(b + 1));
+  for (const SimilarityHit& h : identified.similarity) {
+    if (h.bacterium >= list_names.size()) continue;
+    lines.push_back(CandidateLine(h.similarity, list_names[h.bacterium]));
+    records.push_back(table.RecordOf(h.bacterium + 1));
     sorted += lines.back() + "\r\n";
   }
   if (int err = WriteFileAtomic("sil1", sorted)) app.errors.Handle(err);

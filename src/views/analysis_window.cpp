@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/screen_identification.h"
 #include "console/console.h"
 #include "database/database_files.h"
 #include "engine/analysis.h"
@@ -193,34 +194,22 @@ class AnalysisWindow {
 
 }  // namespace
 
-std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names) {
-  const std::vector<IndexedName>& index = app.table.index;
-  names.clear();
-  for (const IndexedName& b : index) names.push_back(b.line);
-  // Each name with the profile of its record; a name without one, with
-  // the profile at its place, as the ranking pairs them.
-  std::vector<BacteriumEntry> bacteria;
-  bacteria.reserve(index.size());
-  for (size_t k = 0; k < index.size(); ++k) {
-    const int held = ProfileNumber(index[k].record, k + 1);
-    bacteria.push_back({index[k].record, names[k], app.table.profiles.get(static_cast<size_t>(held))});
-  }
-  return bacteria;
-}
-
 SampleAnalysis AnalyseSample(App& app, size_t top_k) {
   SampleAnalysis out;
-  out.bacteria = DatabaseBacteria(app, out.names);
-  const int test_count = std::clamp(app.tests.test_count, 0, 61);
-  // A catalogue of other than 61 tests keeps test t at place count - t:
-  // the engine reads place 61 - t.
-  std::string sample = app.SampleProfile;
-  if (test_count != kEngineTests) {
-    sample = EngineProfile(sample, test_count);
-    out.remapped.reserve(out.bacteria.size());
-    for (BacteriumEntry& b : out.bacteria) b.profile = out.remapped.emplace_back(EngineProfile(b.profile, test_count));
+  const ScreenIdentification& held = IdentifySample(app, LastThreshold());
+  // The entries view texts of their own here, laid out as the engine
+  // reads them.
+  const std::vector<BacteriumEntry>& engine = held.db->engine;
+  out.names.reserve(engine.size());
+  out.remapped.reserve(engine.size());
+  for (const BacteriumEntry& b : engine) {
+    const std::string& name = out.names.emplace_back(b.name);
+    const std::string& profile = out.remapped.emplace_back(b.profile);
+    out.bacteria.push_back({b.record, name, profile});
   }
-  out.analysis = Analyse(out.bacteria, sample, test_count, top_k);
+  out.analysis = held.result.analysis;
+  if (out.analysis.ranked.size() > top_k) out.analysis.ranked.resize(top_k);
+  out.answer = held.result.answer;
   return out;
 }
 

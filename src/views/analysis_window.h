@@ -8,16 +8,15 @@
 
 #include "app/app.h"
 #include "engine/analysis.h"
+#include "database/answer.h"
 #include "engine/bacteria.h"
 
 namespace vemko {
 
-// The bacteria of "index" in its order, as the names were last loaded,
-// each with its profile from the table; the texts live in `names`. No file
-// is read.
-std::vector<BacteriumEntry> DatabaseBacteria(App& app, std::vector<std::string>& names);
-
-// The analysis of app.SampleProfile with the bacteria it was made from.
+// The analysis of app.SampleProfile and its answer, with the bacteria
+// they were made from (the names of "index" as last loaded, each with its
+// profile from the table, laid out as the engine reads them): the one
+// identification of the screens, cut to the first top_k by W.
 // The entries view the texts held here: it moves, it is not copied.
 struct SampleAnalysis {
   SampleAnalysis() = default;
@@ -29,6 +28,7 @@ struct SampleAnalysis {
   std::vector<std::string> names, remapped;
   std::vector<BacteriumEntry> bacteria;
   Analysis analysis;
+  LabAnswer answer;
 };
 SampleAnalysis AnalyseSample(App& app, size_t top_k);
 
