@@ -129,12 +129,9 @@ int RunIdentify(int argc, char** argv) {
     return kOk;
   }
   const std::string f = opt.Value("--format", "text");
-  const FormatName* named = nullptr;
+  const ResultWriter::Named* named = ResultWriter::Find(f);
   std::string names;
-  for (const FormatName& n : kFormatNames) {
-    if (f == n.name) named = &n;
-    names += names.empty() ? n.name : std::string(", ") + n.name;
-  }
+  for (const ResultWriter::Named& n : ResultWriter::Writers()) names += names.empty() ? n.name : std::string(", ") + n.name;
   if (!named) return UsageError("identify", "unknown format " + QuotedText(f) + " (" + names + ")");
   const Format format = named->format;
   WriterOptions options;

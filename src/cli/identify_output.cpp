@@ -70,16 +70,18 @@ void ResultWriter::Texts::Add(std::string_view text) {
   start.push_back(static_cast<uint32_t>(bytes.size()));
 }
 
-ResultWriter::Writer ResultWriter::WriterOf(Format format) {
-  static constexpr struct {
-    Format format;
-    Writer writer;
-  } kWriters[] = {{Format::kText, &ResultWriter::Text}, {Format::kCsv, &ResultWriter::Csv},
-                  {Format::kJson, &ResultWriter::Json}, {Format::kRecord, &ResultWriter::Record},
-                  {Format::kHl7, &ResultWriter::Lis},   {Format::kFhir, &ResultWriter::Lis}};
-  for (const auto& w : kWriters)
-    if (w.format == format) return w.writer;
-  return &ResultWriter::Text;
+std::span<const ResultWriter::Named> ResultWriter::Writers() {
+  static constexpr Named kWriters[] = {
+      {"text", Format::kText, &ResultWriter::Text},     {"csv", Format::kCsv, &ResultWriter::Csv},
+      {"json", Format::kJson, &ResultWriter::Json},     {"record", Format::kRecord, &ResultWriter::Record},
+      {"hl7", Format::kHl7, &ResultWriter::Lis},        {"fhir", Format::kFhir, &ResultWriter::Lis}};
+  return kWriters;
+}
+
+const ResultWriter::Named* ResultWriter::Find(std::string_view name) {
+  for (const Named& w : Writers())
+    if (name == w.name) return &w;
+  return nullptr;
 }
 
 ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_label, WriterOptions options)
@@ -155,7 +157,8 @@ void ResultWriter::CsvNumber(std::string* out, double value) const {
 }
 
 void ResultWriter::Append(std::string* out, const SampleItem& item, const Identification* result) const {
-  (this->*WriterOf(format_))(out, item, result);
+  for (const Named& w : Writers())
+    if (w.format == format_) return (this->*w.writer)(out, item, result);
 }
 
 void ResultWriter::Record(std::string* out, const SampleItem& item, const Identification* r) const {

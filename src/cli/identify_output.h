@@ -25,14 +25,6 @@ namespace vemko::cli {
 
 enum class Format { kText, kCsv, kJson, kRecord, kHl7, kFhir };
 
-// The formats by the names --format takes, in the order the help lists them.
-struct FormatName {
-  const char* name;
-  Format format;
-};
-inline constexpr FormatName kFormatNames[] = {{"text", Format::kText}, {"csv", Format::kCsv},
-                                               {"json", Format::kJson}, {"record", Format::kRecord},
-                                               {"hl7", Format::kHl7},   {"fhir", Format::kFhir}};
 
 // How a run writes: the CSV's separator (';' writes decimal commas), HL7's
 // MLLP frames, and the time and codes of the HL7 and FHIR messages.
@@ -56,6 +48,17 @@ class ResultWriter {
   // What comes after the last: HL7's batch trailer, with the count of the
   // messages (the identified samples).
   std::string Footer(size_t identified) const;
+  // The writer of a format, by the name --format takes (the table of them
+  // in the order the help lists them).
+  using Writer = void (ResultWriter::*)(std::string*, const SampleItem&, const Identification*) const;
+  struct Named {
+    const char* name;
+    Format format;
+    Writer writer;
+  };
+  static std::span<const Named> Writers();
+  static const Named* Find(std::string_view name);
+
   // One sample's result, appended to out; `result` is null for a refused
   // row or input. A refused row has no record (its message goes to
   // standard error); the caller puts kRecordSeparator between two records.
@@ -69,9 +72,6 @@ class ResultWriter {
     void Add(std::string_view text);
     std::string_view operator[](size_t i) const { return std::string_view(bytes).substr(start[i], start[i + 1] - start[i]); }
   };
-  using Writer = void (ResultWriter::*)(std::string*, const SampleItem&, const Identification*) const;
-  // The writer of each format.
-  static Writer WriterOf(Format format);
   void Lis(std::string* out, const SampleItem& item, const Identification* r) const;
   void Json(std::string* out, const SampleItem& item, const Identification* r) const;
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;

@@ -23,9 +23,9 @@ struct SampleItem {
   std::string sample;  // the profile; empty for a refused row
   std::string error;   // why the row was refused; empty when it was not
   bool input_refused = false;  // the whole input: id is its name
-  std::string source;  // the input as given on the command line ("-": standard input)
-  int line = 0;        // the line of the row in it (1 for a protocol); 0: none
-  SampleEcho echo;     // the lab's numbers, echoed in the results
+  std::string source{};  // the input as given on the command line ("-": standard input)
+  int line = 0;          // the line of the row in it (1 for a protocol); 0: none
+  SampleEcho echo{};     // the lab's numbers, echoed in the results
 };
 
 // Small letters of code page 857 text as capitals (ASCII and the Turkish

@@ -21,6 +21,17 @@ using test::SampleDatabase;
 
 constexpr char kHeader[] = "record,name,system,code,display\n";
 
+LabAnswer Answer(AnswerLevel level, std::vector<std::string> names, std::vector<size_t> members, double score,
+                 Verdict band) {
+  LabAnswer a;
+  a.level = level;
+  a.names = std::move(names);
+  a.members = std::move(members);
+  a.score = score;
+  a.band = band;
+  return a;
+}
+
 size_t IndexOf(const Database& db, int record) {
   for (size_t i = 0; i < db.bacteria.size(); ++i)
     if (db.bacteria[i].record == record) return i;
@@ -84,14 +95,14 @@ TEST(OrganismCodes, CodesEachKindOfAnswer) {
   ASSERT_TRUE(codes.problems.empty());
   const OrganismCodes none;
   const size_t coli = IndexOf(db, 32), ascorbata = IndexOf(db, 33);
-  LabAnswer species{AnswerLevel::kSpecies, {db.bacteria[coli].name}, {coli}, 0.9995, Verdict::kExcellent};
-  LabAnswer genus{AnswerLevel::kGenus, {"Kluyvera"}, {ascorbata, ascorbata + 1}, 0.995, Verdict::kVeryGood};
-  LabAnswer group{AnswerLevel::kSpeciesGroup, {"Enterobacter cloacae"}, {IndexOf(db, 23), IndexOf(db, 24)}, 0.95,
-                  Verdict::kGood};
-  LabAnswer either{AnswerLevel::kEither, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata},
-                   0.995, Verdict::kVeryGood};
-  LabAnswer nothing{AnswerLevel::kNone, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata},
-                    NAN, Verdict::kNotIdentified};
+  LabAnswer species = Answer(AnswerLevel::kSpecies, {db.bacteria[coli].name}, {coli}, 0.9995, Verdict::kExcellent);
+  LabAnswer genus = Answer(AnswerLevel::kGenus, {"Kluyvera"}, {ascorbata, ascorbata + 1}, 0.995, Verdict::kVeryGood);
+  LabAnswer group = Answer(AnswerLevel::kSpeciesGroup, {"Enterobacter cloacae"}, {IndexOf(db, 23), IndexOf(db, 24)}, 0.95,
+                  Verdict::kGood);
+  LabAnswer either = Answer(AnswerLevel::kEither, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata},
+                   0.995, Verdict::kVeryGood);
+  LabAnswer nothing = Answer(AnswerLevel::kNone, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata},
+                    NAN, Verdict::kNotIdentified);
   struct Case {
     const LabAnswer* answer;
     const OrganismCodes* codes;
@@ -130,8 +141,8 @@ TEST(Hl7Output, EscapesAndFramesEachMessage) {
   const size_t coli = IndexOf(db, 32), ascorbata = IndexOf(db, 33);
   Identification r;
   r.analysis.used_tests = 10;
-  r.answer = {AnswerLevel::kEither, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata}, 0.995,
-              Verdict::kVeryGood};
+  r.answer = Answer(AnswerLevel::kEither, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata}, 0.995,
+                    Verdict::kVeryGood);
   SampleItem item;
   item.id = "a|b^c";
   item.sample = std::string(61, ' ');
