@@ -71,6 +71,7 @@ void LoadNames(App& app, NameForm form) {
   // names: a list shorter than them shows blank rows below its last name.
   app.table.names.clear();
   app.table.name_records.clear();
+  app.table.few_tests.clear();
   app.table.index.clear();
   IndexFile read = ReadIndex();
   ReportRead(app, read.file);

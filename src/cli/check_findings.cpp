@@ -51,20 +51,21 @@ CheckFindings CheckDatabase(const Database& db, int jobs) {
       known[i][static_cast<size_t>(t - 1)] = static_cast<uint8_t>(KnownCode(db.bacteria[i].profile, t, tests));
 
   out.self.resize(n);
-  ParallelFor(n, jobs, [&](size_t i, IdentifyScratch&) {
+  ParallelFor(n, jobs, [&](size_t i, IdentifyScratch& scratch) {
     SelfCheck& s = out.self[i];
     s.bacterium = i;
     for (uint8_t v : known[i]) s.known += v ? 1 : 0;
-    std::string sample = EngineProfile(MedianStrain(db.bacteria[i].profile, tests), tests);
-    Analysis a = Analyse(db.engine, sample, tests, n);
+    const Identification identified = Identify(db, MedianStrain(db.bacteria[i].profile, tests), n, scratch);
+    const Analysis& a = identified.analysis;
     for (size_t r = 0; r < a.ranked.size(); ++r)
       if (a.ranked[r].index == i) {
         s.rank = static_cast<int>(r) + 1;
         s.W = a.ranked[r].W;
         s.Wb = a.ranked[r].Wb;
       }
-    // The verdict's rule, as for any sample.
-    s.identifies = s.rank == 1 && a.verdict == Verdict::kExcellent;
+    // The answer's rule, as for any sample: the species, at Excellent.
+    const LabAnswer& answer = identified.answer;
+    s.identifies = answer.level == AnswerLevel::kSpecies && answer.best == i && answer.band == Verdict::kExcellent;
   });
 
   // Equal profiles, by their bytes at the tests' places.

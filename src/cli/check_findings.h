@@ -16,7 +16,7 @@ namespace vemko::cli {
 inline constexpr int kSeparatingPoints = 50;
 // Fewer known tests in common than this make a pair compete unfairly.
 inline constexpr int kFairSharedTests = 5;
-// The Excellent band of the verdict, which the median strain's Wb must reach.
+// The Excellent band, which the median strain's answer must reach.
 inline constexpr double kSelfScore = 0.999;
 inline constexpr size_t kListedPairs = 100'000;
 
@@ -26,7 +26,7 @@ struct SelfCheck {
   int rank = 0;         // 1 = first by W; 0: no known test, nothing to rank
   double W = 0;
   double Wb = 0;            // W against the bacteria and the background class
-  bool identifies = false;  // first, with the verdict Excellent: Wb at least kSelfScore
+  bool identifies = false;  // its answer is the species at Excellent: a score of kSelfScore or more
 };
 
 struct PairFinding {

@@ -180,6 +180,20 @@ void ResultWriter::AnswerJson(std::string* out, const LabAnswer& answer) const {
   out->append(",\"band\":\"").append(AnswerBandWord(answer)).append("\"}");
 }
 
+// "  Answer: genus Kluyvera (score 0.993, Very good)"; for none the closest.
+void ResultWriter::AnswerText(std::string* out, const LabAnswer& answer) const {
+  out->append("  Answer: ").append(AnswerLevelWord(answer.level));
+  const bool none = answer.level == AnswerLevel::kNone;
+  for (size_t i = 0; i < answer.names.size(); ++i)
+    out->append(i ? (none ? ", " : " or ") : (none ? ", closest " : " ")).append(Utf8Of(answer.names[i]));
+  if (std::isfinite(answer.score)) {
+    out->append(" (score ");
+    AppendShortestNumber(out, answer.score);
+    out->append(", ").append(AnswerBandWord(answer)).push_back(')');
+  }
+  out->push_back('\n');
+}
+
 // ,level,names,score,band
 void ResultWriter::AnswerCsv(std::string* out, const LabAnswer& answer) const {
   std::string names;
@@ -396,6 +410,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   if (a.atypical) out->append(" (").append(kAtypicalText).append(")");
   out->push_back('\n');
   if (LoweredByBackground(a)) out->append("  ").append(kLoweredText).push_back('\n');
+  AnswerText(out, r->answer);
   if (!a.next_tests.empty()) {
     out->append("  Next tests:");
     for (size_t i = 0; i < a.next_tests.size(); ++i) {

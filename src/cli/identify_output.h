@@ -77,6 +77,7 @@ class ResultWriter {
   void Csv(std::string* out, const SampleItem& item, const Identification* r) const;
   void AnswerJson(std::string* out, const LabAnswer& answer) const;
   void AnswerCsv(std::string* out, const LabAnswer& answer) const;
+  void AnswerText(std::string* out, const LabAnswer& answer) const;
   void Text(std::string* out, const SampleItem& item, const Identification* r) const;
   void Record(std::string* out, const SampleItem& item, const Identification* r) const;
   // The sample's results: test name and +, - or v, in catalogue order.

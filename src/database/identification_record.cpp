@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "database/database.h"
 #include "system/codepage.h"
 #include "system/number_format.h"
 
@@ -148,9 +149,30 @@ void WriteResults(Writer& w, const RecordSources& s) {
   }
 }
 
+// "Answer: Very good identification to the genus Kluyvera (3 bacteria, 99.30 %)".
+std::string AnswerText(const LabAnswer& a, const RecordSources& s) {
+  auto score = [&] { return FormatFixed(std::floor(a.score * 1e4 + 1e-6) / 100, 2) + " %"; };
+  auto name = [&](size_t k) { return s.bacterium_name(a.members[k]); };
+  const std::string band(BandText(a.band));
+  const std::string count = std::to_string(a.members.size()) + " bacteria, ";
+  switch (a.level) {
+    case AnswerLevel::kSpecies: return band + " identification of " + name(0) + " (" + score() + ")";
+    case AnswerLevel::kSpeciesGroup:
+      return band + " identification to the species " + Utf8Of(a.names[0]) + " (" + count + score() + ")";
+    case AnswerLevel::kGenus:
+      return band + " identification to the genus " + Utf8Of(a.names[0]) + " (" + count + score() + ")";
+    case AnswerLevel::kEither:
+      return "Either " + name(0) + " or " + name(1) + " (" + score() + ", " + band + "), not an identification";
+    case AnswerLevel::kNone: break;
+  }
+  if (a.members.empty()) return std::string(VerdictText(Verdict::kNoTests));
+  return "Not identified; closest " + name(0) + (a.members.size() > 1 ? " and " + name(1) : std::string());
+}
+
 void WriteWillcox(Writer& w, const RecordSources& s) {
   const Analysis& a = *s.analysis;
   w.Blank();
+  if (s.answer) w.Field("Answer", AnswerText(*s.answer, s));
   std::string verdict(VerdictText(a.verdict));
   if (a.atypical) verdict += ", " + std::string(kAtypicalText);
   if (a.verdict != Verdict::kNoTests)

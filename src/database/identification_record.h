@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/answer.h"
 #include "engine/analysis.h"
 
 namespace vemko {
@@ -46,6 +47,7 @@ struct RecordSources {
   std::string_view sample;
   int test_count = 0;
   const Analysis* analysis = nullptr;
+  const LabAnswer* answer = nullptr;  // the answer to act on
   std::span<const RecordCandidate> candidates;  // the first ones at least (kRecordCandidates are shown)
   size_t candidate_count = 0;                    // in all; at least candidates.size()
   double threshold = 0;

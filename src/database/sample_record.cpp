@@ -32,6 +32,7 @@ std::string SampleRecordText(const Database& db, std::string_view sample, const 
   s.sample = engine_sample;
   s.test_count = std::min(db.test_count(), kEngineTests);
   s.analysis = &identified.analysis;
+  s.answer = &identified.answer;
   std::vector<RecordCandidate> candidates;
   for (const SimilarityHit& h : identified.similarity) {
     if (candidates.size() == kRecordCandidates) break;

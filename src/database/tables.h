@@ -2,6 +2,7 @@
 // catalogue, as loaded from "index", "bak.bak" and "ident".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct BacteriumTable {
   // The record number of the bacterium behind each names slot (0: none),
   // kept beside the text so that cut or repeated names find their record.
   std::vector<int> name_records;
+  // The candidate slots that rest on fewer than half of the sample's tests
+  // (1), after a ranking; marked in the candidate window, never in a file.
+  std::vector<uint8_t> few_tests;
+  bool FewTests(size_t k) const { return k < few_tests.size() && few_tests[k] != 0; }
   // Profiles by bacterium number.
   SlotList profiles;
   int bacteriumCount = 0;

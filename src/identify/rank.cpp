@@ -117,6 +117,12 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
     table.names[k + 1] = std::move(lines[k]);
     table.SetRecord(k + 1, records[k]);
   }
+  // The lines that rest on fewer than half of the tests entered.
+  const size_t entered = static_cast<size_t>(
+      std::count_if(app.SampleProfile.begin(), app.SampleProfile.end(), [](char c) { return c != ' '; }));
+  table.few_tests.assign(lines.size() + 1, 0);
+  for (size_t k = 0; k < identified.similarity.size() && k < lines.size(); ++k)
+    table.few_tests[k + 1] = 2 * static_cast<size_t>(identified.similarity[k].tests) < entered;
   count = static_cast<int>(lines.size()) + 1;
   if (int err = RemoveDataFile("sil1")) app.errors.Handle(err);
   con.DiscardKeys();

@@ -1,6 +1,7 @@
 #include "views/analysis_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "app/screen_identification.h"
@@ -8,22 +9,26 @@
 #include "database/database_files.h"
 #include "engine/analysis.h"
 #include "views/analysis_record.h"
+#include "views/answer_wording.h"
 #include "system/number_format.h"
 
 namespace vemko {
 namespace {
 
 // The window: frame rows 2-22 and its shadow on row 23 (a shadow on row 24
-// would scroll the screen), text in columns 5-74.
+// would scroll the screen), text in columns 5-74. One that needs more rows
+// takes rows 1-24, frame and all, without a shadow.
 constexpr int kTop = 2, kLeft = 3, kWidth = 70, kHeight = 19;
+constexpr int kTallTop = 1, kTallHeight = 22;
 constexpr int kTextColumn = 5, kTextWidth = 70;
-constexpr int kFrameColour = 1, kTextColour = 0, kTitleColour = 4, kHeadColour = 1;
-constexpr int kMostBacteria = 7;
+constexpr int kFrameColour = 1, kTextColour = 0, kTitleColour = 4, kHeadColour = 1, kGoodColour = 2;
+constexpr size_t kMostBacteria = 7;
 constexpr int kNameWidth = 34;
 constexpr int kTestNameWidth = 19;
-// Text rows: the bacteria 3-9, Wb 10, the verdict 11 and the background's
-// line 12, the next tests 13-16, a status 17, what the answer rests on 18-19.
-constexpr int kWbRow = 10, kVerdictRow = 11, kLoweredRow = 12, kStatusRow = 17;
+// Text rows from the top: the title, the bacteria's heading, the bacteria,
+// Wb, the answer and what it rests on, the next tests; from the bottom: a
+// status, then what the best rests on in two rows.
+constexpr int kBottomRows = 3;
 
 std::string RightAligned(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -63,6 +68,16 @@ std::vector<std::string> Wrapped(const std::string& head, const std::vector<std:
   return lines;
 }
 
+// One line of the window: its colour and text.
+struct TextLine {
+  int colour;
+  std::string text;
+};
+
+void AddWrapped(std::vector<TextLine>& lines, int colour, const std::string& text) {
+  for (std::string& l : WrapWords(text, kTextWidth)) lines.push_back({colour, std::move(l)});
+}
+
 class AnalysisWindow {
  public:
   explicit AnalysisWindow(App& app) : app_(app), con_(app.con) {}
@@ -73,9 +88,23 @@ class AnalysisWindow {
     const bool visible = con_.cursor_visible();
     const int fg = con_.foreground(), bg = con_.background();
 
-    con_.DrawWindow(kTop, kLeft, kWidth, kHeight, kFrameColour, 1);
+    sample_ = AnalyseSample(app_, SIZE_MAX);
+    std::vector<TextLine> top = TopLines();
+    const int wanted = 1 + static_cast<int>(top.size()) + kBottomRows;
+    if (wanted > kHeight) {
+      top_ = kTallTop;
+      height_ = kTallHeight;
+      DrawTallFrame();
+    } else {
+      con_.DrawWindow(kTop, kLeft, kWidth, kHeight, kFrameColour, 1);
+    }
     Line(1, kTitleColour, "Probabilistic identification (Willcox), beside the similarity");
-    Fill();
+    int r = 2;
+    for (const TextLine& l : top) {
+      if (r > height_ - kBottomRows) break;
+      Line(r++, l.colour, l.text);
+    }
+    RestsOn();
     KeyRow();
     // P prints the record, S saves it; the window stays. Any other key closes it.
     for (;;) {
@@ -100,11 +129,25 @@ class AnalysisWindow {
   }
 
  private:
-  // Row r of the text area, 1-19.
+  // Row r of the text area, from 1.
   void Line(int r, int colour, std::string_view text) {
-    con_.Locate(kTop + r, kTextColumn, CursorState::kHidden);
+    con_.Locate(top_ + r, kTextColumn, CursorState::kHidden);
     con_.SetColor(colour, 7);
     con_.PrintText(Fitted(text, kTextWidth));
+  }
+
+  // Rows 1-24 framed as DrawWindow frames, without the shadow that would
+  // fall past them.
+  void DrawTallFrame() {
+    con_.SetColor(kFrameColour, 7);
+    con_.Locate(top_, kLeft);
+    con_.PrintText("\xC9" + std::string(kWidth + 2, '\xCD') + "\xBB");
+    for (int i = 1; i <= height_; ++i) {
+      con_.Locate(top_ + i, kLeft);
+      con_.PrintText("\xBA" + std::string(kWidth + 2, ' ') + "\xBA");
+    }
+    con_.Locate(top_ + height_ + 1, kLeft);
+    con_.PrintText("\xC8" + std::string(kWidth + 2, '\xCD') + "\xBC");
   }
 
   // The keys, on the frame's bottom row: each key in the title's colour,
@@ -115,7 +158,7 @@ class AnalysisWindow {
       bool key;
     } kPieces[] = {{" P", true}, {" print  ", false}, {"S", true}, {" save  ", false},
                    {"any other key", true}, {" back ", false}};
-    con_.Locate(kTop + kHeight + 1, kTextColumn, CursorState::kHidden);
+    con_.Locate(top_ + height_ + 1, kTextColumn, CursorState::kHidden);
     for (const auto& piece : kPieces) {
       con_.SetColor(piece.key ? kTitleColour : kFrameColour, 7);
       con_.PrintText(piece.text);
@@ -123,73 +166,112 @@ class AnalysisWindow {
   }
 
   // What a key of the window did (printed, saved, or why not), on the row
-  // between the next tests and the rests-on lines.
-  void Status(int colour, std::string_view text) { Line(kStatusRow, colour, text); }
+  // above the rests-on lines.
+  void Status(int colour, std::string_view text) { Line(height_ - 2, colour, text); }
 
-  void Fill() {
-    sample_ = AnalyseSample(app_, kMostBacteria);
+  // The lines under the title, bacteria to next tests; as many bacteria
+  // as leave room for the rest.
+  std::vector<TextLine> TopLines() {
     const std::vector<BacteriumEntry>& bacteria = sample_.bacteria;
     const Analysis& a = sample_.analysis;
+    std::vector<TextLine> lines;
     if (bacteria.empty()) {
-      Line(3, kTextColour, "The database holds no bacteria: nothing to compare with.");
-      return;
+      lines.push_back({kTextColour, ""});
+      lines.push_back({kTextColour, "The database holds no bacteria: nothing to compare with."});
+      return lines;
     }
     if (a.used_tests == 0 || a.ranked.empty()) {
-      Line(3, kTextColour, std::string(VerdictText(Verdict::kNoTests)) + ".");
-      Line(4, kTextColour, "Enter + or - for the tests done on the sample, then press F3 again.");
-      return;
+      lines.push_back({kTextColour, ""});
+      lines.push_back({kTextColour, std::string(VerdictText(Verdict::kNoTests)) + "."});
+      lines.push_back({kTextColour, "Enter + or - for the tests done on the sample, then press F3 again."});
+      return lines;
     }
-    Line(2, kHeadColour, "    Bacterium                            W %      d      z   n");
-    int r = 3;
-    for (size_t k = 0; k < a.ranked.size(); ++k, ++r) {
+    std::vector<TextLine> rest;
+    // Wb of the best, under the W column.
+    const Score& best = a.ranked.front();
+    rest.push_back({kHeadColour, Fitted("    Wb, with an average bacterium:", 4 + kNameWidth) + " " +
+                                     RightAligned(FormatFixed(best.Wb * 100, 2), 7)});
+    std::vector<double> w(bacteria.size(), 0.0);
+    for (const Score& s : a.ranked) w[s.index] = s.W;
+    const AnswerWording words = WordAnswer(sample_.answer, bacteria, w, a.atypical,
+                                           [this](int t) { return TestName(app_.tests.entries.get(t)); });
+    for (size_t k = 0; k < words.sentences.size(); ++k) {
+      const bool answer = k == 0;
+      AddWrapped(rest, answer ? (words.accepted ? kGoodColour : 4) : kTextColour, words.sentences[k]);
+    }
+    NextTests(rest);
+
+    const size_t room = static_cast<size_t>(std::max(0, kTallHeight - kBottomRows - 2 - static_cast<int>(rest.size())));
+    const size_t shown = std::min({kMostBacteria, a.ranked.size(), std::max<size_t>(room, 1)});
+    lines.push_back({kHeadColour, "    Bacterium                            W %      d      z   n"});
+    for (size_t k = 0; k < shown; ++k) {
       const Score& s = a.ranked[k];
-      const BacteriumEntry& b = bacteria[s.index];
-      std::string text = RightAligned(std::to_string(k + 1), 2) + ". " +
-                         Fitted(TrimBlanks(b.name), kNameWidth) + " " +
-                         RightAligned(FormatFixed(s.W * 100, 2), 7) + " " +
+      // A bacterium with no test in common has no share to show.
+      std::string text = RightAligned(std::to_string(k + 1), 2) + ". " + Fitted(TrimBlanks(bacteria[s.index].name), kNameWidth) +
+                         " " + RightAligned(s.n > 0 ? FormatFixed(s.W * 100, 2) : "-", 7) + " " +
                          RightAligned(s.n > 0 ? FormatFixed(s.d, 3) : "-", 6) + " " +
                          RightAligned(s.n > 0 ? FormatFixed(s.z, 2) : "-", 6) + " " +
                          RightAligned(std::to_string(s.n), 3);
-      Line(r, kTextColour, text);
+      lines.push_back({kTextColour, text});
     }
-    // Wb of the best, under the W column.
-    const Score& best = a.ranked.front();
-    Line(kWbRow, kHeadColour,
-         Fitted("    Wb, with an average bacterium:", 4 + kNameWidth) + " " + RightAligned(FormatFixed(best.Wb * 100, 2), 7));
-    std::string verdict(VerdictText(a.verdict));
-    if (a.atypical) verdict += ", " + std::string(kAtypicalText);
-    verdict += "  (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
-    Line(kVerdictRow, IsAccepted(a.verdict) ? 2 : 4, verdict);
-    if (LoweredByBackground(a)) Line(kLoweredRow, 4, kLoweredText);
+    for (TextLine& l : rest) lines.push_back(std::move(l));
+    return lines;
+  }
 
+  // Each test worth doing next, its gain, and the two bacteria it parts:
+  // the best that knows it and, of the others, the one whose difference
+  // from it weighs most (W times the difference of their percentages).
+  void NextTests(std::vector<TextLine>& lines) {
+    const Analysis& a = sample_.analysis;
+    const std::vector<BacteriumEntry>& bacteria = sample_.bacteria;
     if (a.next_tests.empty()) {
-      Line(13, kHeadColour, "Next tests: " + std::string(kNoNextTestText) + ".");
-    } else {
-      std::string head = Fitted("Next tests", kTestNameWidth) + "    gain";
-      size_t shown = std::min<size_t>(3, a.ranked.size());
-      for (size_t k = 0; k < shown; ++k) head += RightAligned(std::to_string(k + 1) + ".", 6);
-      Line(13, kHeadColour, head);
-      int nr = 14;
-      for (const NextTest& t : a.next_tests) {
-        std::string text = Fitted(TestName(app_.tests.entries.get(t.test)), kTestNameWidth) + " " +
-                           RightAligned(FormatFixed(t.gain, 3), 7);
-        for (size_t k = 0; k < shown; ++k)
-          text += RightAligned(Percentage(bacteria[a.ranked[k].index].profile, t.test), 6);
-        Line(nr++, kTextColour, text);
-      }
+      lines.push_back({kHeadColour, "Next tests: " + std::string(kNoNextTestText) + "."});
+      return;
     }
+    lines.push_back({kHeadColour, Fitted("Next tests", kTestNameWidth) + "    gain   parts"});
+    for (const NextTest& t : a.next_tests) {
+      std::string text = Fitted(TestName(app_.tests.entries.get(t.test)), kTestNameWidth) + " " +
+                         RightAligned(FormatFixed(t.gain, 3), 7);
+      size_t anchor = SIZE_MAX, other = SIZE_MAX;
+      double weight = 0;
+      for (size_t k = 0; k < a.ranked.size(); ++k) {
+        const int code = TestCode(bacteria[a.ranked[k].index].profile, t.test);
+        if (code < 100 || code > 200) continue;
+        if (anchor == SIZE_MAX) {
+          anchor = k;
+          continue;
+        }
+        const int from = TestCode(bacteria[a.ranked[anchor].index].profile, t.test);
+        const double wk = a.ranked[k].W * std::abs(code - from);
+        if (wk > weight) {
+          weight = wk;
+          other = k;
+        }
+      }
+      for (size_t k : {anchor, other}) {
+        if (k == SIZE_MAX) continue;
+        text += "  " + RightAligned(std::to_string(k + 1) + ".", 4) +
+                RightAligned(Percentage(bacteria[a.ranked[k].index].profile, t.test), 5);
+      }
+      lines.push_back({kTextColour, text});
+    }
+  }
 
+  void RestsOn() {
+    const Analysis& a = sample_.analysis;
+    if (sample_.bacteria.empty() || a.used_tests == 0 || a.ranked.empty()) return;
     std::vector<std::string> flips;
     for (int t : a.rests_on) flips.push_back(TestName(app_.tests.entries.get(t)));
     std::vector<std::string> rests =
         flips.empty() ? std::vector<std::string>{"Rests on: no single result changes the answer"}
                       : Wrapped("Rests on:", flips, kTextWidth, 2);
-    for (size_t i = 0; i < rests.size(); ++i) Line(18 + static_cast<int>(i), kTextColour, rests[i]);
+    for (size_t i = 0; i < rests.size(); ++i) Line(height_ - 1 + static_cast<int>(i), kTextColour, rests[i]);
   }
 
   App& app_;
   Console& con_;
   SampleAnalysis sample_;
+  int top_ = kTop, height_ = kHeight;
 };
 
 }  // namespace

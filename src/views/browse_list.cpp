@@ -35,6 +35,11 @@ constexpr struct {
   const char* text;
   bool key;
 } kPagingHint[] = {{", ", false}, {"PgUp", true}, {" ", false}, {"PgDn", true}};
+// Said where a line has the mark, when it fits.
+constexpr struct {
+  const char* text;
+  bool key;
+} kFewTestsHint[] = {{", ", false}, {"~", true}, {" few tests", false}};
 constexpr uint8_t kHintKeyAttr = 0x74, kHintTextAttr = 0x70;
 
 class ListBrowser {
@@ -125,6 +130,12 @@ class ListBrowser {
     for (const auto& piece : kHint) write(piece.text, piece.key);
     if (LastEntry() > kMaxRows)
       for (const auto& piece : kPagingHint) write(piece.text, piece.key);
+    bool marked = false;
+    for (int k = 1; k <= LastEntry(); ++k) marked = marked || app_.table.FewTests(static_cast<size_t>(k));
+    size_t hint = 0;
+    for (const auto& piece : kFewTestsHint) hint += std::string_view(piece.text).size();
+    if (marked && column + static_cast<int>(hint) - 1 <= Screen::kColumns)
+      for (const auto& piece : kFewTestsHint) write(piece.text, piece.key);
   }
 
   void HideHint() {
@@ -149,7 +160,16 @@ class ListBrowser {
 
   // An entry as its row shows it: nothing is drawn past the row, onto the
   // frame (a candidate line with a negative similarity is wider).
-  std::string RowText(int k) { return app_.table.names[k].substr(0, kListWidth); }
+  // A candidate that rests on fewer than half of the tests entered has the
+  // mark in the blank after its percentage.
+  std::string RowText(int k) {
+    std::string text = app_.table.names[k].substr(0, kListWidth);
+    if (ResultMode() && app_.table.FewTests(static_cast<size_t>(k))) {
+      const size_t at = text.find('%');
+      if (at != std::string::npos && at + 1 < text.size() && text[at + 1] == ' ') text[at + 1] = kFewTestsMark;
+    }
+    return text;
+  }
 
   void Up() {
     if (HasEntries()) WriteCurrent(10, 7);
@@ -222,6 +242,7 @@ class ListBrowser {
     for (int e = v_.Current; e <= bound_ - 1; ++e) {
       table.names[e] = table.names[e + 1];
       table.SetRecord(e, table.RecordOf(e + 1));
+      if (e + 1 < table.few_tests.size()) table.few_tests[e] = table.few_tests[e + 1];
     }
     if (candidate_count_ != nullptr) --*candidate_count_;
     --bound_;

@@ -5,6 +5,10 @@
 
 namespace vemko {
 
+// The candidate window's mark, in the blank after the percentage, on a
+// line that rests on fewer than half of the tests entered.
+inline constexpr char kFewTestsMark = '~';
+
 // Writes the report of candidate K of the B - 1 candidates in names; true
 // when it is written whole. The identification screens give theirs.
 using ReportWriter = bool (*)(App& app, int B, int K);

@@ -1,7 +1,9 @@
 #include "views/second_opinion.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/taxon_names.h"
 #include "system/number_format.h"
 #include "views/analysis_window.h"
 
@@ -12,24 +14,86 @@ namespace {
 constexpr uint8_t kKeyAttr = 0x74, kTextAttr = 0x70;
 constexpr std::string_view kHead = "Second opinion (F3): ";
 
+// Cut, not rounded: a score below 1 never shows as 100.00.
+std::string Percent(double fraction) { return FormatFixed(std::floor(fraction * 1e4 + 1e-6) / 100, 2) + " %"; }
+
+// The answer's names, each cut to at most `cut` characters.
+std::vector<std::string> Names(const LabAnswer& a, bool initials, size_t cut) {
+  std::vector<std::string> names;
+  for (const std::string& n : a.names) {
+    std::string name = initials && a.level != AnswerLevel::kGenus ? WithGenusInitial(n) : n;
+    if (name.size() > cut) name.resize(cut);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::string Line(const LabAnswer& a, bool atypical, ListHead head, bool initials,
+                 bool short_note, size_t cut) {
+  const std::vector<std::string> names = Names(a, initials, cut);
+  std::string text(kHead);
+  if (a.level == AnswerLevel::kNone) {
+    // The closest two; their W are in F3.
+    text += "Not identified: " + names[0];
+    if (names.size() > 1) text += " or " + names[1];
+  } else {
+    switch (a.level) {
+      case AnswerLevel::kSpeciesGroup: text += names[0] + " group"; break;
+      case AnswerLevel::kGenus: text += "genus " + names[0]; break;
+      case AnswerLevel::kEither: text += names[0] + " or " + names[1]; break;
+      default: text += names[0]; break;
+    }
+    text += " " + Percent(a.score) + " " + std::string(BandText(a.band));
+  }
+  if (head == ListHead::kOther) text += short_note ? ", not 1st in list" : ", not first in the list";
+  if (atypical) text += ", atypical";
+  return text;
+}
+
 }  // namespace
 
-std::string SecondOpinionText(const Analysis& a, std::string_view best_name, bool first_in_list, size_t width) {
-  if (a.verdict == Verdict::kNoTests || a.ranked.empty()) return {};
-  std::string tail = " " + FormatFixed(a.ranked.front().W * 100, 2) + " % " + std::string(BandText(a.verdict));
-  if (!first_in_list) tail += ", not first in the list";
-  if (a.atypical) tail += ", atypical";
-  const size_t room = width > kHead.size() + tail.size() ? width - kHead.size() - tail.size() : 0;
-  return std::string(kHead) + std::string(best_name.substr(0, room)) + tail;
+std::string AnswerWords(const LabAnswer& a, bool initials) {
+  const std::vector<std::string> names = Names(a, initials, std::string::npos);
+  switch (a.level) {
+    case AnswerLevel::kSpecies: return names[0];
+    case AnswerLevel::kSpeciesGroup: return names[0] + " group";
+    case AnswerLevel::kGenus: return "genus " + names[0];
+    case AnswerLevel::kEither: return names[0] + " or " + names[1];
+    case AnswerLevel::kNone: break;
+  }
+  return "not identified";
+}
+
+std::string SecondOpinionText(const LabAnswer& a, bool atypical, ListHead head,
+                              size_t width) {
+  if (a.band == Verdict::kNoTests || a.names.empty()) return {};
+  size_t longest = 0;
+  for (const std::string& n : a.names) longest = std::max(longest, n.size());
+  for (int step = 0; step < 3; ++step) {
+    std::string text = Line(a, atypical, head, step >= 1, step >= 2, longest);
+    if (text.size() <= width) return text;
+  }
+  // The names cut, the longest first, down to one character.
+  for (size_t cut = longest; cut > 1; --cut) {
+    std::string text = Line(a, atypical, head, true, true, cut - 1);
+    if (text.size() <= width) return text;
+  }
+  return Line(a, atypical, head, true, true, 1).substr(0, width);
 }
 
 void SecondOpinionRow::Show(App& app, int first_record) {
   Hide(app.con);
-  SampleAnalysis s = AnalyseSample(app, 1);
-  if (s.analysis.ranked.empty()) return;
-  const Score& best = s.analysis.ranked.front();
-  const std::string text = SecondOpinionText(s.analysis, TrimBlanks(s.bacteria[best.index].name),
-                                             first_record != 0 && first_record == best.record);
+  SampleAnalysis s = AnalyseSample(app, 2);
+  const LabAnswer& answer = s.answer;
+  if (answer.names.empty()) return;
+  ListHead head = ListHead::kNoList;
+  if (first_record != 0) {
+    head = ListHead::kOther;
+    for (size_t m : answer.members) {
+      if (s.bacteria[m].record == first_record) head = ListHead::kInAnswer;
+    }
+  }
+  const std::string text = SecondOpinionText(answer, s.analysis.atypical, head);
   Screen& screen = app.con.screen();
   if (text.empty() || screen.rows() < kSecondOpinionRow) return;
   Cell* row = &screen.at(kSecondOpinionRow, 1);

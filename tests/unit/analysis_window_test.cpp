@@ -36,18 +36,15 @@ class AnalysisWindowTest : public ::testing::Test {
     } catch (const test::ScriptEnded&) {
     }
   }
-  // The window's text row r (1-20), columns 5-74.
-  std::string Text(int r) const {
-    std::string text = h.RowBytes(2 + r).substr(4, 70);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  // The window's text row r (from 1, the title's), columns 5-74.
+  std::string Text(int r) const { return test::WindowText(h, r); }
 
   Harness h;
 };
 
 // F3 in the grid: the ranking by W, ties in the order of "index", the
-// verdict, the one test that separates the tied bacteria, and no flip that
-// changes the answer.
+// answer (the closest two), the one test that separates the tied
+// bacteria, with their percentages, and no flip that changes the answer.
 TEST_F(AnalysisWindowTest, GridShowsTheAnalysis) {
   Responses(5);
   h.keys.Type({Ext(keys::kF3)});
@@ -57,10 +54,13 @@ TEST_F(AnalysisWindowTest, GridShowsTheAnalysis) {
   EXPECT_EQ(Text(4), " 2. Shigella sonnei                      50.00  0.010  -0.22   5");
   EXPECT_EQ(Text(5).substr(0, 23), " 3. Salmonella enterica");
   EXPECT_EQ(Text(5).substr(38), "    0.00  0.990  22.25   5");
-  EXPECT_EQ(Text(11), "Not identified: more tests needed  (5 tests used)");
-  EXPECT_EQ(Text(13), "Next tests             gain    1.    2.    3.");
-  EXPECT_EQ(Text(14), "Test 6                0.531   90%   10%     -");
-  EXPECT_EQ(Text(15), "");
+  EXPECT_EQ(Text(6), "    Wb, with an average bacterium:       47.61");
+  EXPECT_EQ(Text(7), "Not identified: more tests needed; closest Escherichia coli (50.0 %)");
+  EXPECT_EQ(Text(8), "and Shigella sonnei (50.0 %) (5 tests used).");
+  EXPECT_EQ(Text(9), "To tell E. coli from S. sonnei: Test 6 (90 % / 10 %).");
+  EXPECT_EQ(Text(10), "Next tests             gain   parts");
+  EXPECT_EQ(Text(11), "Test 6                0.531    1.  90%    2.  10%");
+  EXPECT_EQ(Text(12), "");
   EXPECT_EQ(Text(18), "Rests on: no single result changes the answer");
   // The window frame and its shadow.
   EXPECT_EQ(h.RowBytes(2)[2], '\xC9');
@@ -70,8 +70,9 @@ TEST_F(AnalysisWindowTest, GridShowsTheAnalysis) {
 
 // Two bacteria, one of them at 99% on tests 1-5: W alone says Excellent,
 // but an average bacterium (50% on each) fits the five + results at
-// .5^5 against .99^5, so Wb is .968: Good. No other test is known to
-// either, so none is left to suggest.
+// .5^5 against .99^5, so Wb is .968: Good, lowered by the background's
+// 3.18 % share. No other test is known to either, so none is left to
+// suggest.
 TEST_F(AnalysisWindowTest, VerdictLoweredByTheBackgroundAndNoTestLeft) {
   test::WriteFile("index", " 1 \r\n Escherichia coli\r\n 2 \r\n Salmonella enterica\r\n");
   test::WriteFile("bak.bak", " 1 \r\n" + ThreeBacteriaProfile(static_cast<char>(199)) + "\r\n 2 \r\n" +
@@ -80,10 +81,13 @@ TEST_F(AnalysisWindowTest, VerdictLoweredByTheBackgroundAndNoTestLeft) {
   h.keys.Type({Ext(keys::kF3)});
   Run();
   EXPECT_EQ(Text(3), " 1. Escherichia coli                    100.00  0.010  -0.22   5");
-  EXPECT_EQ(Text(10), "    Wb, with an average bacterium:       96.82");
-  EXPECT_EQ(Text(11), "Good identification  (5 tests used)");
-  EXPECT_EQ(Text(12), "Lowered: an average bacterium of this database fits nearly as well.");
-  EXPECT_EQ(Text(13), "Next tests: none left that would tell the best bacteria apart.");
+  EXPECT_EQ(Text(5), "    Wb, with an average bacterium:       96.82");
+  EXPECT_EQ(Text(6), "Good identification of Escherichia coli (96.81 %; 5 tests used).");
+  EXPECT_EQ(Text(7), "Lowered from Excellent: an average bacterium of this database takes");
+  EXPECT_EQ(Text(8), "3.18 % of the likelihood.");
+  EXPECT_EQ(Text(9), "Answers name the best of the 2 bacteria in this database; a taxon not");
+  EXPECT_EQ(Text(10), "in it that gives the same results would get the same answer.");
+  EXPECT_EQ(Text(11), "Next tests: none left that would tell the best bacteria apart.");
   // The keys on the frame's bottom row.
   EXPECT_EQ(h.RowBytes(22).substr(2, 40), "\xC8\xCD P print  S save  any other key back \xCD");
 }
@@ -142,10 +146,13 @@ TEST_F(AnalysisWindowTest, RefusedWhileEditingPercentages) {
   EXPECT_TRUE(refused);
 }
 
-// The line that P and S leave: the window's status row.
+// The line that P and S leave: the window's status row, above the two
+// rests-on rows.
 std::string NoteOf(const Harness& h) {
-  std::string text = h.RowBytes(2 + 17).substr(4, 70);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  const int top = test::WindowTop(h);
+  int bottom = top + 1;
+  while (bottom < 25 && static_cast<unsigned char>(h.RowBytes(bottom)[2]) != 0xC8) ++bottom;
+  return test::WindowText(h, bottom - 3 - top);
 }
 
 size_t Count(const std::string& text, const std::string& part) {

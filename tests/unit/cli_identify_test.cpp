@@ -8,7 +8,9 @@
 #include "database/database.h"
 #include "cli/csv.h"
 #include "database/sample_identification.h"
+#include "cli/check_findings.h"
 #include "cli/identify_output.h"
+#include "cli/json.h"
 #include "cli/sample_input.h"
 #include "cli_sample_database.h"
 
@@ -178,6 +180,55 @@ TEST(IdentifyFormats, EveryKindOfResultFillsTheNamedColumns) {
     EXPECT_LE(r->similarity.size(), c.top) << c.what;
     EXPECT_LE(r->analysis.ranked.size(), c.top) << c.what;
   }
+}
+
+// The answer to act on, beside W, Wb and the verdict: in JSON an object,
+// in CSV four columns; a sample without a + or - result answers none with
+// no names and no score; a refused row has no answer.
+TEST(IdentifyFormats, TheAnswerInJsonAndCsv) {
+  const Database& db = SampleDatabase();
+  IdentifyScratch scratch;
+  size_t coli = 0;
+  while (db.bacteria[coli].name != "Escherichia coli") ++coli;
+  const std::string strain = MedianStrain(db.bacteria[coli].profile, db.test_count());
+  const std::string header_line = ResultWriter(Format::kCsv, db, "/db").Header();
+  EXPECT_NE(header_line.find(",atypical,answer_level,answer_names,answer_score,answer_band,"), std::string::npos);
+
+  const Identification species = Identify(db, strain, 5, scratch);
+  ASSERT_EQ(species.answer.level, AnswerLevel::kSpecies);
+  ASSERT_EQ(species.answer.band, Verdict::kExcellent);
+  SampleItem item{"s1", "s.csv:2", strain, ""};
+  std::string json = FormatResult(Format::kJson, db, "/db", item, &species);
+  EXPECT_NE(json.find(",\"answer\":{\"level\":\"species\",\"names\":[\"Escherichia coli\"],\"score\":" +
+                      JsonNumber(species.answer.score) + ",\"band\":\"Excellent\"},"),
+            std::string::npos) << json;
+  std::string row = FormatResult(Format::kCsv, db, "/db", item, &species);
+  EXPECT_NE(row.find(",species,Escherichia coli," + ShortestNumber(species.answer.score) + ",Excellent,"),
+            std::string::npos) << row;
+
+  // Two species of a genus: the closest two of an answer of no kind.
+  std::string few(61, ' ');
+  few[TestIndex(1, db.test_count())] = static_cast<char>(200);
+  const Identification none = Identify(db, few, 5, scratch);
+  ASSERT_EQ(none.answer.level, AnswerLevel::kNone);
+  item.sample = few;
+  json = FormatResult(Format::kJson, db, "/db", item, &none);
+  EXPECT_NE(json.find(",\"answer\":{\"level\":\"none\",\"names\":[\"" + Utf8Of(none.answer.names[0]) + "\",\"" +
+                      Utf8Of(none.answer.names[1]) + "\"],\"score\":null,\"band\":\"Not identified\"},"),
+            std::string::npos) << json;
+  row = FormatResult(Format::kCsv, db, "/db", item, &none);
+  EXPECT_NE(row.find(",none," + Utf8Of(none.answer.names[0]) + "; " + Utf8Of(none.answer.names[1]) +
+                     ",,Not identified,"),
+            std::string::npos) << row;
+
+  item.sample = std::string(61, ' ');
+  const Identification empty = Identify(db, item.sample, 5, scratch);
+  json = FormatResult(Format::kJson, db, "/db", item, &empty);
+  EXPECT_NE(json.find(",\"answer\":{\"level\":\"none\",\"names\":[],\"score\":null,\"band\":\"Not identified\"},"),
+            std::string::npos) << json;
+
+  SampleItem refused{"s3", "s.csv:4", "", "s.csv:4: 2 fields where the header has 3"};
+  EXPECT_EQ(FormatResult(Format::kJson, db, "/db", refused, nullptr).find("\"answer\""), std::string::npos);
 }
 
 }  // namespace

@@ -183,4 +183,10 @@ struct Harness {
   std::unique_ptr<App> app;
 };
 
+// The analysis window's top frame row (its title is on the next), 0 when
+// it is not shown; and its text row r (1: the title), columns 5-74,
+// trailing blanks removed.
+int WindowTop(const Harness& h);
+std::string WindowText(const Harness& h, int r);
+
 }  // namespace vemko::test

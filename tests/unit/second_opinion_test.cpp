@@ -15,45 +15,66 @@ namespace {
 using test::Ext;
 using test::Harness;
 
-Analysis Best(double w, Verdict verdict, bool atypical) {
-  Analysis a;
-  a.used_tests = 5;
-  a.ranked.push_back(Score{0, 1, w, w, 1, 0, 0, 5, 0});
-  a.verdict = verdict;
-  a.atypical = atypical;
+LabAnswer Answer(AnswerLevel level, std::vector<std::string> names, double score) {
+  LabAnswer a;
+  a.level = level;
+  a.names = std::move(names);
+  a.members.resize(a.names.size());
+  a.score = score;
+  a.band = level == AnswerLevel::kNone ? Verdict::kNotIdentified : VerdictFor(score);
   return a;
 }
 
-TEST(SecondOpinionText, BandsSuffixesAndTheCut) {
+// Each kind of answer with its own score and band; the note on the list
+// only beside a list that another heads; shortened to 80 columns in turn
+// by the genus's initial, the short note, then the names.
+TEST(SecondOpinionText, EachAnswerAndTheShortening) {
   const std::string long_name = "Streptococcus dysgalactiae subsp. equisimilis group G";
   struct Case {
-    Analysis a;
-    std::string name;
-    bool first;
+    LabAnswer a;
+    bool atypical;
+    ListHead head;
     std::string want;
   } cases[] = {
-      {Best(0.99789, Verdict::kVeryGood, false), "Escherichia coli", true,
-       "Second opinion (F3): Escherichia coli 99.79 % Very good"},
-      {Best(0.5, Verdict::kNotIdentified, false), "Escherichia coli", false,
-       "Second opinion (F3): Escherichia c 50.00 % Not identified, not first in the list"},
-      {Best(0.9999, Verdict::kExcellent, true), "Escherichia coli", true,
+      {Answer(AnswerLevel::kSpecies, {"Escherichia coli"}, 0.99789), false, ListHead::kInAnswer,
+       "Second opinion (F3): Escherichia coli 99.78 % Very good"},
+      {Answer(AnswerLevel::kSpecies, {"Escherichia coli"}, 0.9999), true, ListHead::kNoList,
        "Second opinion (F3): Escherichia coli 99.99 % Excellent, atypical"},
-      // W's band may stand higher: the line gives the verdict, W as it is.
-      {Best(0.95, Verdict::kAcceptable, false), "Escherichia coli", true,
-       "Second opinion (F3): Escherichia coli 95.00 % Acceptable"},
-      // 21 columns of head and 52 of tail: the name keeps 7.
-      {Best(0.85, Verdict::kAcceptable, true), long_name, false,
-       "Second opinion (F3): Strepto 85.00 % Acceptable, not first in the list, atypical"},
-      {Best(0.1, Verdict::kNotIdentified, false), long_name, true,
-       "Second opinion (F3): Streptococcus dysgalactiae subsp. eq 10.00 % Not identified"},
+      // The score is the answer's own, cut (not rounded) to two places:
+      // its band always matches the figure.
+      {Answer(AnswerLevel::kSpecies, {"Escherichia coli"}, 0.95), false, ListHead::kOther,
+       "Second opinion (F3): Escherichia coli 95.00 % Good, not first in the list"},
+      {Answer(AnswerLevel::kSpecies, {"Escherichia coli"}, 0.99899), false, ListHead::kNoList,
+       "Second opinion (F3): Escherichia coli 99.89 % Very good"},
+      {Answer(AnswerLevel::kSpeciesGroup, {"Yersinia enterocolitica"}, 0.9949), false, ListHead::kInAnswer,
+       "Second opinion (F3): Yersinia enterocolitica group 99.49 % Very good"},
+      {Answer(AnswerLevel::kGenus, {"Kluyvera"}, 0.99764), false, ListHead::kOther,
+       "Second opinion (F3): genus Kluyvera 99.76 % Very good, not first in the list"},
+      {Answer(AnswerLevel::kEither, {"Escherichia coli", "Enterobacter pulveris"}, 0.9912), false, ListHead::kInAnswer,
+       "Second opinion (F3): Escherichia coli or Enterobacter pulveris 99.12 % Very good"},
+      {Answer(AnswerLevel::kNone, {"Escherichia coli", "Shigella sonnei"}, NAN), false, ListHead::kNoList,
+       "Second opinion (F3): Not identified: Escherichia coli or Shigella sonnei"},
+      // 82 columns in full: the genus goes to its initial.
+      {Answer(AnswerLevel::kSpecies, {"Citrobacter freundii"}, 0.99), false, ListHead::kOther,
+       "Second opinion (F3): C. freundii 99.00 % Very good, not first in the list"},
+      // Initials are not enough: the note is shortened; then the longest
+      // name is cut.
+      {Answer(AnswerLevel::kSpeciesGroup, {"Yersinia enterocolitica"}, 0.85), false, ListHead::kOther,
+       "Second opinion (F3): Y. enterocolitica group 85.00 % Acceptable, not 1st in list"},
+      {Answer(AnswerLevel::kEither, {"Escherichia coli", "Enterobacter pulveris 601/05T"}, 0.9912), false,
+       ListHead::kOther, "Second opinion (F3): E. coli or E. pulveris 6 99.12 % Very good, not 1st in list"},
+      {Answer(AnswerLevel::kSpecies, {long_name}, 0.85), true, ListHead::kOther,
+       "Second opinion (F3): S. dysgalacti 85.00 % Acceptable, not 1st in list, atypical"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
-    std::string line = SecondOpinionText(c.a, c.name, c.first);
+    std::string line = SecondOpinionText(c.a, c.atypical, c.head);
     EXPECT_EQ(line, c.want);
     EXPECT_LE(line.size(), 80u);
   }
-  EXPECT_EQ(SecondOpinionText(Analysis{}, "Escherichia coli", true), "");
+  LabAnswer none;
+  none.band = Verdict::kNoTests;
+  EXPECT_EQ(SecondOpinionText(none, false, ListHead::kNoList), "");
 }
 
 using test::kMinus;
@@ -86,7 +107,7 @@ TEST_F(SecondOpinionRowTest, ShownAfterTheRankingGoneWithTheLastResult) {
   for (int t = 1; t <= 5; ++t) h.keys.Type({"+", Ext(keys::kDown)});
   h.keys.Type({"\r"});
   Run(h);
-  EXPECT_EQ(h.Row(24), "Second opinion (F3): Escherichia c 50.00 % Not identified, not first in the list");
+  EXPECT_EQ(h.Row(24), "Second opinion (F3): Not identified: Escherichia coli or Shigella sonnei");
   EXPECT_EQ(h.Attr(24, 1), 0x70);
   EXPECT_EQ(h.Attr(24, 17), 0x74);  // F3
   EXPECT_EQ(h.Attr(24, 80), 0x70);
