@@ -180,16 +180,15 @@ void ResultWriter::AnswerJson(std::string* out, const LabAnswer& answer) const {
   out->append(",\"band\":\"").append(AnswerBandWord(answer)).append("\"}");
 }
 
-// "  Answer: genus Kluyvera (score 0.993, Very good)"; for none the closest.
+// "  Answer: genus Kluyvera (score 99.30 %, Very good)"; for none the closest.
 void ResultWriter::AnswerText(std::string* out, const LabAnswer& answer) const {
   out->append("  Answer: ").append(AnswerLevelWord(answer.level));
   const bool none = answer.level == AnswerLevel::kNone;
   for (size_t i = 0; i < answer.names.size(); ++i)
     out->append(i ? (none ? ", " : " or ") : (none ? ", closest " : " ")).append(Utf8Of(answer.names[i]));
   if (std::isfinite(answer.score)) {
-    out->append(" (score ");
-    AppendShortestNumber(out, answer.score);
-    out->append(", ").append(AnswerBandWord(answer)).push_back(')');
+    out->append(" (score ").append(Places(answer.score * 100, 2)).append(" %, ");
+    out->append(AnswerBandWord(answer)).push_back(')');
   }
   out->push_back('\n');
 }

@@ -196,7 +196,8 @@ WANT="$(python3 -c '
 import json
 r = [json.loads(l) for l in open("out.jsonl") if json.loads(l)["id"] == "17.HST"][0]
 for s in r["similarity"][:18]: print(("%d%% %s" % (s["similarity"], s["name"][:33])).rstrip())')"
-step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1)"
+# The column between the percentage and the name may hold a mark.
+step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1 | cut -d' ' -f2-)"
 e2e_settle
 e2e_check_text "screen: the candidate window" "$WANT" "$(e2e_screen | python3 -c '
 import sys
@@ -204,6 +205,6 @@ rows = sys.stdin.read().split("\n")[3:21]
 for r in rows:
     c = r[16:53].rstrip()
     if not c: break
-    print(c)')"
+    print(c[:3] + " " + c[4:])')"
 e2e_keys M-x
 e2e_finish

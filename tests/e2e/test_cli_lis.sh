@@ -223,17 +223,19 @@ e2e_text 517
 e2e_keys Enter
 step e2e_wait_gone "Input a protocol number"
 e2e_keys Enter
+# The percentage and the name of each line (the column between them may
+# hold a mark).
 WANT="$(python3 -c '
 import json
 for s in json.load(open("at95.jsonl"))["similarity"][:18]: print(("%d%% %s" % (s["similarity"], s["name"][:33])).rstrip())')"
-step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1)"
+step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1 | cut -d' ' -f2-)"
 e2e_settle
 e2e_check_text "--threshold 95: the candidate window at 95" "$WANT" "$(e2e_screen | python3 -c '
 import sys
 for r in sys.stdin.read().split("\n")[3:21]:
     c = r[16:53].rstrip()
     if not c: break
-    print(c)')"
+    print(c[:3] + " " + c[4:])')"
 e2e_keys M-x
 sinir_95() { grep -q '^ *95 *' "$D/sinir"; }
 e2e_wait_true "sinir to hold 95" sinir_95
