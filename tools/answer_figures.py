@@ -206,6 +206,14 @@ def main():
                     wrong_after += n - k
             print(f"| {label} | {taxa} x {tests} | {seen} | {pct(n_b, seen)} ({pct(r_b, n_b)} right) | {n_b - r_b} | " + " | ".join(cells) +
                   f" | {wrong_after} |")
+    print("\n### Right accepted answers, before and after\n")
+    print("| Database | before | after | kept |")
+    print("|---|---:|---:|---:|")
+    for label, taxa, tests, tally in results:
+        t = tally["present"]
+        before = t.get(("before", "accepted"), (0, 0))[1]
+        after = sum(t.get(("after", level), (0, 0))[1] for level in ("species", "species group", "genus"))
+        print(f"| {label} | {before} | {after} | {pct(after, before)} |")
     print("\nBefore: the verdict by Wb of the best bacterium, right when the best is the strain's own taxon. "
           "After: the answer; a species group or genus is right when it holds the strain's taxon, "
           "either when one of the two is it.")

@@ -17,9 +17,10 @@ namespace {
 
 // The window: frame rows 2-22 and its shadow on row 23 (a shadow on row 24
 // would scroll the screen), text in columns 5-74. One that needs more rows
-// takes rows 1-24, frame and all, without a shadow.
+// takes rows 2-24, frame and all, without a shadow: on a terminal of 24
+// rows, where row 25 holds the grid's legend, row 1 is the one left out.
 constexpr int kTop = 2, kLeft = 3, kWidth = 70, kHeight = 19;
-constexpr int kTallTop = 1, kTallHeight = 22;
+constexpr int kTallTop = 2, kTallHeight = 21;
 constexpr int kTextColumn = 5, kTextWidth = 70;
 constexpr int kFrameColour = 1, kTextColour = 0, kTitleColour = 4, kHeadColour = 1, kGoodColour = 2;
 constexpr size_t kMostBacteria = 7;
@@ -136,7 +137,7 @@ class AnalysisWindow {
     con_.PrintText(Fitted(text, kTextWidth));
   }
 
-  // Rows 1-24 framed as DrawWindow frames, without the shadow that would
+  // Rows 2-24 framed as DrawWindow frames, without the shadow that would
   // fall past them.
   void DrawTallFrame() {
     con_.SetColor(kFrameColour, 7);

@@ -22,11 +22,16 @@ window_round_trip() {  # WHERE KEY
   before="$(full)"
   e2e_keys F3
   step e2e_wait_for "Probabilistic identification"
+  # The window takes rows 2-24: the answer and what it rests on need them.
   e2e_check "$1: best by W" " 1. Escherichia coli                     93.06  0.056  -0.61  11" "$(chars 5 5 68)"
   e2e_check "$1: second" " 2. Citrobacter farmeri                   3.12" "$(chars 6 5 50)"
-  e2e_check "$1: verdict" "Good identification  (12 tests used)" "$(chars 13 5 40)"
-  e2e_check "$1: first next test" "Mannitol, acid        0.113  100%" "$(chars 16 5 37)"
-  e2e_check "$1: rests on" "Rests on: Malonate; Citrate;" "$(chars 20 5 32)"
+  e2e_check "$1: answer" "Good identification of Escherichia coli (92.75 %; 12 tests used)." "$(chars 13 5 69)"
+  e2e_check "$1: what an answer names" "Answers name the best of the 65 bacteria in this database; a taxon not" \
+    "$(chars 14 5 74)"
+  e2e_check "$1: first next test, the two it parts" "Mannitol, acid        0.113    1. 100%   13.  95%" \
+    "$(chars 17 5 53)"
+  e2e_check "$1: rests on" "Rests on: Malonate; Citrate;" "$(chars 22 5 32)"
+  e2e_check "$1: the keys on row 24" "P print  S save  any other key back" "$(chars 24 6 40)"
   if e2e_screen | grep -qE 'nan|inf'; then e2e_check "$1: no NaN" none shown; fi
   e2e_keys "$2"
   step e2e_wait_gone "Probabilistic identification"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Row 24 of the identification screen: the second opinion's line after
 # each ranking, on a copy of the sample database. Present after Enter,
-# naming what F3 names with the same W and verdict; ", not first in the
-# list" where the similarity list puts another bacterium first; gone when
+# giving the answer F3 gives, with the same score and band (or the same
+# closest two); ", not first in the list" where the similarity list puts
+# another bacterium first; gone when
 # the last result is cleared, and after the screen is left; every other
 # cell as the ranking leaves it. Also run at 80x24.
 set -uo pipefail
@@ -39,24 +40,42 @@ for i in range(max(len(before), len(after))):
 print(" ".join(out[:10]) or "none")
 PY
 }
-# Whether row 24 says what the F3 window says: its best's name (the line
-# may cut it), its W and its verdict without "identification".
+# Whether row 24 says what the F3 window says: the same kind of answer,
+# its score and band, or for an answer of no kind the same closest two
+# (the line may shorten their names).
 agrees_with_window() {
-  local line name w verdict
+  local line window
   line="$(e2e_row 24 | sed 's/ *$//')"
   e2e_keys F3
   step e2e_wait_for "Probabilistic identification"
-  name="$(chars 5 9 42)"
-  w="$(chars 5 44 50)"
-  verdict="$(chars 13 5 74 | sed 's/ identification.*//; s/: more tests needed.*//')"
+  e2e_settle
+  window="$(e2e_screen)"
   e2e_keys x
   step e2e_wait_gone "Probabilistic identification"
-  python3 - "$line" "$name" "$w" "$verdict" <<'PY'
+  python3 - "$line" "$window" <<'PY'
 import re, sys
-line, name, w, verdict = sys.argv[1:]
-m = re.fullmatch(r"Second opinion \(F3\): (.*) (\S+) % (Excellent|Very good|Good|Acceptable|Not identified)(, not first in the list)?(, atypical)?", line)
-ok = m and name.startswith(m[1]) and m[1] and m[2] == w and m[3] == verdict and len(line) <= 80
-print("agrees" if ok else f"{line!r} against {name!r} {w!r} {verdict!r}")
+line, window = sys.argv[1:]
+rows = [r[4:74].rstrip() for r in window.splitlines()]
+at = next(i for i, r in enumerate(rows) if r.startswith("    Wb, with an average bacterium"))
+words = []
+for r in rows[at + 1:]:
+    if not r or re.match(r"(Lowered|To tell|No test left|Answers name|Next tests|Biogroup|Species not)", r):
+        break
+    words.append(r)
+answer = " ".join(words)
+def shortened(full, short):
+    return full.startswith(short) or re.sub(r"^(\w)\w+ ", r"\1. ", full).startswith(short)
+m = re.fullmatch(r"Second opinion \(F3\): (.*?)(, not (first in the|1st in) list)?(, atypical)?", line)
+ok = bool(m) and len(line) <= 80
+if ok and m[1].startswith("Not identified: "):
+    names = m[1][len("Not identified: "):].split(" or ")
+    closest = re.findall(r"(?:closest|and) (.+?) \(\d", answer)
+    ok = answer.startswith("Not identified") and len(names) == len(closest) and all(
+        shortened(c, n) for c, n in zip(closest, names))
+elif ok:
+    s = re.fullmatch(r"(.*) (\d+\.\d\d) % (Excellent|Very good|Good|Acceptable)", m[1])
+    ok = bool(s) and f"{s[2]} %" in answer and s[3] in answer
+print("agrees" if ok else f"{line!r} against {answer!r}")
 PY
 }
 
@@ -81,7 +100,8 @@ e2e_keys Enter
 step e2e_wait_for "Second opinion (F3):"
 e2e_settle
 full >"$E2E_WORK/ranked"
-e2e_check "after the ranking" "Second opinion (F3): Escherichia coli 88.68 % Acceptable" "$(e2e_row 24 | sed 's/ *$//')"
+e2e_check "after the ranking" "Second opinion (F3): Not identified: Escherichia coli or Citrobacter farmeri" \
+  "$(e2e_row 24 | sed 's/ *$//')"
 e2e_check "the line's colours" "S fg=0,0,0 bg=170,170,170 blink=0|F fg=170,0,0 bg=170,170,170 blink=0" \
   "$(e2e_cell 24 1)|$(e2e_cell 24 17)"
 e2e_check "F3 agrees" agrees "$(agrees_with_window)"
@@ -94,7 +114,8 @@ e2e_check "first in the list: no remark" "97% Escherichia coli" "$(chars 4 17 36
 # In the candidate list the line stays.
 e2e_keys Tab
 step e2e_wait_for "F1 report"
-e2e_check "in the candidate list" "Second opinion (F3): Escherichia coli 88.68 % Acceptable" "$(e2e_row 24 | sed 's/ *$//')"
+e2e_check "in the candidate list" "Second opinion (F3): Not identified: Escherichia coli or Citrobacter farmeri" \
+  "$(e2e_row 24 | sed 's/ *$//')"
 e2e_keys Tab
 step e2e_wait_for "Variable(±)"
 
@@ -119,9 +140,10 @@ e2e_keys Enter
 step e2e_wait_for "Second opinion (F3):"
 e2e_settle
 line="$(e2e_row 24 | sed 's/ *$//')"
-e2e_check "not first in the list" "Second opinion (F3): Citrobacter pa 6.14 % Not identified, not first in the list" "$line"
+e2e_check "not first in the list" "Second opinion (F3): Not identified: C. pasteuri or S. gallinar, not 1st in list" "$line"
 e2e_check "F3 agrees" agrees "$(agrees_with_window)"
-e2e_check "the list's first is another" "95% Yersinia enterocolitica biogr. 5" "$(chars 4 17 53)"
+# It rests on one of the three tests entered: the line has the mark.
+e2e_check "the list's first is another" "95%~Yersinia enterocolitica biogr. 5" "$(chars 4 17 53)"
 
 # Leaving the screen takes it away.
 e2e_keys Escape
