@@ -35,7 +35,7 @@ constexpr char kUsageText[] =
     "               'isolate' and 'patient' right after 'id' are echoed.\n"
     "  --data DIR   the database (default: the current directory)\n"
     "  --format F   text (default), csv (a row a sample), json (JSON Lines: an object\n"
-    "               a sample) or record (each sample's identification record, as the\n"
+    "               a sample), record (each sample's identification record, as the\n"
     "               analysis window prints it, \"lab.txt\" of DIR on top; a form feed\n"
     "               between two), hl7 (an HL7 v2.5.1 ORU^R01 message a sample, in\n"
     "               one batch) or fhir (a FHIR R4 Bundle a sample, a line each)\n"
