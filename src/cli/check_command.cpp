@@ -27,10 +27,11 @@ constexpr char kUsageText[] =
     "score W and Wb (W with an average bacterium of the database beside the\n"
     "bacteria) and whether it identifies as itself: its answer is that species at\n"
     "Excellent (a score of 0.999 or more); bacteria with identical profiles; pairs\n"
-    "that no test known for both separates by 50 points; pairs that share fewer than\n"
-    "5 known tests; tests that no bacterium knows, and tests known for only one; and\n"
-    "the rows of \"codes.csv\", when there is one, that code a record the database\n"
-    "does not hold, a name that is no genus or species of it, or a code given twice.\n";
+    "that no test known for both separates by 50 points; pairs that share fewer\n"
+    "than 5 known tests; tests that no bacterium knows, and tests known for only\n"
+    "one; and the rows of \"codes.csv\", when there is one, that code a record the\n"
+    "database does not hold, a name that is no genus or species of it, or a code\n"
+    "given twice.\n";
 
 std::string Plural(size_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -195,9 +195,10 @@ e2e_keys Enter
 WANT="$(python3 -c '
 import json
 r = [json.loads(l) for l in open("out.jsonl") if json.loads(l)["id"] == "17.HST"][0]
-for s in r["similarity"][:18]: print(("%d%% %s" % (s["similarity"], s["name"][:33])).rstrip())')"
-# The column between the percentage and the name may hold a mark.
-step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1 | cut -d' ' -f2-)"
+# A line on fewer than half of the tests entered has the mark.
+mark = lambda s: "~" if 2 * s["tests"] < len(r["results"]) else " "
+for s in r["similarity"][:18]: print(("%d%%%s%s" % (s["similarity"], mark(s), s["name"][:33])).rstrip())')"
+step e2e_wait_for "$(printf '%s\n' "$WANT" | head -1)"
 e2e_settle
 e2e_check_text "screen: the candidate window" "$WANT" "$(e2e_screen | python3 -c '
 import sys
@@ -205,6 +206,6 @@ rows = sys.stdin.read().split("\n")[3:21]
 for r in rows:
     c = r[16:53].rstrip()
     if not c: break
-    print(c[:3] + " " + c[4:])')"
+    print(c)')"
 e2e_keys M-x
 e2e_finish

@@ -72,7 +72,8 @@ for r in sys.argv[4].split():
     t, key = r.split(":")
     sample[61 - int(t)] = {"+": 200, "-": 100, "*": 150}[key]
 def code(p, j): return p[j - 1] if j <= len(p) else 32
-cands = []
+cands, few = [], set()
+entered = sum(1 for c in sample if c != 32)
 for slot, name in enumerate(names, 1):
     p = profiles.get(slot, b"")
     s = n = 0
@@ -83,11 +84,15 @@ for slot, name in enumerate(names, 1):
     sim = min(s // max(n, 1), 99)
     if sim >= threshold:
         cands.append(str(sim).encode() + b"%" + name.ljust(37)[:34])
+        # The window marks a line resting on fewer than half of the tests entered.
+        if 2 * n < entered: few.add(cands[-1])
 cands.sort(key=lambda l: l.upper(), reverse=True)
 drop = int(sys.argv[5]) if len(sys.argv) > 5 else 0
 if drop: del cands[drop - 1]
 if what == "list":
-    for c in cands: print(c.decode("cp857").rstrip())
+    for c in cands:
+        shown = c.replace(b"% ", b"%~", 1) if c in few else c
+        print(shown.decode("cp857").rstrip())
     sys.exit()
 def record(line):
     name = line.split(b"%", 1)[1].strip()
@@ -174,7 +179,7 @@ e2e_check "progress box stays" "╔═ > 80 % ══╗|║Scanning:  ║" "$(co
 e2e_keys Tab
 e2e_wait_cell 4 17 "9 fg=0,0,0 bg=0,170,0"
 e2e_check "highlight on the first candidate" "9 fg=0,0,0 bg=0,170,0 blink=0" "$(e2e_cell 4 17)"
-e2e_check "the candidate keys on the status line" "  F1 report, Del remove, Enter encyclopedia, F3 analysis, Tab grid" "$(e2e_row 25 | sed 's/ *$//')"
+e2e_check "the candidate keys on the status line, and the mark" "  F1 report, Del remove, Enter encyclopedia, F3 analysis, Tab grid, ~ few tests" "$(e2e_row 25 | sed 's/ *$//')"
 e2e_check "key names red on grey" "F fg=170,0,0 bg=170,170,170 blink=0" "$(e2e_cell 25 3)"
 # Del on the second candidate; the list starts again from the top.
 SECOND="$(printf '%s\n' "$EXPECTED80" | sed -n 2p)"

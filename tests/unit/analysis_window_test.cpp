@@ -92,6 +92,19 @@ TEST_F(AnalysisWindowTest, VerdictLoweredByTheBackgroundAndNoTestLeft) {
   EXPECT_EQ(h.RowBytes(22).substr(2, 40), "\xC8\xCD P print  S save  any other key back \xCD");
 }
 
+// Delta knows only test 40, which the sample does not have: no test in
+// common, so no W share to show, whatever its likelihood of 0.5^5.
+TEST_F(AnalysisWindowTest, NoShareWithoutATestInCommon) {
+  std::string delta(kProfileLength, ' ');
+  delta[ProfileIndex(40)] = static_cast<char>(150);
+  test::WriteFile("index", test::ReadFile("index") + " 7 \r\n Delta\r\n");
+  test::WriteFile("bak.bak", test::ReadFile("bak.bak") + " 7 \r\n" + delta + "\r\n");
+  Responses(5);
+  h.keys.Type({Ext(keys::kF3)});
+  Run();
+  EXPECT_EQ(Text(5), " 3. Delta                                    -      -      -   0");
+}
+
 // Any key closes the window and puts every cell back.
 TEST_F(AnalysisWindowTest, AnyKeyRestoresTheScreen) {
   Harness plain;
