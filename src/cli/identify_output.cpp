@@ -408,7 +408,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   out->append("  Verdict: ").append(VerdictText(a.verdict));
   if (a.atypical) out->append(" (").append(kAtypicalText).append(")");
   out->push_back('\n');
-  if (LoweredByBackground(a)) out->append("  ").append(kLoweredText).push_back('\n');
+  if (LoweredByBackground(a)) out->append("  ").append(LoweredByBackgroundText(a.background)).push_back('\n');
   AnswerText(out, r->answer);
   if (!a.next_tests.empty()) {
     out->append("  Next tests:");

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/measures.h"
+#include "system/number_format.h"
 
 namespace vemko {
 namespace {
@@ -55,6 +56,11 @@ std::string_view AnswerLevelWord(AnswerLevel level) {
     case AnswerLevel::kNone: break;
   }
   return "none";
+}
+
+std::string LoweredByBackgroundText(double background) {
+  return "Lowered: the database's average bacterium takes " +
+         FormatFixed(background * 100, background < 0.001 ? 3 : 2) + " % of the sum.";
 }
 
 std::string_view AnswerBandWord(const LabAnswer& a) {

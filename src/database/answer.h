@@ -59,6 +59,11 @@ LabAnswer DecideAnswer(const SampleLikelihoods& s, std::span<const std::string> 
 // with no result): the JSON and CSV word of the band.
 std::string_view AnswerBandWord(const LabAnswer& a);
 
+// Said under a verdict that the background class lowered, in true
+// proportion: "Lowered: the database's average bacterium takes 0.13 % of
+// the sum." (`background` as Analysis::background, its share of Wb's sum).
+std::string LoweredByBackgroundText(double background);
+
 // The band a set's score would have without the background and the blank
 // cells: the band of its W.
 inline Verdict BandWithoutLowering(const LabAnswer& a) { return VerdictFor(a.scores.W); }

@@ -178,7 +178,7 @@ void WriteWillcox(Writer& w, const RecordSources& s) {
   if (a.verdict != Verdict::kNoTests)
     verdict += " (" + std::to_string(a.used_tests) + (a.used_tests == 1 ? " test used)" : " tests used)");
   w.Field("Verdict", verdict);
-  if (LoweredByBackground(a)) w.Field("", kLoweredText);
+  if (LoweredByBackground(a)) w.Field("", LoweredByBackgroundText(a.background));
   if (a.ranked.empty()) return;
 
   w.Blank();

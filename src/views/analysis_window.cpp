@@ -220,8 +220,9 @@ class AnalysisWindow {
   }
 
   // Each test worth doing next, its gain, and the two bacteria it parts:
-  // the best that knows it and, of the others, the one whose difference
-  // from it weighs most (W times the difference of their percentages).
+  // the best and, of the others, the one whose difference from it weighs
+  // most (W times the difference of their percentages, a blank at 50 as
+  // the analysis scores it; shown "-").
   void NextTests(std::vector<TextLine>& lines) {
     const Analysis& a = sample_.analysis;
     const std::vector<BacteriumEntry>& bacteria = sample_.bacteria;
@@ -230,26 +231,23 @@ class AnalysisWindow {
       return;
     }
     lines.push_back({kHeadColour, Fitted("Next tests", kTestNameWidth) + "    gain   parts"});
+    auto percent = [&](size_t k, int test) {
+      const int code = TestCode(bacteria[a.ranked[k].index].profile, test);
+      return code < 100 || code > 200 ? 50 : code - 100;
+    };
     for (const NextTest& t : a.next_tests) {
       std::string text = Fitted(TestName(app_.tests.entries.get(t.test)), kTestNameWidth) + " " +
                          RightAligned(FormatFixed(t.gain, 3), 7);
-      size_t anchor = SIZE_MAX, other = SIZE_MAX;
+      size_t other = SIZE_MAX;
       double weight = 0;
-      for (size_t k = 0; k < a.ranked.size(); ++k) {
-        const int code = TestCode(bacteria[a.ranked[k].index].profile, t.test);
-        if (code < 100 || code > 200) continue;
-        if (anchor == SIZE_MAX) {
-          anchor = k;
-          continue;
-        }
-        const int from = TestCode(bacteria[a.ranked[anchor].index].profile, t.test);
-        const double wk = a.ranked[k].W * std::abs(code - from);
+      for (size_t k = 1; k < a.ranked.size(); ++k) {
+        const double wk = a.ranked[k].W * std::abs(percent(k, t.test) - percent(0, t.test));
         if (wk > weight) {
           weight = wk;
           other = k;
         }
       }
-      for (size_t k : {anchor, other}) {
+      for (size_t k : {size_t{0}, other}) {
         if (k == SIZE_MAX) continue;
         text += "  " + RightAligned(std::to_string(k + 1) + ".", 4) +
                 RightAligned(Percentage(bacteria[a.ranked[k].index].profile, t.test), 5);

@@ -28,7 +28,9 @@ window_round_trip() {  # WHERE KEY
   e2e_check "$1: answer" "Good identification of Escherichia coli (92.75 %; 12 tests used)." "$(chars 13 5 69)"
   e2e_check "$1: what an answer names" "Answers name the best of the 65 bacteria in this database; a taxon not" \
     "$(chars 14 5 74)"
-  e2e_check "$1: first next test, the two it parts" "Mannitol, acid        0.113    1. 100%   13.  95%" \
+  # Mannitol parts E. coli (100 %) from Citrobacter farmeri, whose table
+  # has no value for it (scored 50 %); not from the third at 100 %.
+  e2e_check "$1: first next test, the two it parts" "Mannitol, acid        0.113    1. 100%    2.    -" \
     "$(chars 17 5 53)"
   e2e_check "$1: rests on" "Rests on: Malonate; Citrate;" "$(chars 22 5 32)"
   e2e_check "$1: the keys on row 24" "P print  S save  any other key back" "$(chars 24 6 40)"

@@ -205,8 +205,8 @@ TEST(IdentificationRecord, LabLines) {
   for (const auto& c : cases) EXPECT_EQ(LabLines(c.bytes), c.lines) << c.what;
 }
 
-// A verdict that the background class lowered says so under it, as the
-// window does; an atypical strain is named with the verdict.
+// A verdict that the background class lowered says so under it, with the
+// background's true share; an atypical strain is named with the verdict.
 TEST(IdentificationRecord, LoweredAndAtypicalVerdicts) {
   Fixture f;
   const std::string sample = Profile({{1, kPlus}, {2, kMinus}});
@@ -222,13 +222,14 @@ TEST(IdentificationRecord, LoweredAndAtypicalVerdicts) {
   a.verdict = Verdict::kAcceptable;
   a.verdict_by_w = Verdict::kGood;
   a.atypical = true;
+  a.background = 0.0013;
   const std::string text = IdentificationRecordText(s);
-  EXPECT_NE(text.find("Verdict:    Acceptable identification, atypical strain (2 tests used)\n            " +
-                      std::string(kLoweredText) + "\n"),
+  EXPECT_NE(text.find("Verdict:    Acceptable identification, atypical strain (2 tests used)\n            "
+                      "Lowered: the database's average bacterium takes 0.13 % of the sum.\n"),
             std::string::npos)
       << text;
   a.verdict_by_w = a.verdict;
-  EXPECT_EQ(IdentificationRecordText(s).find(std::string(kLoweredText)), std::string::npos);
+  EXPECT_EQ(IdentificationRecordText(s).find("Lowered"), std::string::npos);
 }
 
 }  // namespace
