@@ -5,17 +5,18 @@
 #   test   all of that, and the test tool chain (clang with its sanitizer
 #          runtime, GoogleTest, Google Benchmark, tmux, CUPS, sox, the
 #          locales, groff and man-db, dpkg-dev, debhelper, lintian,
-#          licensecheck and diffoscope for the package,
-#          less for a benchmark, GNU parallel and python3-jsonschema for the
-#          identify tests, strace and util-linux's setpriv for the shared
-#          folder's tests)
+#          licensecheck and diffoscope for the package, less for a
+#          benchmark, GNU parallel, python3-jsonschema and python3-hl7 for
+#          the identify tests, and the npm package fhir, a FHIR R4
+#          validator, with Debian's nodejs and npm where node is missing;
+#          strace and util-linux's setpriv for the shared folder's tests)
 # Without a purpose: test.
 set -euo pipefail
 purpose="${1:-test}"
 RUN=(cmake ninja-build g++ pkg-config libasound2-dev libncurses-dev libssl-dev ncurses-term cups-client)
 TEST=(clang libgtest-dev libgmock-dev libbenchmark-dev libasound2-plugins alsa-utils tmux cups cups-bsd
       python3 sox locales groff-base man-db dpkg-dev debhelper binutils less lintian licensecheck
-      diffoscope-minimal parallel python3-jsonschema strace util-linux)
+      diffoscope-minimal parallel python3-jsonschema python3-hl7 strace util-linux)
 case "$purpose" in
   run) PACKAGES=("${RUN[@]}") ;;
   test) PACKAGES=("${RUN[@]}" "${TEST[@]}") ;;
@@ -47,6 +48,17 @@ if [ -n "$runtime" ]; then
   install_missing "$runtime"
 else
   echo "deps: no libclang-rt-${major:-?}-dev for clang ${major:-(none)}; the sanitizer builds may not link" >&2
+fi
+
+# The FHIR validator of the identify tests, in a folder of its own; left
+# as it is when there, and a warning (the tests then skip it) when the npm
+# registry cannot be reached.
+FHIR_MODULES=/usr/local/lib/vemko-test
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || install_missing nodejs npm
+if ! node -e "require('$FHIR_MODULES/node_modules/fhir')" >/dev/null 2>&1; then
+  $SUDO mkdir -p "$FHIR_MODULES"
+  $SUDO npm install --prefix "$FHIR_MODULES" --no-audit --no-fund --no-save --loglevel=error fhir@4 >/dev/null ||
+    echo "deps: could not install the npm package fhir into $FHIR_MODULES; the FHIR checks are skipped" >&2
 fi
 
 # The tests also run under a Turkish locale (decimal comma, dotless i).

@@ -8,6 +8,7 @@
 #include "cli/identify_batch.h"
 #include "cli/json.h"
 #include "cli/options.h"
+#include "cli/organism_codes.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"
 #include "system/codepage.h"
@@ -28,7 +29,9 @@ constexpr char kUsageText[] =
     "Excellent (a score of 0.999 or more); bacteria with identical profiles; pairs\n"
     "that no test known for both separates by 50 points; pairs that share fewer\n"
     "than 5 known tests; tests that no bacterium knows, and tests known for only\n"
-    "one.\n";
+    "one; and the rows of \"codes.csv\", when there is one, that code a record the\n"
+    "database does not hold, a name that is no genus or species of it, or a code\n"
+    "given twice.\n";
 
 std::string Plural(size_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -60,7 +63,17 @@ std::string LinesText(const std::vector<int>& lines) {
   return out;
 }
 
-std::string Text(const Database& db, const std::string& dir, const CheckFindings& f) {
+// The problems of codes.csv, one a line; empty without the file.
+struct CodesCheck {
+  bool present = false;
+  std::vector<std::string> problems;
+};
+
+std::string CodesSummary(const CodesCheck& c) {
+  return c.present ? ", " + Plural(c.problems.size(), "problem", "problems") + " in codes.csv" : std::string();
+}
+
+std::string Text(const Database& db, const std::string& dir, const CheckFindings& f, const CodesCheck& codes) {
   std::string out = "Database " + ControlsAsGlyphs(dir) + " (" + db.hash + ")\n\nMedian strains, identified against all bacteria:\n";
   out += "  record  known  rank  W                        Wb                       name\n";
   for (const SelfCheck& s : f.self) {
@@ -110,14 +123,18 @@ std::string Text(const Database& db, const std::string& dir, const CheckFindings
     for (const RepeatedRecord& r : f.repeated_profiles)
       out += "  " + std::to_string(r.record) + ": " + LinesText(r.lines) + "\n";
   }
-  return out + "\nSummary: " + Summary(db, f) + "\n";
+  if (codes.present) {
+    out += "\nOrganism codes (codes.csv): " + Plural(codes.problems.size(), "problem", "problems") + "\n";
+    for (const std::string& p : codes.problems) out += "  " + ControlsAsGlyphs(p) + "\n";
+  }
+  return out + "\nSummary: " + Summary(db, f) + CodesSummary(codes) + "\n";
 }
 
 std::string BacteriumJson(const Database& db, size_t i) {
   return "{\"record\":" + std::to_string(db.bacteria[i].record) + ",\"name\":" + JsonString(Utf8Of(db.bacteria[i].name)) + "}";
 }
 
-std::string Json(const Database& db, const std::string& dir, const CheckFindings& f) {
+std::string Json(const Database& db, const std::string& dir, const CheckFindings& f, const CodesCheck& codes) {
   std::string out = "{\"database\":{\"dir\":" + JsonString(dir) + ",\"hash\":" + JsonString(db.hash) + "},\"bacteria\":[";
   for (size_t i = 0; i < f.self.size(); ++i) {
     const SelfCheck& s = f.self[i];
@@ -159,13 +176,18 @@ std::string Json(const Database& db, const std::string& dir, const CheckFindings
     for (size_t k = 0; k < r.lines.size(); ++k) out += (k ? "," : "") + std::to_string(r.lines[k]);
     out += "]}";
   }
-  out += "],\"summary\":{\"bacteria\":" + std::to_string(db.bacteria.size()) + ",\"tests\":" +
+  out += "],\"codes\":{\"present\":" + std::string(codes.present ? "true" : "false") + ",\"problems\":[";
+  for (size_t i = 0; i < codes.problems.size(); ++i) out += (i ? "," : "") + JsonString(codes.problems[i]);
+  out += "]";
+  out += "},\"summary\":{\"bacteria\":" + std::to_string(db.bacteria.size()) + ",\"tests\":" +
          std::to_string(db.test_count()) + ",\"not_identifying\":" + std::to_string(f.NotIdentifying()) +
          ",\"identical_groups\":" + std::to_string(f.identical.size()) + ",\"not_separated\":" +
          std::to_string(f.not_separated_count) + ",\"few_shared\":" + std::to_string(f.few_shared_count) +
          ",\"unknown_tests\":" + std::to_string(f.unknown_tests.size()) + ",\"single_tests\":" +
          std::to_string(f.single_tests.size()) + ",\"without_profile\":" + std::to_string(f.without_profile.size()) +
-         ",\"repeated_profiles\":" + std::to_string(f.repeated_profiles.size()) + ",\"findings\":" + std::to_string(f.Count()) + "}}\n";
+         ",\"repeated_profiles\":" + std::to_string(f.repeated_profiles.size()) +
+         ",\"code_problems\":" + std::to_string(codes.problems.size()) +
+         ",\"findings\":" + std::to_string(f.Count() + codes.problems.size()) + "}}\n";
   return out;
 }
 
@@ -173,30 +195,35 @@ std::string Json(const Database& db, const std::string& dir, const CheckFindings
 
 int RunCheck(int argc, char** argv) {
   Options opt = ParseOptions(argc, argv, {{"--data", "--format", "--jobs"}, {"--strict"}});
-  if (!opt.error.empty()) return UsageError("check", opt.error, kUsageText);
+  if (!opt.error.empty()) return UsageError("check", opt.error);
   if (opt.Has("--help")) {
     return PrintOut("vemko check", "help", kUsageText);
   }
-  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
+  if (!opt.arguments.empty()) return UsageError("check", "unexpected argument " + QuotedText(opt.arguments[0]));
   std::string format = opt.Value("--format", "text");
   if (format != "text" && format != "json")
-    return UsageError("check", "unknown format " + QuotedText(format) + " (text or json)", kUsageText);
+    return UsageError("check", "unknown format " + QuotedText(format) + " (text or json)");
   long jobs = ProcessorCount();
   if (opt.values.count("--jobs") && !ParseCount(opt.Value("--jobs"), 1, 1024, &jobs))
-    return UsageError("check", "--jobs needs a whole number from 1 to 1024", kUsageText);
+    return UsageError("check", "--jobs needs a whole number from 1 to 1024");
   Database db;
   const std::string dir = opt.Value("--data", ".");
   if (int status = OpenDatabase("check", dir, &db); status != kOk) return status;
 
   CheckFindings findings = CheckDatabase(db, static_cast<int>(jobs));
+  CodesCheck codes;
+  if (db.has_codes) {
+    codes.present = true;
+    codes.problems = ReadOrganismCodes(db.codes_csv, db).problems;
+  }
   const std::string label = DirectoryLabel(dir);
   Output out;
-  out.Write(format == "json" ? Json(db, label, findings) : Text(db, label, findings));
+  out.Write(format == "json" ? Json(db, label, findings, codes) : Text(db, label, findings, codes));
   if (!out.Finish()) {
     Message("check", "cannot write the results: " + out.Error());
     return kUsage;
   }
-  return opt.Has("--strict") && findings.Count() > 0 ? kRefused : kOk;
+  return opt.Has("--strict") && findings.Count() + codes.problems.size() > 0 ? kRefused : kOk;
 }
 
 }  // namespace vemko::cli

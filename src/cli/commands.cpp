@@ -9,12 +9,12 @@ namespace vemko {
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
-    {"identify", "[--format text|csv|json|record] [--top K|all] [--jobs N] INPUT...",
+    {"identify", "[--format text|csv|json|record|hl7|fhir] [--top K|all] INPUT...",
      "rank the bacteria for sample profiles (protocol files, CSV)", cli::RunIdentify},
     {"check", "[--format text|json] [--strict]", "check how well the tests tell the bacteria apart",
      cli::RunCheck},
-    {"export", "[--output FILE]", "write the database as CSV (UTF-8)", cli::RunExport},
-    {"import", "--data NEWDIR FILE.csv", "make a new database from such a CSV", cli::RunImport},
+    {"export", "[--output FILE] [--codes FILE]", "write the database as CSV (UTF-8)", cli::RunExport},
+    {"import", "--data NEWDIR [--codes FILE] FILE.csv", "make a new database from such a CSV", cli::RunImport},
     {"init", "DIR", "make DIR a new database: a copy of the bundled sample", RunInit},
 };
 

@@ -134,10 +134,10 @@ bool ValidUtf8(std::string_view text, size_t* bad_at) {
   return true;
 }
 
-std::string CsvField(std::string_view text) {
+std::string CsvField(std::string_view text, char separator) {
   bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   for (char c : text)
-    if (c == ',' || c == '"' || c == '\n' || c == '\r') quote = true;
+    if (c == separator || c == '"' || c == '\n' || c == '\r') quote = true;
   if (!quote) return std::string(text);
   std::string out = "\"";
   for (char c : text) {

@@ -59,9 +59,9 @@ class CsvRecordEnds {
   bool field_start_ = true;  // nothing of the field read yet
 };
 
-// A field as CSV writes it: quoted when it holds a comma, a quote, a line
-// break or blanks at its ends.
-std::string CsvField(std::string_view text);
+// A field as CSV writes it: quoted when it holds the separator, a quote, a
+// line break or blanks at its ends.
+std::string CsvField(std::string_view text, char separator = ',');
 
 // A field without the blanks and tabs around it, as the CSV readers take
 // names, numbers and values.

@@ -16,9 +16,11 @@ namespace vemko::cli {
 namespace {
 
 constexpr char kUsageText[] =
-    "usage: vemko export [--data DIR] [--output FILE]\n"
+    "usage: vemko export [--data DIR] [--output FILE] [--codes CODES.csv]\n"
     "  --data DIR     the database (default: the current directory)\n"
     "  --output FILE  write the CSV to FILE (default: standard output)\n"
+    "  --codes CODES.csv  also write the lab's organism codes (\"codes.csv\" of\n"
+    "                 DIR) to CODES.csv, for import --codes\n"
     "The database as CSV (UTF-8): record, name, then one column per test of \"ident\"\n"
     "in catalogue order, each cell the percentage of positive strains (0-100), empty\n"
     "where unknown. FILE is never one of the database's own files, and a link to it\n"
@@ -27,12 +29,12 @@ constexpr char kUsageText[] =
 }  // namespace
 
 int RunExport(int argc, char** argv) {
-  Options opt = ParseOptions(argc, argv, {{"--data", "--output"}, {}});
-  if (!opt.error.empty()) return UsageError("export", opt.error, kUsageText);
+  Options opt = ParseOptions(argc, argv, {{"--data", "--output", "--codes"}, {}});
+  if (!opt.error.empty()) return UsageError("export", opt.error);
   if (opt.Has("--help")) {
     return PrintOut("vemko export", "help", kUsageText);
   }
-  if (!opt.arguments.empty()) return UsageError("export", "unexpected argument " + QuotedText(opt.arguments[0]), kUsageText);
+  if (!opt.arguments.empty()) return UsageError("export", "unexpected argument " + QuotedText(opt.arguments[0]));
   Database db;
   if (int status = OpenDatabase("export", opt.Value("--data", "."), &db); status != kOk) return status;
 
@@ -75,6 +77,18 @@ int RunExport(int argc, char** argv) {
   if (!out.Finish()) {
     Message("export", "cannot write the CSV: " + out.Error());
     return kUsage;
+  }
+  if (opt.values.count("--codes")) {
+    if (!db.has_codes) {
+      warn("the database has no " + std::string(kCodesFile) + "; " + opt.Value("--codes") + " is not written");
+    } else {
+      Output codes(opt.Value("--codes"));
+      codes.Write(db.codes_csv);
+      if (!codes.Finish()) {
+        Message("export", "cannot write the codes: " + codes.Error());
+        return kUsage;
+      }
+    }
   }
   return status;
 }

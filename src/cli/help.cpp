@@ -61,6 +61,8 @@ constexpr char kRest[] =
     "  COLORTERM     truecolor or 24bit: the exact colours\n"
     "  NO_COLOR      set and not empty: no colours, highlights in reverse video,\n"
     "                bold and underline (also on a terminal without colours)\n"
+    "  SOURCE_DATE_EPOCH  seconds since 1970: the time of identification records\n"
+    "                and of HL7 and FHIR messages, in place of now\n"
     "\n"
     "Database files (code page 857, CR LF lines; names in any letter case):\n"
     "  index         the number and name of every bacterium\n"
@@ -72,6 +74,8 @@ constexpr char kRest[] =
     "  kilavuz.dat   the manual, printed from the About screen\n"
     "  journal.txt   one UTF-8 line for every change made to the database, and for\n"
     "                every identification record printed or saved\n"
+    "  codes.csv     the lab's organism codes (UTF-8 CSV, optional: record, name,\n"
+    "                system, code, display), sent by identify --format hl7|fhir\n"
     "  lab.txt       the lab's name and address (UTF-8, optional): the first three\n"
     "                lines head every identification record\n"
     "  N.REC         the identification records of protocol N (UTF-8), newest last,\n"
@@ -81,8 +85,9 @@ constexpr char kRest[] =
     "Exit status:\n"
     "  0   done (the screens ended with Alt+X or End program)\n"
     "  1   some input was refused, or the program failed\n"
-    "  2   a usage error, no database, a database that cannot be read, or an\n"
-    "      output that cannot be written (a full disk)\n";
+    "  2   a usage error (one line, then \"Try 'vemko COMMAND --help'.\"), no\n"
+    "      database, a database that cannot be read, or an output that cannot\n"
+    "      be written (a full disk)\n";
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "cli/json.h"
 #include "database/sample_record.h"
 #include "system/codepage.h"
+#include "system/number_format.h"
 #include "system/program_version.h"
 
 namespace vemko::cli {
@@ -27,13 +28,31 @@ void AddInt(std::string* out, long long value) {
 // formats: its control characters as glyphs. JSON escapes them instead.
 std::string Shown(std::string_view utf8) { return ControlsAsGlyphs(utf8); }
 
+// A real in the text format, to the places the analysis window shows:
+// percentages to 2, d to 3, z to 2; the modal fraction to 4 figures, as
+// the record gives it.
+std::string Places(double value, int decimals) { return std::isfinite(value) ? FormatFixed(value, decimals) : "-"; }
+std::string Figures(double value) {
+  if (!std::isfinite(value)) return "-";
+  char text[64];
+  auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
+  return std::string(text, r.ptr);
+}
+
+std::string Fixed(double value, const char* format) {
+  if (!std::isfinite(value)) return "-";
+  char text[40];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 // The columns of the CSV, in order.
 constexpr const char* kCsvColumns[] = {
     "id",        "willcox_record", "willcox_name", "W", "Wb", "modal", "d", "z", "n", "background", "verdict", "atypical",
     "answer_level", "answer_names", "answer_score", "answer_band",
     "used_tests", "next_tests", "rests_on", "candidates", "similarity_first_record", "similarity_first_name",
     "similarity_first_percent", "similarity_first_tests", "threshold", "results", "error", "database", "hash",
-    "format", "version"};
+    "format", "version", "source", "line"};
 
 // The result a code of the grid stands for.
 char ResultOf(uint8_t code) {
@@ -52,8 +71,26 @@ void ResultWriter::Texts::Add(std::string_view text) {
   start.push_back(static_cast<uint32_t>(bytes.size()));
 }
 
-ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_label)
-    : format_(format), db_(db), dir_(std::move(dir_label)) {
+std::span<const ResultWriter::Named> ResultWriter::Writers() {
+  static constexpr Named kWriters[] = {
+      {"text", Format::kText, &ResultWriter::Text},         {"csv", Format::kCsv, &ResultWriter::WholeCsv},
+      {"json", Format::kJson, &ResultWriter::PiecedJson},   {"record", Format::kRecord, &ResultWriter::WholeRecord},
+      {"hl7", Format::kHl7, &ResultWriter::WholeLis},       {"fhir", Format::kFhir, &ResultWriter::WholeLis}};
+  return kWriters;
+}
+
+const ResultWriter::Named* ResultWriter::Find(std::string_view name) {
+  for (const Named& w : Writers())
+    if (name == w.name) return &w;
+  return nullptr;
+}
+
+ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_label, WriterOptions options)
+    : format_(format), db_(db), options_(std::move(options)), dir_(std::move(dir_label)) {
+  if (format == Format::kHl7 || format == Format::kFhir) {
+    LisRun run{&db, std::move(options_.codes), options_.when, options_.mllp};
+    lis_ = format == Format::kHl7 ? MakeHl7Writer(std::move(run)) : MakeFhirWriter(std::move(run));
+  }
   database_json_ = "{\"dir\":" + JsonString(dir_) + ",\"hash\":" + JsonString(db.hash) + "}";
   shown_dir_ = Shown(dir_);
   char text[32];
@@ -65,7 +102,9 @@ ResultWriter::ResultWriter(Format format, const Database& db, std::string dir_la
       case Format::kJson: return JsonString(utf8);
       case Format::kCsv:
       case Format::kText:
-      case Format::kRecord: return utf8;
+      case Format::kRecord:
+      case Format::kHl7:
+      case Format::kFhir: return utf8;
     }
     return utf8;
   };
@@ -77,9 +116,11 @@ std::string ResultWriter::Name(size_t b) const {
   const std::string utf8 = Utf8Of(db_.bacteria[b].name);
   switch (format_) {
     case Format::kJson: return JsonString(utf8);
-    case Format::kCsv: return CsvField(utf8);
+    case Format::kCsv: return CsvField(utf8, options_.separator);
     case Format::kText:
-    case Format::kRecord: break;
+    case Format::kRecord:
+    case Format::kHl7:
+    case Format::kFhir: break;
   }
   return utf8;
 }
@@ -102,13 +143,29 @@ std::string ResultWriter::Header() const {
              std::string(ProgramVersion()) + "\n\n";
     case Format::kCsv: {
       std::string out;
-      for (const char* c : kCsvColumns) (out.empty() ? out : out += ',') += c;
+      for (const char* c : kCsvColumns) (out.empty() ? out : out += options_.separator) += c;
       return out + "\n";
     }
+    case Format::kHl7:
+    case Format::kFhir: return lis_->Header();
     case Format::kJson:
     case Format::kRecord: return {};
   }
   return {};
+}
+
+std::string ResultWriter::Footer(size_t identified) const { return lis_ ? lis_->Footer(identified) : std::string(); }
+
+void ResultWriter::Lis(std::string* out, const SampleItem& item, const Identification* r) const {
+  lis_->Append(out, item, r);
+}
+
+void ResultWriter::CsvNumber(std::string* out, double value) const {
+  const size_t from = out->size();
+  AppendShortestNumber(out, value);
+  if (options_.separator == ';')
+    for (size_t i = from; i < out->size(); ++i)
+      if ((*out)[i] == '.') (*out)[i] = ',';
 }
 
 void ResultWriter::Append(std::string* out, const SampleItem& item, const Identification* result) const {
@@ -123,16 +180,29 @@ size_t ResultWriter::Rows(const Identification* r) {
 
 void ResultWriter::AppendRows(std::string* out, const SampleItem& item, const Identification* result,
                               const Widths& widths, size_t from, size_t to, const Cells* kept) const {
-  switch (format_) {
-    case Format::kText: return Text(out, item, result, widths, from, to, kept);
-    case Format::kJson: return Json(out, item, result, from, to);
-    case Format::kCsv:
-      if (from == 0) Csv(out, item, result);
-      return;
-    case Format::kRecord:
-      if (from == 0) Record(out, item, result);
-      return;
-  }
+  for (const Named& w : Writers())
+    if (w.format == format_) return (this->*w.writer)(out, item, result, widths, from, to, kept);
+}
+
+// The formats that are not pieced come whole with the first piece.
+void ResultWriter::WholeCsv(std::string* out, const SampleItem& item, const Identification* r, const Widths&,
+                            size_t from, size_t, const Cells*) const {
+  if (from == 0) Csv(out, item, r);
+}
+
+void ResultWriter::WholeRecord(std::string* out, const SampleItem& item, const Identification* r, const Widths&,
+                               size_t from, size_t, const Cells*) const {
+  if (from == 0) Record(out, item, r);
+}
+
+void ResultWriter::WholeLis(std::string* out, const SampleItem& item, const Identification* r, const Widths&,
+                            size_t from, size_t, const Cells*) const {
+  if (from == 0) Lis(out, item, r);
+}
+
+void ResultWriter::PiecedJson(std::string* out, const SampleItem& item, const Identification* r, const Widths&,
+                              size_t from, size_t to, const Cells*) const {
+  Json(out, item, r, from, to);
 }
 
 void ResultWriter::Record(std::string* out, const SampleItem& item, const Identification* r) const {
@@ -154,16 +224,15 @@ void ResultWriter::AnswerJson(std::string* out, const LabAnswer& answer) const {
   out->append(",\"band\":\"").append(AnswerBandWord(answer)).append("\"}");
 }
 
-// "  Answer: genus Kluyvera (score 0.993, Very good)"; for none the closest.
+// "  Answer: genus Kluyvera (score 99.30 %, Very good)"; for none the closest.
 void ResultWriter::AnswerText(std::string* out, const LabAnswer& answer) const {
   out->append("  Answer: ").append(AnswerLevelWord(answer.level));
   const bool none = answer.level == AnswerLevel::kNone;
   for (size_t i = 0; i < answer.names.size(); ++i)
     out->append(i ? (none ? ", " : " or ") : (none ? ", closest " : " ")).append(Utf8Of(answer.names[i]));
   if (std::isfinite(answer.score)) {
-    out->append(" (score ");
-    AppendShortestNumber(out, answer.score);
-    out->append(", ").append(AnswerBandWord(answer)).push_back(')');
+    out->append(" (score ").append(Places(answer.score * 100, 2)).append(" %, ");
+    out->append(AnswerBandWord(answer)).push_back(')');
   }
   out->push_back('\n');
 }
@@ -172,11 +241,12 @@ void ResultWriter::AnswerText(std::string* out, const LabAnswer& answer) const {
 void ResultWriter::AnswerCsv(std::string* out, const LabAnswer& answer) const {
   std::string names;
   for (const std::string& name : answer.names) names.append(names.empty() ? "" : "; ").append(Utf8Of(name));
-  out->push_back(',');
-  out->append(AnswerLevelWord(answer.level)).push_back(',');
-  out->append(CsvField(names)).push_back(',');
-  if (std::isfinite(answer.score)) AppendShortestNumber(out, answer.score);
-  out->push_back(',');
+  const char separator = options_.separator;
+  out->push_back(separator);
+  out->append(AnswerLevelWord(answer.level)).push_back(separator);
+  out->append(CsvField(names, separator)).push_back(separator);
+  if (std::isfinite(answer.score)) CsvNumber(out, answer.score);
+  out->push_back(separator);
   out->append(AnswerBandWord(answer));
 }
 
@@ -186,6 +256,12 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
     out->append("{\"format\":\"").append(kIdentifyFormat).append("\",\"version\":");
     out->append(JsonString(ProgramVersion())).append(",\"id\":").append(JsonString(item.id));
     out->append(",\"database\":").append(database_json_);
+    out->append(",\"source\":").append(JsonString(item.source)).append(",\"line\":");
+    if (item.line > 0) {
+      AddInt(out, item.line);
+    } else {
+      out->append("null");
+    }
     if (!r) {
       out->append(",\"error\":").append(JsonString(item.error)).append("}\n");
       return;
@@ -259,29 +335,31 @@ void ResultWriter::Json(std::string* out, const SampleItem& item, const Identifi
 }
 
 void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identification* r) const {
-  auto sep = [out] { out->push_back(','); };
-  out->append(CsvField(Shown(item.id)));
+  const char separator = options_.separator;
+  auto sep = [out, separator] { out->push_back(separator); };
+  auto field = [separator](std::string_view text) { return CsvField(text, separator); };
+  out->append(field(Shown(item.id)));
   if (!r) {
     // Empty up to the error.
-    out->append(",,,,,,,,,,,,,,,,,,,,,,");
-    out->append(",,,,");  // the answer's columns
-    out->append(CsvField(Shown(item.error)));
+    out->append(22, separator);
+    out->append(4, separator);  // the answer's columns
+    out->append(field(Shown(item.error)));
   } else {
     const Analysis& a = r->analysis;
     if (!a.ranked.empty()) {
       const Score& s = a.ranked.front();
       sep(), AddInt(out, s.record), sep(), out->append(Name(s.index));
-      sep(), AppendShortestNumber(out, s.W), sep(), AppendShortestNumber(out, s.Wb);
-      sep(), AppendShortestNumber(out, s.modal), sep();
-      if (s.n != 0 && std::isfinite(s.d)) AppendShortestNumber(out, s.d);
+      sep(), CsvNumber(out, s.W), sep(), CsvNumber(out, s.Wb);
+      sep(), CsvNumber(out, s.modal), sep();
+      if (s.n != 0 && std::isfinite(s.d)) CsvNumber(out, s.d);
       sep();
-      if (s.n != 0 && std::isfinite(s.z)) AppendShortestNumber(out, s.z);
+      if (s.n != 0 && std::isfinite(s.z)) CsvNumber(out, s.z);
       sep(), AddInt(out, s.n);
     } else {
-      out->append(",,,,,,,,");
+      out->append(8, separator);
     }
     sep();
-    if (a.verdict != Verdict::kNoTests) AppendShortestNumber(out, a.background);
+    if (a.verdict != Verdict::kNoTests) CsvNumber(out, a.background);
     sep(), out->append(VerdictText(a.verdict)), sep(), out->append(a.atypical ? "yes" : "no");
     AnswerCsv(out, r->answer);
     sep(), AddInt(out, a.used_tests), sep();
@@ -289,55 +367,53 @@ void ResultWriter::Csv(std::string* out, const SampleItem& item, const Identific
     std::string list;
     for (const NextTest& t : a.next_tests)
       list.append(list.empty() ? "" : "; ").append(tests_[static_cast<size_t>(t.test - 1)]);
-    out->append(CsvField(list)), sep();
+    out->append(field(list)), sep();
     list.clear();
     for (int t : a.rests_on) list.append(list.empty() ? "" : "; ").append(tests_[static_cast<size_t>(t - 1)]);
-    out->append(CsvField(list)), sep();
+    out->append(field(list)), sep();
     AddInt(out, static_cast<long long>(r->candidates));
     if (!r->similarity.empty()) {
       const SimilarityHit& h = r->similarity.front();
       sep(), AddInt(out, db_.bacteria[h.bacterium].record), sep(), out->append(Name(h.bacterium));
       sep(), AddInt(out, h.similarity), sep(), AddInt(out, h.tests);
     } else {
-      out->append(",,,,");
+      out->append(4, separator);
     }
-    sep(), out->append(threshold_), sep();
+    sep(), CsvNumber(out, db_.threshold), sep();
     list.clear();
     Results(item.sample, [&](std::string_view test, char result) {
       list.append(list.empty() ? "" : "; ").append(test).append(" ").push_back(result);
     });
-    out->append(CsvField(list)), sep();
+    out->append(field(list)), sep();
   }
-  sep(), out->append(CsvField(shown_dir_)), sep(), out->append(db_.hash);
+  sep(), out->append(field(shown_dir_)), sep(), out->append(db_.hash);
   sep(), out->append(kIdentifyFormat), sep(), out->append(ProgramVersion());
+  sep(), out->append(field(Shown(item.source))), sep();
+  if (item.line > 0) AddInt(out, item.line);
   out->push_back('\n');
 }
 
 namespace {
 
-constexpr const char* kHeads[] = {"record", "W", "Wb", "modal", "d", "z", "n"};
+constexpr const char* kHeads[] = {"record", "W %", "Wb %", "modal", "d", "z", "n"};
 
-// The cells of a Willcox row in the text: each real in its shortest form.
+// The cells of a Willcox row in the text: the reals to the screen's places.
 void CellsOf(const Score& s, ResultWriter::Cells* c) {
   auto whole = [c](int k, long long v) {
     auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
     c->size[k] = static_cast<uint8_t>(r.ptr - c->text[k]);
   };
-  auto real = [c](int k, double v, bool shown) {
-    if (!shown) {
-      c->text[k][0] = '-';
-      c->size[k] = 1;
-      return;
-    }
-    auto r = std::to_chars(c->text[k], c->text[k] + sizeof c->text[k], v);
-    c->size[k] = static_cast<uint8_t>(r.ptr - c->text[k]);
+  auto real = [c](int k, const std::string& text) {
+    const size_t n = std::min(text.size(), sizeof c->text[k]);
+    std::copy_n(text.data(), n, c->text[k]);
+    c->size[k] = static_cast<uint8_t>(n);
   };
   whole(0, s.record);
-  real(1, s.W, true);
-  real(2, s.Wb, true);
-  real(3, s.modal, true);
-  real(4, s.d, s.n != 0 && std::isfinite(s.d));
-  real(5, s.z, s.n != 0 && std::isfinite(s.z));
+  real(1, Places(s.W * 100, 2));
+  real(2, Places(s.Wb * 100, 2));
+  real(3, Figures(s.modal));
+  real(4, s.n != 0 ? Places(s.d, 3) : "-");
+  real(5, s.n != 0 ? Places(s.z, 2) : "-");
   whole(6, s.n);
 }
 
@@ -435,9 +511,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
   }
   if (to != rows) return;
   if (a.verdict != Verdict::kNoTests) {
-    out->append("  Background class: ");
-    AppendShortestNumber(out, a.background);
-    out->push_back('\n');
+    out->append("  Background class: ").append(Places(a.background * 100, 2)).append(" %\n");
   }
   out->append("  Verdict: ").append(VerdictText(a.verdict));
   if (a.atypical) out->append(" (").append(kAtypicalText).append(")");
@@ -448,8 +522,7 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     out->append("  Next tests:");
     for (size_t i = 0; i < a.next_tests.size(); ++i) {
       out->append(i ? "; " : " ").append(tests_[static_cast<size_t>(a.next_tests[i].test - 1)]).append(" (");
-      AppendShortestNumber(out, a.next_tests[i].gain);
-      out->append(" bits)");
+      out->append(Places(a.next_tests[i].gain, 3)).append(" bits)");
     }
     out->push_back('\n');
   } else if (a.verdict != Verdict::kNoTests) {
@@ -469,7 +542,13 @@ void ResultWriter::Text(std::string* out, const SampleItem& item, const Identifi
     out->append(any ? "; " : " ").append(test).append(" ").push_back(result);
     any = true;
   });
-  out->append(any ? "\n\n" : " none\n\n");
+  out->append(any ? "\n" : " none\n");
+  if (!item.source.empty()) {
+    out->append("  Source: ").append(Shown(item.source));
+    if (item.line > 0) out->append(", line ").append(std::to_string(item.line));
+    out->push_back('\n');
+  }
+  out->push_back('\n');
 }
 
 std::string FormatResult(Format format, const Database& db, const std::string& dir_label, const SampleItem& item,

@@ -9,10 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/lis_output.h"
 #include "cli/sample_input.h"
 #include "database/database.h"
 #include "database/identification_record.h"
@@ -20,18 +24,45 @@
 
 namespace vemko::cli {
 
-enum class Format { kText, kCsv, kJson, kRecord };
+enum class Format { kText, kCsv, kJson, kRecord, kHl7, kFhir };
+
+
+// How a run writes: the CSV's separator (';' writes decimal commas), HL7's
+// MLLP frames, and the time and codes of the HL7 and FHIR messages.
+struct WriterOptions {
+  char separator = ',';
+  bool mllp = false;
+  std::time_t when = 0;
+  OrganismCodes codes;
+};
 
 // What every JSON line names as its format.
 inline constexpr char kIdentifyFormat[] = "vemko-identify/1";
 
 class ResultWriter {
  public:
-  ResultWriter(Format format, const Database& db, std::string dir_label);
+  ResultWriter(Format format, const Database& db, std::string dir_label, WriterOptions options = {});
 
   // What comes before the first result: the text's database line, the CSV's
-  // header; nothing for JSON.
+  // header, HL7's batch header; nothing for JSON.
   std::string Header() const;
+  // What comes after the last: HL7's batch trailer, with the count of the
+  // messages (the identified samples).
+  std::string Footer(size_t identified) const;
+  // The writer of a format, by the name --format takes (the table of them
+  // in the order the help lists them).
+  struct Widths;
+  struct Cells;
+  using Writer = void (ResultWriter::*)(std::string*, const SampleItem&, const Identification*, const Widths&,
+                                        size_t from, size_t to, const Cells*) const;
+  struct Named {
+    const char* name;
+    Format format;
+    Writer writer;
+  };
+  static std::span<const Named> Writers();
+  static const Named* Find(std::string_view name);
+
   // One sample's result, appended to out; `result` is null for a refused
   // row or input. A refused row has no record (its message goes to
   // standard error); the caller puts kRecordSeparator between two records.
@@ -70,6 +101,16 @@ class ResultWriter {
     void Add(std::string_view text);
     std::string_view operator[](size_t i) const { return std::string_view(bytes).substr(start[i], start[i + 1] - start[i]); }
   };
+  void Lis(std::string* out, const SampleItem& item, const Identification* r) const;
+  // The table's writers: the formats that are not pieced come whole with the first piece.
+  void WholeCsv(std::string* out, const SampleItem& item, const Identification* r, const Widths&, size_t from,
+                size_t to, const Cells*) const;
+  void WholeRecord(std::string* out, const SampleItem& item, const Identification* r, const Widths&, size_t from,
+                   size_t to, const Cells*) const;
+  void WholeLis(std::string* out, const SampleItem& item, const Identification* r, const Widths&, size_t from,
+                size_t to, const Cells*) const;
+  void PiecedJson(std::string* out, const SampleItem& item, const Identification* r, const Widths&, size_t from,
+                  size_t to, const Cells*) const;
   // Bacterium b's name for the format, made when it is written.
   std::string Name(size_t b) const;
   void Json(std::string* out, const SampleItem& item, const Identification* r, size_t from, size_t to) const;
@@ -84,8 +125,13 @@ class ResultWriter {
   template <typename Each>
   void Results(std::string_view sample, Each each) const;
 
+  // A real in the CSV: a decimal comma with the separator ';'.
+  void CsvNumber(std::string* out, double value) const;
+
   Format format_;
   const Database& db_;
+  WriterOptions options_;
+  std::unique_ptr<LisWriter> lis_;  // HL7 and FHIR
   std::string dir_;
   std::string shown_dir_;      // for text and CSV
   std::string database_json_;  // {"dir":…,"hash":…}

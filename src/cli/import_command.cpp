@@ -11,6 +11,7 @@
 #include "database/database.h"
 #include "cli/import_csv.h"
 #include "cli/options.h"
+#include "cli/organism_codes.h"
 #include "cli/output.h"
 #include "cli/subcommands.h"
 #include "database/journal.h"
@@ -20,12 +21,14 @@ namespace vemko::cli {
 namespace {
 
 constexpr char kUsageText[] =
-    "usage: vemko import --data NEWDIR FILE.csv\n"
+    "usage: vemko import --data NEWDIR [--codes CODES.csv] FILE.csv\n"
     "  --data NEWDIR  the new database's folder: one that does not exist yet, or an\n"
     "                 empty one\n"
     "  FILE.csv       CSV (UTF-8) as export writes it: record (optional), name, then\n"
     "                 one column per test in catalogue order, each cell a whole\n"
     "                 percentage 0-100 or empty\n"
+    "  --codes CODES.csv  the lab's organism codes (as export --codes writes them),\n"
+    "                 checked against the new database and kept as its \"codes.csv\"\n"
     "Writes \"index\", \"bak.bak\", \"ident\", \"sinir\" (80) and an encyclopedia file per\n"
     "bacterium, in code page 857 with CR LF, as the screens write them. Nothing is\n"
     "written unless all is.\n";
@@ -79,14 +82,14 @@ std::string Counted(int n, const char* one, const char* many) { return std::to_s
 }  // namespace
 
 int RunImport(int argc, char** argv) {
-  Options opt = ParseOptions(argc, argv, {{"--data"}, {}});
-  if (!opt.error.empty()) return UsageError("import", opt.error, kUsageText);
+  Options opt = ParseOptions(argc, argv, {{"--data", "--codes"}, {}});
+  if (!opt.error.empty()) return UsageError("import", opt.error);
   if (opt.Has("--help")) {
     return PrintOut("vemko import", "help", kUsageText);
   }
   if (!opt.values.count("--data") || opt.Value("--data").empty())
-    return UsageError("import", "give the new database's folder with --data NEWDIR", kUsageText);
-  if (opt.arguments.size() != 1) return UsageError("import", "give one CSV file", kUsageText);
+    return UsageError("import", "give the new database's folder with --data NEWDIR");
+  if (opt.arguments.size() != 1) return UsageError("import", "give one CSV file");
   std::string dir = opt.Value("--data");
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   const std::string& file = opt.arguments[0];
@@ -99,6 +102,12 @@ int RunImport(int argc, char** argv) {
   }
   std::string data, error;
   if (!ReadInput(file, &data, &error)) {
+    Message("import", error);
+    return kRefused;
+  }
+  std::string codes;
+  const std::string codes_file = opt.Value("--codes");
+  if (opt.values.count("--codes") && !ReadInput(codes_file, &codes, &error)) {
     Message("import", error);
     return kRefused;
   }
@@ -125,6 +134,23 @@ int RunImport(int argc, char** argv) {
       failed = name;
       break;
     }
+  }
+  if (err == 0 && !codes_file.empty()) {
+    // The codes are checked against the database as it was written.
+    Database written;
+    std::string load_error;
+    std::vector<std::string> warnings;
+    if (LoadDatabase(staged.path(), &written, &load_error, &warnings)) {
+      const OrganismCodes read = ReadOrganismCodes(codes, written);
+      if (!read.problems.empty()) {
+        for (size_t i = 0; i < read.problems.size() && i < kShownErrors; ++i)
+          Message("import", codes_file + ": " + read.problems[i]);
+        Message("import", "nothing was written");
+        return kRefused;
+      }
+    }
+    err = staged.Add(kCodesFile, codes);
+    if (err != 0) failed = kCodesFile;
   }
   if (err == 0) {
     JournalEntry entry{"import", 0, file, {Counted(db.bacteria, "bacterium", "bacteria"), Counted(db.tests, "test", "tests")}};

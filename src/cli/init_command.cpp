@@ -153,17 +153,17 @@ int RunInit(int argc, char** argv) {
     } else if (options && arg == "--") {
       options = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "vemko init: unknown option %s\n%s", QuotedText(argv[i]).c_str(), kInitHelp);
+      std::fprintf(stderr, "vemko init: unknown option %s\nTry 'vemko init --help'.\n", QuotedText(argv[i]).c_str());
       return kExitUsage;
     } else if (target) {
-      std::fprintf(stderr, "vemko init: one directory only\n%s", kInitHelp);
+      std::fprintf(stderr, "vemko init: one directory only\nTry 'vemko init --help'.\n");
       return kExitUsage;
     } else {
       target = argv[i];
     }
   }
   if (!target || !*target) {
-    std::fprintf(stderr, "vemko init: which directory?\n%s", kInitHelp);
+    std::fprintf(stderr, "vemko init: which directory?\nTry 'vemko init --help'.\n");
     return kExitUsage;
   }
   std::vector<std::string> looked;

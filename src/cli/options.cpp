@@ -58,10 +58,14 @@ bool ParseCount(const std::string& text, long min, long max, long* out) {
   return true;
 }
 
-int UsageError(const std::string& command, const std::string& message, const char* usage) {
+int UsageError(const std::string& command, const std::string& message) {
   TellLine("vemko " + command + ": " + message);
-  std::fputs(usage, stderr);
+  std::fputs(TryHelpLine(command).c_str(), stderr);
   return kUsage;
+}
+
+std::string TryHelpLine(const std::string& command) {
+  return "Try 'vemko " + (command.empty() ? std::string() : command + " ") + "--help'.\n";
 }
 
 }  // namespace vemko::cli

@@ -41,7 +41,10 @@ Options ParseOptions(int argc, char** argv, const OptionNames& known);
 // A whole number from min to max, for --top and --jobs.
 bool ParseCount(const std::string& text, long min, long max, long* out);
 
-// Prints "vemko NAME: MESSAGE" and the usage to standard error; returns kUsage.
-int UsageError(const std::string& command, const std::string& message, const char* usage);
+// Prints "vemko NAME: MESSAGE" and TryHelpLine to standard error; returns
+// kUsage.
+int UsageError(const std::string& command, const std::string& message);
+// "Try 'vemko NAME --help'." and a line end ("vemko --help" without a name).
+std::string TryHelpLine(const std::string& command);
 
 }  // namespace vemko::cli

@@ -83,6 +83,7 @@ SampleReader::SampleReader(const Database& db, const std::string& input, size_t 
   }
   const std::string path = input.find('/') == std::string::npos ? "./" + input : input;
   const bool protocol = input.size() > 4 && FoldCase(input.substr(input.size() - 4)) == ".HST";
+  protocol_input_ = protocol;
   if (protocol) {
     std::string data;
     if (int err = ReadTextFile(path, &data); err != 0) {
@@ -116,7 +117,8 @@ SampleReader::SampleReader(SampleReader&& o) noexcept
       first_part_(o.first_part_), separator_(o.separator_), line_(o.line_), buffer_(std::move(o.buffer_)),
       scanned_(o.scanned_), separator_known_(o.separator_known_), too_long_(o.too_long_), record_ends_(o.record_ends_),
       ends_(std::move(o.ends_)), refusal_(std::move(o.refusal_)), column_test_(std::move(o.column_test_)),
-      header_names_(std::move(o.header_names_)), columns_(o.columns_), protocol_(std::move(o.protocol_)) {
+      header_names_(std::move(o.header_names_)), columns_(o.columns_), protocol_(std::move(o.protocol_)),
+      protocol_input_(o.protocol_input_) {
   o.fd_ = -1;
 }
 
@@ -127,7 +129,8 @@ SampleReader::~SampleReader() {
 void SampleReader::Refuse(std::string message, std::vector<SampleItem>* items) {
   refusal_ = message;
   SampleItem item;
-  item.id = input_;
+  item.id = protocol_input_ ? ProtocolId(input_) : input_;
+  item.source = input_;
   item.where = label_;
   item.error = std::move(message);
   item.input_refused = true;
@@ -173,6 +176,24 @@ void SampleReader::Scan() {
   scanned_ = record_ends_.Scan(buffer_, scanned_, eof_, &ends_);
 }
 
+size_t SampleReader::EchoColumns(const CsvRecord& header, const std::string& at_line) {
+  // The lab's numbers come right after "id", each once, before the tests.
+  column_test_.assign(header.fields.size(), 0);
+  size_t c = 1;
+  for (; c < header.fields.size(); ++c) {
+    const int k = EchoColumnOf(header.fields[c]);
+    if (k == 0) break;
+    for (size_t before = 1; before < c; ++before)
+      if (column_test_[before] == -k) {
+        refusal_ = at_line + ": column " + std::to_string(c + 1) + ": " + std::string(EchoColumnName(k)) +
+                   " is given twice (also column " + std::to_string(before + 1) + ")";
+        return 0;
+      }
+    column_test_[c] = -k;
+  }
+  return c;
+}
+
 bool SampleReader::Header(const CsvRecord& header) {
   const std::string at_line = Where(label_, header.line);
   if (!header.error.empty()) {
@@ -187,9 +208,10 @@ bool SampleReader::Header(const CsvRecord& header) {
   // The tests of the catalogue by their folded names.
   std::multimap<std::string, int> tests;
   for (int t = 1; t <= db.test_count(); ++t) tests.emplace(FoldCase(db.TestName(t)), t);
-  column_test_.assign(header.fields.size(), 0);
   std::map<int, size_t> seen;
-  for (size_t c = 1; c < header.fields.size(); ++c) {
+  const size_t first_test = EchoColumns(header, at_line);
+  if (first_test == 0) return false;
+  for (size_t c = first_test; c < header.fields.size(); ++c) {
     const std::string name = Trimmed(header.fields[c]);
     std::string at = at_line + ": column " + std::to_string(c + 1) + ": ";
     auto cp857 = Cp857Of(name);
@@ -237,6 +259,8 @@ void SampleReader::Parse(size_t end, std::vector<SampleItem>* items) {
     }
     SampleItem item;
     item.where = Where(label_, row.line);
+    item.source = input_;
+    item.line = row.line;
     item.id = row.fields.empty() ? std::string() : row.fields[0];
     if (!row.error.empty()) {
       item.id = ValidUtf8(item.id) ? item.id : std::string();
@@ -248,6 +272,10 @@ void SampleReader::Parse(size_t end, std::vector<SampleItem>* items) {
       item.sample.assign(length, ' ');
       for (size_t c = 1; c < row.fields.size(); ++c) {
         std::string cell = Trimmed(row.fields[c]);
+        if (column_test_[c] < 0) {
+          SetEcho(&item.echo, -column_test_[c], std::move(cell));
+          continue;
+        }
         int code = ResponseCode(cell);
         if (code == 0) {
           item.error = item.where + ": column " + std::to_string(c + 1) + " (" + header_names_[c] +
@@ -349,10 +377,16 @@ bool ReadSampleCsv(std::string_view data, const std::string& label, const Databa
   return true;
 }
 
+std::string ProtocolId(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 SampleItem ReadProtocolSample(std::string_view text, const std::string& path, const Database& db) {
   SampleItem item;
-  size_t slash = path.find_last_of('/');
-  item.id = slash == std::string::npos ? path : path.substr(slash + 1);
+  item.id = ProtocolId(path);
+  item.source = path;
+  item.line = 1;
   item.where = path + ":1";
   const DataFileText data{true, std::string(text)};
   ProtocolFile file = ParseProtocol(data, SampleLength(db.test_count()));

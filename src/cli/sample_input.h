@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/csv.h"
+#include "cli/sample_columns.h"
 #include "database/database.h"
 
 namespace vemko::cli {
@@ -22,6 +23,9 @@ struct SampleItem {
   std::string sample;  // the profile; empty for a refused row
   std::string error;   // why the row was refused; empty when it was not
   bool input_refused = false;  // the whole input: id is its name
+  std::string source{};  // the input as given on the command line ("-": standard input)
+  int line = 0;          // the line of the row in it (1 for a protocol); 0: none
+  SampleEcho echo{};     // the lab's numbers, echoed in the results
 };
 
 // Small letters of code page 857 text as capitals (ASCII and the Turkish
@@ -62,6 +66,8 @@ class SampleReader {
   bool Next(std::vector<SampleItem>* items);
   // Why the whole input was refused; empty when it was not.
   const std::string& refusal() const { return refusal_; }
+  // A protocol file (its name ends in ".HST").
+  bool protocol() const { return protocol_input_; }
 
  private:
   SampleReader(const Database& db, size_t block_bytes, size_t block_rows, std::string label);
@@ -74,6 +80,9 @@ class SampleReader {
   size_t TooLong(size_t from) const;
   void Parse(size_t end, std::vector<SampleItem>* items);
   bool Header(const CsvRecord& header);
+  // Marks the echoed columns after "id" in column_test_ (as -1 to -3);
+  // returns the first test column, or 0 (with refusal_) for a repeat.
+  size_t EchoColumns(const CsvRecord& header, const std::string& at_line);
 
   const Database* db_;
   std::string input_;  // as given; the id of a refusal
@@ -90,10 +99,11 @@ class SampleReader {
   CsvRecordEnds record_ends_;  // where the records in buffer_ end
   std::vector<size_t> ends_;  // where whole lines of records end in buffer_
   std::string refusal_;
-  std::vector<int> column_test_;  // by header column; 0 for "id"
+  std::vector<int> column_test_;  // by header column; 0 for "id", below 0 an echoed column
   std::vector<std::string> header_names_;
   size_t columns_ = 0;
   std::optional<SampleItem> protocol_;  // a protocol file's one sample
+  bool protocol_input_ = false;
 };
 
 // Reads a CSV of responses: a header of "id" and test names (as in
@@ -105,8 +115,11 @@ bool ReadSampleCsv(std::string_view data, const std::string& label, const Databa
                    std::vector<SampleItem>* items, std::string* file_error);
 
 // A protocol file's first line as the sample, padded or cut as the grid's
-// F1 key loads it; id is its file name. A line with a byte that is none of
+// F1 key loads it; id is its file name without the folders, whether or not
+// the file is there. A line with a byte that is none of
 // the grid's codes (blank, 100, 150, 200) is refused at that byte.
 SampleItem ReadProtocolSample(std::string_view text, const std::string& path, const Database& db);
+// The id of a protocol file: its name without the folders.
+std::string ProtocolId(const std::string& path);
 
 }  // namespace vemko::cli

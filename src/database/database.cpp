@@ -295,16 +295,18 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
       return false;
     }
   }
-  db->hash = DatabaseHash(index.bytes, profiles.bytes, tests.file.bytes);
   // The bytes become the text in place (up to the end-of-file mark), and
-  // the records view them there.
-  auto text_of = [](DatabaseFile& file, DataFileText* text) {
+  // the records view them there; what follows the mark is kept for the hash.
+  auto text_of = [](DatabaseFile& file, DataFileText* text, std::string* tail) {
     text->opened = true;
     text->text = std::move(file.bytes);
-    text->text.resize(TextPart(text->text).size());
+    const size_t size = TextPart(text->text).size();
+    tail->assign(text->text, size);
+    text->text.resize(size);
   };
-  text_of(index, &db->index_text);
-  text_of(profiles, &db->profile_text);
+  std::string index_tail, profile_tail;
+  text_of(index, &db->index_text, &index_tail);
+  text_of(profiles, &db->profile_text, &profile_tail);
   const RecordViews index_records = ParseIndexViews(db->index_text);
   const RecordViews profile_records = ParseProfileViews(db->profile_text);
   // An empty "index" is a list of no bacteria, not a record cut short.
@@ -352,6 +354,21 @@ bool LoadDatabase(const std::string& dir, Database* db, std::string* error,
     // The screens write the default in its place.
     warnings->push_back("cannot read " + sinir_path + ": " + DosErrorText(sinir.file.error) + "; the threshold is 80");
   }
+  DatabaseFile codes = ReadDatabaseFile(dir, kCodesFile);
+  if (codes.error == 0) {
+    db->has_codes = true;
+    db->codes_csv = std::move(codes.bytes);
+  } else if (codes.error != 53) {
+    warnings->push_back("cannot read " + DataPath(dir, kCodesFile) + ": " + DosErrorText(codes.error) +
+                        "; results are sent with local codes");
+  }
+  DatabaseHasher hash;
+  hash.Add("index", {db->index_text.text, index_tail});
+  hash.Add("bak.bak", {db->profile_text.text, profile_tail});
+  hash.Add("ident", {tests.file.bytes});
+  if (sinir.file.error == 0) hash.Add("sinir", {sinir.file.bytes});
+  if (db->has_codes) hash.Add("codes.csv", {db->codes_csv});
+  db->hash = hash.Finish();
   return true;
 }
 

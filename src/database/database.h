@@ -21,6 +21,9 @@
 
 namespace vemko {
 
+// The lab's codes of the organisms, in the data folder beside the database.
+inline constexpr char kCodesFile[] = "codes.csv";
+
 // The texts are views into the database's own (Database::Hold and the files' text).
 struct Bacterium {
   int record = 0;               // the number on its "index" line
@@ -42,6 +45,10 @@ struct Database {
   std::vector<Bacterium> bacteria;
   std::vector<std::string> entries;  // the catalogue: entry of test t at t - 1
   float threshold = 80;
+  // "codes.csv", the lab's codes of the organisms, as it stands (UTF-8 CSV);
+  // has_codes is false where the folder has none.
+  bool has_codes = false;
+  std::string codes_csv;
   // For the passes: the profiles in slot order, and the engine's view.
   std::vector<std::string_view> profiles;
   std::vector<BacteriumEntry> engine;
@@ -121,7 +128,7 @@ std::string WithoutProfileNotice(std::string_view dir = {});
 // Fills the passes' views (profiles, engine) from the bacteria.
 void IndexDatabase(Database* db);
 
-// The hash of the three files (in system/).
+// The hash of the files that change a result (in system/).
 using vemko::DatabaseHash;
 
 // The length of a sample: the places of a profile, more for a longer

@@ -8,6 +8,7 @@
 #include "database/journal.h"
 #include "system/files.h"
 #include "system/program_version.h"
+#include "system/record_clock.h"
 
 namespace vemko {
 
@@ -19,7 +20,7 @@ RecordHeader SampleRecordHeader(const Database& db, std::string dir_label, std::
   } else if (err == kLinkNotFollowed || err == 75) {
     h.lab_refused = "lab.txt: " + DosErrorText(err);
   }
-  h.when = JournalTime(std::time(nullptr));
+  h.when = JournalTime(RecordClock());
   h.operator_name = JournalUser();
   h.sample = std::move(sample);
   h.version = std::string(ProgramVersion());

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-') {
     const Subcommand* command = FindSubcommand(argv[1]);
     if (!command) {
-      std::fprintf(stderr, "vemko: unknown command %s\n%s", QuotedText(argv[1]).c_str(), kVemkoUsage);
+      std::fprintf(stderr, "vemko: unknown command %s\nTry 'vemko --help'.\n", QuotedText(argv[1]).c_str());
       return kExitUsage;
     }
     return RunSubcommand(*command, argc - 1, argv + 1);
@@ -130,11 +130,11 @@ int main(int argc, char** argv) {
         data_dir = argv[i] + 7;
       }
       if (!*data_dir) {
-        std::fprintf(stderr, "vemko: --data needs a directory\n%s", kVemkoUsage);
+        std::fprintf(stderr, "vemko: --data needs a directory\nTry 'vemko --help'.\n");
         return 2;
       }
     } else {
-      std::fprintf(stderr, "vemko: unknown argument %s\n%s", QuotedText(argv[i]).c_str(), kVemkoUsage);
+      std::fprintf(stderr, "vemko: unknown argument %s\nTry 'vemko --help'.\n", QuotedText(argv[i]).c_str());
       return 2;
     }
   }

@@ -40,19 +40,27 @@ std::string Sha256Hex(std::string_view bytes) {
   return HexDigits(h.Finish());
 }
 
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident) {
-  Sha256 h;
-  auto add = [&h](std::string_view name, std::string_view bytes) {
-    h.Update(name);
-    h.Update(std::string_view("\0", 1));
-    h.Update(std::to_string(bytes.size()));
-    h.Update(std::string_view("\0", 1));
-    h.Update(bytes);
-  };
-  add("index", index);
-  add("bak.bak", bak);
-  add("ident", ident);
-  return "sha256:" + HexDigits(h.Finish()).substr(0, 16);
+void DatabaseHasher::Add(std::string_view name, std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  h_.Update(name);
+  h_.Update(std::string_view("\0", 1));
+  h_.Update(std::to_string(size));
+  h_.Update(std::string_view("\0", 1));
+  for (std::string_view p : parts) h_.Update(p);
+}
+
+std::string DatabaseHasher::Finish() { return "sha256:" + HexDigits(h_.Finish()).substr(0, 16); }
+
+std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident,
+                         const std::string* sinir, const std::string* codes) {
+  DatabaseHasher h;
+  h.Add("index", {index});
+  h.Add("bak.bak", {bak});
+  h.Add("ident", {ident});
+  if (sinir) h.Add("sinir", {*sinir});
+  if (codes) h.Add("codes.csv", {*codes});
+  return h.Finish();
 }
 
 }  // namespace vemko

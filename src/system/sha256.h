@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,19 @@ std::string HexDigits(const std::array<uint8_t, 32>& digest);
 
 // The name of a database's content: SHA-256 over each file's name, a NUL,
 // its length in decimal, a NUL and its bytes, in the order index, bak.bak,
-// ident; "sha256:" and the first 16 hex digits.
-std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident);
+// ident, sinir, codes.csv (the last two left out where the folder has none);
+// "sha256:" and the first 16 hex digits.
+std::string DatabaseHash(std::string_view index, std::string_view bak, std::string_view ident,
+                         const std::string* sinir = nullptr, const std::string* codes = nullptr);
+
+// The same, a file at a time, each file's bytes given in parts.
+class DatabaseHasher {
+ public:
+  void Add(std::string_view name, std::initializer_list<std::string_view> parts);
+  std::string Finish();
+
+ private:
+  Sha256 h_;
+};
 
 }  // namespace vemko

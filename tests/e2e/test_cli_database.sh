@@ -90,9 +90,10 @@ PY
 )"
 "$VEMKO_BIN" check --data upper >upper-check.txt 2>&1
 status=$?
-# The first line names the folder, then the hash.
+"$VEMKO_BIN" check --data lower >lower-check.txt 2>&1
+# The first line names the folder, then the hash (of "sinir" too: 70 in both).
 e2e_check "INDEX, BAK.BAK, IDENT: check gives the same, the hash too" "0 same" \
-  "$status $(diff <(sed '1s|^Database [^ ]* |Database |' check.txt) <(sed '1s|^Database [^ ]* |Database |' upper-check.txt) >/dev/null && echo same || echo differs)"
+  "$status $(diff <(sed '1s|^Database [^ ]* |Database |' lower-check.txt) <(sed '1s|^Database [^ ]* |Database |' upper-check.txt) >/dev/null && echo same || echo differs)"
 "$VEMKO_BIN" export --data upper >upper.csv 2>&1
 e2e_check "INDEX, BAK.BAK, IDENT: export gives the same" "0 same" "$? $(cmp -s upper.csv sample.csv && echo same || echo differs)"
 rm -rf upper lower

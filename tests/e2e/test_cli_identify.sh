@@ -27,7 +27,7 @@ sed 's/^/  /' oracle.txt
 HASH="$(python3 - "$D" <<'PY'
 import hashlib, sys
 h = hashlib.sha256()
-for name in ("index", "bak.bak", "ident"):
+for name in ("index", "bak.bak", "ident", "sinir"):
     data = open(f"{sys.argv[1]}/{name}", "rb").read()
     h.update(name.encode() + b"\0" + str(len(data)).encode() + b"\0" + data)
 print("sha256:" + h.hexdigest()[:16])
@@ -77,7 +77,7 @@ run --format json - <samples.csv >stdin.jsonl
 status=$?
 e2e_check "json: CSV on standard input: status, samples, the bytes of the file" \
   "0 $(($(wc -l <samples.csv) - 1)) same" \
-  "$status $(wc -l <stdin.jsonl) $(cmp -s file.jsonl stdin.jsonl && echo same || echo differs)"
+  "$status $(wc -l <stdin.jsonl) $(cmp -s <(sed 's/,"source":"-",/,/' stdin.jsonl) <(sed 's/,"source":"samples.csv",/,/' file.jsonl) && echo same || echo differs)"
 run --format json --top 0 1.HST >top0.json
 status=$?
 e2e_check "json: --top 0: status, neither list, the verdict kept" "0 0 0 $(run --format json 1.HST | python3 -c 'import json,sys; print(json.load(sys.stdin)["verdict"])')" \
@@ -169,7 +169,7 @@ e2e_check "refusals: the rows around are identified" "good1 bad1 bad2 good2 head
   "$(python3 -c 'import json; print(" ".join(json.loads(l)["id"] for l in open("refused.jsonl")))')"
 e2e_check "refusals: refused rows and files carry the error" "- error error - error error -" \
   "$(python3 -c 'import json; print(" ".join("error" if "error" in json.loads(l) else "-" for l in open("refused.jsonl")))')"
-e2e_check "refusals: a bad protocol gives no figures" "['database', 'error', 'format', 'id', 'version']" \
+e2e_check "refusals: a bad protocol gives no figures" "['database', 'error', 'format', 'id', 'line', 'source', 'version']" \
   "$(python3 -c 'import json; print(sorted([json.loads(l) for l in open("refused.jsonl")][5]))')"
 rm 9.HST
 

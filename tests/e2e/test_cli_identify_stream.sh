@@ -40,7 +40,9 @@ exec 3>&-
 wait $pid
 e2e_check "stream: exit status when the pipe ends" 0 "$?"
 run --format json batch.csv >batch.jsonl
-e2e_check "stream: the same records as the file" same "$(cmp -s stream.jsonl batch.jsonl && echo same || echo differs)"
+# Each record names its input: "-" or the file.
+unsourced() { sed -E 's/,"source":"[^"]*",/,/' "$1"; }
+e2e_check "stream: the same records as the file" same "$(cmp -s <(unsourced stream.jsonl) <(unsourced batch.jsonl) && echo same || echo differs)"
 
 # --- a named pipe and <(…) as INPUT ---
 mkfifo named.fifo
@@ -48,18 +50,18 @@ mkfifo named.fifo
 run --format json named.fifo >named.jsonl
 e2e_check "named pipe as INPUT" "0 same" "$? $(python3 -c '
 import json, sys
-a = [dict(json.loads(l), id=None) for l in open("named.jsonl")]
-b = [dict(json.loads(l), id=None) for l in open("batch.jsonl")]
+a = [dict(json.loads(l), id=None, source=None) for l in open("named.jsonl")]
+b = [dict(json.loads(l), id=None, source=None) for l in open("batch.jsonl")]
 print("same" if a == b else "differs")')"
 run --format json <(cat batch.csv) >subst.jsonl
-e2e_check "<(…) as INPUT" same "$(cmp -s subst.jsonl batch.jsonl && echo same || echo differs)"
+e2e_check "<(…) as INPUT" same "$(cmp -s <(unsourced subst.jsonl) <(unsourced batch.jsonl) && echo same || echo differs)"
 
 # --- semicolons and tabs: the same samples ---
 sed '1s/.*/id;Indole;"Dulcitol, acid";Citrate/; 2,$s/,/;/g' batch.csv >semi.csv
 sed '1s/.*/id\tIndole\tDulcitol, acid\tCitrate/; 2,$s/,/\t/g' batch.csv >tab.csv
 run --format json semi.csv >semi.jsonl
 run --format json tab.csv >tab.jsonl
-e2e_check "separators: ; and tab read as ," "same same" "$(cmp -s semi.jsonl batch.jsonl && echo same || echo differs) $(cmp -s tab.jsonl batch.jsonl && echo same || echo differs)"
+e2e_check "separators: ; and tab read as ," "same same" "$(cmp -s <(unsourced semi.jsonl) <(unsourced batch.jsonl) && echo same || echo differs) $(cmp -s <(unsourced tab.jsonl) <(unsourced batch.jsonl) && echo same || echo differs)"
 e2e_check "separators: the results echoed, in catalogue order" '{"Indole": "+", "Citrate": "v", "Dulcitol, acid": "-"}' \
   "$(printf 'id;Indole;Dulcitol, acid;Citrate\nx;+;-;v\n' | run --format json - | python3 -c 'import json, sys; print(json.dumps(json.load(sys.stdin)["results"]))')"
 
@@ -118,7 +120,9 @@ e2e_check "jobs: 1 and 4 give the same bytes" same "$(cmp -s one.jsonl four.json
 parallel --pipe --keep-order --header 1 --block 2k -j 2 "$VEMKO_BIN" identify --data "$D" --format json - \
   <batch.csv >parallel.jsonl
 e2e_check "GNU parallel: exit status" 0 "$?"
-e2e_check "GNU parallel: the records of one run" same "$(cmp -s parallel.jsonl batch.jsonl && echo same || echo differs)"
+# Each piece is standard input, its lines counted from its own header.
+unplaced() { sed -E 's/,"source":"[^"]*","line":[0-9]+,/,/' "$1"; }
+e2e_check "GNU parallel: the records of one run" same "$(cmp -s <(unplaced parallel.jsonl) <(unplaced batch.jsonl) && echo same || echo differs)"
 
 e2e_check "json: every line fits the schema" "ok $(cat ./*.jsonl | wc -l)" \
   "$(python3 "$VEMKO_SOURCE/tests/e2e/cli/validate.py" "$SCHEMA" ./*.jsonl)"

@@ -30,11 +30,11 @@ for cmd in "export" "check" "identify sample.csv" "identify --format json sample
   e2e_check "$cmd: as on the plain folder" same "$(cmp -s mixed.out plain.out && echo same || diff mixed.out plain.out | head -5)"
   e2e_check "$cmd: no name of the other spelling" 0 "$(grep -c Zzdecoy mixed.out)"
 done
-e2e_check "identify: the hash of INDEX, bak.bak and ident" \
+e2e_check "identify: the hash of INDEX, bak.bak, ident and sinir" \
   "sha256:$(python3 - "$D" <<'EOF'
 import hashlib, sys
 h = hashlib.sha256()
-for name, path in (("index", "INDEX"), ("bak.bak", "bak.bak"), ("ident", "ident")):
+for name, path in (("index", "INDEX"), ("bak.bak", "bak.bak"), ("ident", "ident"), ("sinir", "sinir")):
     data = open(f"{sys.argv[1]}/{path}", "rb").read()
     h.update(name.encode() + b"\0" + str(len(data)).encode() + b"\0" + data)
 print(h.hexdigest()[:16])

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,23 @@ TEST(DatabaseHashTest, NamesTheContent) {
   for (const std::string& other : {DatabaseHash("ab", "cd", "eF"), DatabaseHash("a", "bcd", "ef"),
                                    DatabaseHash("ab", "cd", "ef "), DatabaseHash("", "abcd", "ef")})
     EXPECT_NE(other, base);
+}
+
+// "sinir" and "codes.csv" change results, so they change the hash; a file
+// that is not there differs from an empty one (no "sinir" is 80, an empty
+// one 0), and a database without either keeps the hash it had.
+TEST(DatabaseHashTest, CoversTheThresholdAndTheCodes) {
+  const std::string base = DatabaseHash("ab", "cd", "ef");
+  const std::string t80 = " 80 \r\n", t95 = " 95 \r\n", empty, codes = "record,name,system,code,display\n";
+  EXPECT_EQ(DatabaseHash("ab", "cd", "ef", nullptr, nullptr), base);
+  const std::set<std::string> all = {base,
+                                     DatabaseHash("ab", "cd", "ef", &t80),
+                                     DatabaseHash("ab", "cd", "ef", &t95),
+                                     DatabaseHash("ab", "cd", "ef", &empty),
+                                     DatabaseHash("ab", "cd", "ef", nullptr, &codes),
+                                     DatabaseHash("ab", "cd", "ef", &t80, &codes),
+                                     DatabaseHash("ab", "cd", "ef", &t80, &empty)};
+  EXPECT_EQ(all.size(), 7u);
 }
 
 }  // namespace

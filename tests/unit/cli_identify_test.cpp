@@ -131,11 +131,11 @@ TEST(IdentifyFormats, BackgroundWbAndNoTestLeft) {
   a.verdict_by_w = Verdict::kExcellent;
   SampleItem item{"s1", "s.csv:2", std::string(61, ' '), ""};
   const std::string text = FormatResult(Format::kText, db, "/db", item, &result);
-  for (const char* line : {"\n  Background class: 0.049\n",
+  for (const char* line : {"\n  Background class: 4.90 %\n",
                            "\n  Verdict: Good identification\n  Lowered: the database's average bacterium takes 4.90 % of the sum.\n",
                            "\n  Next tests: none left that would tell the best bacteria apart\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  EXPECT_NE(text.find("\n    record  W      Wb    modal  d    z     n  name\n         1  0.999  0.95  1      0.1  -0.2  5  "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n    record  W %    Wb %   modal  d      z      n  name\n         1  99.90  95.00  1      0.100  -0.20  5  "), std::string::npos) << text;
   const std::string json = FormatResult(Format::kJson, db, "/db", item, &result);
   EXPECT_NE(json.find("\"W\":0.999,\"Wb\":0.95,"), std::string::npos) << json;
   EXPECT_NE(json.find("],\"background\":0.049,\"verdict\":\"Good identification\""), std::string::npos) << json;
