@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identification engine over N bacteria of 61 tests with a sample of
 // about 20 answered tests: the whole analysis (BM_Analysis/N) against the
 // plain reference (BM_AnalysisPlain/N, counter x_plain on BM_Analysis),

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """`vemko identify` against a numpy/OpenBLAS script that gives the same figures,
 and the engine against the measured matrix-product floor (docs/PERFORMANCE.md).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless machine for the benchmarks: the real terminal writer into
 // /dev/null, keys from a script whose waits are the measuring points, no
 // sound, and a database of any size in a temporary data directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole identification as the user sees it, at 450 and 10,000 bacteria:
 // from the Enter in the grid until the candidates are drawn and written to
 // the terminal and the grid waits for the next key; work files, sort and

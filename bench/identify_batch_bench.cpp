@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `vemko identify` on a batch of samples against a database of 10,000
 // bacteria of 61 tests, each sample ranked by similarity, analysed and
 // written as a JSON line, on J threads (BM_IdentifyBatch/J, J = 1 and the

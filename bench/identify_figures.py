@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The figures of `vemko identify` (docs/PERFORMANCE.md), each a ratio within one run.
 
 Generates, in a temporary folder (never in git), databases of 10,000, 100,000

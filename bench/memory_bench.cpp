@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak memory of the encyclopedia list (Alt+E, Read) at N bacteria:
 // the real program in a pty, its peak resident size (VmHWM) set back to
 // the present size at the first frame and read when the sorted list is

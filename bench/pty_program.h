@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real program in a fresh pseudo-terminal of 80x25, as a user's terminal
 // runs it: its output read back, keys sent, its memory read from /proc.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identification report (F1 in the candidate list) for a chosen
 // candidate among 50 candidates: "sil.sil" written whole, sort of the test
 // summary and the join included, and the frame of the screen it drew.

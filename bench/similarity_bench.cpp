@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranking's similarity pass over N bacteria of 61 tests: the fast form
 // (BM_Similarity/N) against the one-character loop (BM_SimilarityPlain/N),
 // run in the same process. BM_Similarity reports the ratio as "x_plain".

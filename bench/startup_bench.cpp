@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up until the first whole frame is written (the desktop and the menu
 // bar, when the program first waits for a key):
 // - BM_StartupInProcess: main()'s path in the process (machine, App,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes written to the terminal for one key in the test grid (the cursor
 // bar moves one line), by colour mode, against the least needed to repaint
 // only the cells that changed. Counters: "bytes" per key as written,

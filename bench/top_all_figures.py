@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The figures of `vemko identify --top all` (docs/PERFORMANCE.md), each a
 ratio within one run, at 100,000 bacteria of 61 tests and 64 samples:
 

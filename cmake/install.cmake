@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where (GNUInstallDirs). The Debian package is
 # built from this install by debian/rules (dpkg-buildpackage).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DIN=PAGE -DOUT=FILE -DCHANGELOG=debian/changelog -P man_date.cmake
 # Writes PAGE with the date of its .TH line set to the date of the
 # changelog's newest entry (YYYY-MM-DD).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that Vemko needs, by purpose:
 #   run    building and running it (the default build, the screens, sound,
 #          printing, the database hash through libcrypto)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # (FUZZ_SECONDS, default 20; FUZZ_JOBS at once, default the number of
 # cores) on a copy of its seed corpus. Fails on any finding; the input that

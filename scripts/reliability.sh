@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the tests that try bad input and faults (the fault unit tests, the
 # end-to-end fault scripts, the fuzzers) and writes what they report into
 # the table of docs/RELIABILITY.md. Each test prints its rows itself as

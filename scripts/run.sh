@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running need, builds a Release Vemko in
 # build-release, and starts it on a copy of the bundled sample database
 # (VEMKO_WORK, default ~/vemko-data, made with vemko init on the first start).

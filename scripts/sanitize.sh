@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the unit tests and the replays of the fuzz corpora with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them; any report
 # fails. SANITIZE_BUILD names the build folder (default build-asan).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The answers of `vemko identify` on simulated strains: the share of each
 answer kind (species, species group, genus, either, none) and how often it
 is right, beside the accepted verdict by Wb of the best bacterium.

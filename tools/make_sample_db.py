@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the bundled sample database of Vemko (data/sample/) from the
 published phenotype tables transcribed as TSV files.
 

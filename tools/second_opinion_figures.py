@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The verdicts of the second opinion on simulated strains of a database:
 the share of each verdict band by W alone and by Wb (with the background
 class), and how often each band names the bacterium the strain came from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine on the samples of a CSV, one thread, against a database
 // folder, as identify runs it (AnalyseBlock, blocks of kBlockSamples), or
 // one sample at a time (Analyse) with "one": the baseline of the identify

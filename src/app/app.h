@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of the program from its start-up to the next restart, and what
 // outlives it. RestartProgram throws; the main loop builds a fresh App.
 #pragma once

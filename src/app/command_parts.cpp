@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_parts.h"
 
 #include "app/outside_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces behind RunCommand, one per command of the system.
 #pragma once
 

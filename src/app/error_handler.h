@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place where run-time errors end up. An error announced by
 // setting ErrorExpected passes in silence and clears the flag; any other is
 // shown as " Error Number" and its code, and waits for one key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside commands. The command lines of the system are carried out the
 // way the callers rely on: sort, copy and type inside the program, the
 // viewer, the editor and the printer as real programs started with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seams to the programs outside Vemko: a runner that starts a program
 // with the terminal handed over, and the printer. The real sides are in
 // src/platform; tests use recording ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "type FILE>lpt1": the file goes to the printer unchanged. Like the DOS
 // command, a failure is told on the screen in the command's own words.
 #include "app/command_parts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Protocol files: a sample's profile saved under a number (or a name given
 // with "@:") in the file of that name and ".HST".
 #pragma once

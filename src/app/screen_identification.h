@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample identified as the screens hold the database: the names of
 // "index" as last loaded, each with the profile of its record, the test
 // catalogue and the threshold of the ranking. The candidate window, row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal as the screens write it: the line goes out as soon as the
 // change itself is made, and one that cannot be written is told as the
 // journal's (never as the change's) once the change has been shown as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sort and copy commands, done inside the program on the work files of
 // the data directory, leaving the files the DOS commands would leave.
 #include <algorithm>

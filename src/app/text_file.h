@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text file opened by a fixed name in the data directory, read or
 // written from start to end in one pass, with every failure going to the
 // ErrorHandler under its DOS code. Output is written whole at Close (beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The similarity threshold in the file "sinir": one number in the printed
 // form, CR LF.
 #pragma once

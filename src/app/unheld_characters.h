@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Characters that a code page 857 file cannot hold, found in a text that
 // an outside program gave back, and the question what to do about them.
 #pragma once

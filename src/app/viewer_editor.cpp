@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer and the editor: real programs on the terminal.
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemko check [--data DIR] [--format text|json] [--strict] [--jobs N]
 #include <climits>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The matrix's self-check: how each bacterium's median strain identifies,
 // and the bacteria and tests that the identification cannot tell apart.
 #pragma once

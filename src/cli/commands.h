@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subcommands of vemko that work without a terminal: a table of names,
 // each with its one-line summary for the help text and its function.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV as spreadsheets write it (RFC 4180): fields separated by commas,
 // "quoted" fields that may hold commas, quotes ("") and line breaks,
 // lines ended by LF or CR LF, UTF-8 with or without a byte-order mark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a directory holds a Vemko database, and what to tell a user who
 // started Vemko where there is none.
 #pragma once

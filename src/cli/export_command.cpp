@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemko export [--data DIR] [--output FILE]
 #include <cstdio>
 #include <set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FHIR R4: a Bundle of type collection a sample, a line each (NDJSON),
 // holding a DiagnosticReport and the Observation of the organism.
 #include <cmath>

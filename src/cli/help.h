@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help text of vemko: usage, commands, keys, environment, files and
 // exit statuses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HL7 v2.5.1 ORU^R01, ER7 encoding: segments end with CR, fields | and
 // components ^, the text escaped.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many samples identified on several threads, their results in the order
 // of the samples.
 #pragma once

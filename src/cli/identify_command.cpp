@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemko identify [--data DIR] [--format text|csv|json|record|hl7|fhir] [--top K|all] [--jobs N] INPUT...
 #include <malloc.h>
 

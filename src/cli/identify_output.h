@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results of `vemko identify` in its formats: text (a block a sample),
 // CSV (a row a sample: the first of each list) and JSON Lines (an object a
 // sample), as docs/identify-output.md describes them; and the

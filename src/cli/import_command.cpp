@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemko import --data NEWDIR FILE.csv
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new database from CSV, as `vemko import` writes it: the files, with
 // their bytes exactly as the Add and Change screens would write them, or
 // every reason the CSV was refused.

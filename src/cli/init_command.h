@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemko init DIR: a new database directory, a copy of the bundled sample.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results as a laboratory information system takes them: HL7 v2.5.1
 // ORU^R01 messages and FHIR R4 bundles, one a sample, the organism coded
 // from codes.csv or with a local code. A refused sample makes none (its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options of a subcommand: "--name VALUE", "--name=VALUE", flags, and
 // the other arguments in order ("-" among them: standard input).
 #pragma once

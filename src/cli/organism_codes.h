@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lab's codes of the organisms, "codes.csv" in the data folder (UTF-8
 // CSV: record, name, system, code, display): a row codes a bacterium by its
 // record number, or a genus, a species or the answer "not identified" by its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every subcommand shares: messages on standard error, the database
 // opened with its warnings told, and results written out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The columns of a CSV of samples that are no test: the laboratory's own
 // numbers, which the results echo (accession, isolate, patient), and the
 // same given on the command line for protocol files.

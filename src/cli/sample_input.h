@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The samples to identify: protocol files ("N.HST") and CSV files of
 // responses, read into profiles laid out as the test grid writes them.
 // CSV is read as a stream, a block at a time, so that a long input (or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole lists of many samples (identify --top all) on all threads, in
 // bounded memory: a few samples identified ahead, and the one whose turn it
 // is made and written in pieces of rows, in order, by whichever threads are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Worker threads kept for a whole run: a run of indices shared out to them
 // (the caller works too), and single tasks that run beside it.
 #pragma once

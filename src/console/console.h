@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console: one text screen with colours, a cursor, a scrolling area and
 // the status line, the keyboard and the speaker. Every screen of Vemko draws
 // and reads keys through these operations only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seams between the console and the machine: a display that shows the
 // Screen, a key source, and a speaker. Each has a real side (src/platform)
 // and a recording side for headless tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text screen as a plain value: rows of 80 cells, a character byte and
 // an attribute byte each (bits 0-3 foreground, 4-6 background, 7 blink).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "scr.scr": a 7-byte header (FDh, segment B800h, offset 0, count 4000)
 // and the 2000 cells of the text screen.
 #include <string>

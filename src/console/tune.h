@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes in the music-macro notation of the PC speaker, turned into tone
 // events. The settings persist from one tune to the next.
 #pragma once

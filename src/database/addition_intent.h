@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The proof that an addition is under way: the file "add.vemko-intent",
 // written (and flushed) before the addition's first write and removed after
 // its last. It names the bacterium and what each file is to get, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer a lab can sign for one sample: a species, a species group, a
 // genus, either of two bacteria, or not identified, with its score (the
 // smaller of Wb and Wv' over the answer's set of bacteria) and the band of

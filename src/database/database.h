@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database in memory, as the tools and the screens read it: the
 // bacteria (names by their place in "index", each with the profile of its
 // record in "bak.bak"), the test catalogue of "ident", the threshold of

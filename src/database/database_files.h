@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database files read without a screen: bytes in, records and the
 // problems a reader meets out. The loaders report the problems through the
 // error handler; the command-line tools print them. Both thus read every

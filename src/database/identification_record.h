@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identification record: one identification as plain text for the
 // lab's file or its archive (the sample, when and by whom, the results,
 // the answer of the Willcox analysis and of the similarity, and lines to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The change journal: every change that Vemko makes to a database appends
 // one line to "journal.txt" in the data directory. UTF-8, tab-separated:
 // time (ISO 8601 with zone), user, action, record, name, then for a Write

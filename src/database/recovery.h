@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finishing, at start-up, a bacterium addition that a stop cut short.
 // Adding writes "index", then "bak.bak", then the encyclopedia file, each
 // whole, between writing its intent file and removing it; only that file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sample identified against the database as the screens identify it:
 // the similarity ranking of the candidate window (same pass, same
 // threshold, same order) and the probabilistic analysis of the engine. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identification record of a sample identified against the database,
 // the same for the analysis window's P and S and for `vemko identify
 // --format record`.

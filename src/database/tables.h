@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory database: the bacteria and their profiles, and the test
 // catalogue, as loaded from "index", "bak.bak" and "ident".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis in one pass over the bacteria and a short one over those
 // near the best. Each profile's bytes go through tables of 256 entries: the
 // log terms of the used tests give the likelihood, the bacterium's weight

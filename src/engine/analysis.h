@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Probabilistic identification of a sample against a set of bacteria:
 // likelihoods, Willcox scores, the same weighed against an average
 // bacterium of the set (the background class), taxonomic distance, the

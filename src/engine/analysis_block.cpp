@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pass over the bacteria for a group of samples. A run of bacteria at
 // a time: its codes test by test, each sample's log-likelihoods from them
 // and its weights, then the tallies of the gains of every sample and every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis of several samples at once: the same results as Analyse of
 // each within rounding (ties broken alike), the tallies of the gains for
 // all of them from one matrix product per run of bacteria.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference analysis: the measures as they are defined, each likelihood
 // worked out again wherever an answer is added or flipped.
 #include <algorithm>

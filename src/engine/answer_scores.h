@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scores of a set of bacteria for the answer a lab can sign. L_i is
 // bacterium i's likelihood as the analysis has it (a blank cell 0.5), L_B
 // the background class's; L'_i is L_i with the blank cells of row i scored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bacterium as the identification engine sees it, and how a test's value
 // is read from a profile.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order of the candidate window, without the screen: higher similarity
 // first, equal similarities by the bacterium's place in the name order. The
 // place is what "sort/R" of the candidate lines gives: the first 34

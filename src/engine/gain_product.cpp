@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One kernel written once over a vector type: a tile of rows by columns
 // in registers (eight by sixteen on the widest), the depth innermost. GCC's vector extensions
 // become zmm, ymm or xmm registers as the function's target allows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The product behind the gains of a block of samples: out (rows x kGainColumns)
 // += weights (rows x depth) times table (depth x kGainColumns), all row-major.
 // The widest vectors the processor has are chosen at run time; every output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of an analysis that the fast and the plain form share: the
 // log terms, the reading of the sample, the description of one bacterium
 // and the conclusion drawn from the best.

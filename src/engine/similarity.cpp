@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The similarity measure. A character above the blank has the value
 // code - 100; a blank, a lower code or a position past the end of the
 // profile has none. Since both values are offset by 100, |a - b| is the

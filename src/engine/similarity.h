@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The similarity of a sample to the profiles of the database.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The taxa a bacterium's name puts it in: its species (the name without an
 // infraspecific qualifier, a synonym in brackets or a strain designation)
 // and its genus (the first word; an unnamed group is a genus of its own).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // exp without branches, so that the loop becomes vector code: x = k ln 2 +
 // r with |r| <= ln 2 / 2, e^r by its Taylor series to r^12 (error below
 // 2^-60 there), 2^k put straight into the exponent bits. k comes from

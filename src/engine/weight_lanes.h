@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weights of a run of bacteria from their log-likelihoods, on the
 // widest vectors the processor has.
 #pragma once

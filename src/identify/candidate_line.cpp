@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "identify/candidate_line.h"
 
 #include "app/outside_commands.h"

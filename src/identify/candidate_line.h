@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of the ranking's work files "sil" and "sil1": a candidate's
 // similarity and the start of its list-form name.
 #pragma once

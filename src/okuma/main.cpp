@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // okuma [--help] [--version] FILE: shows a code page 857 (or UTF-8) text file.
 #include <fcntl.h>
 #include <sys/stat.h>

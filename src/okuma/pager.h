@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer okuma: a full-screen pager for code page 857 text files with
 // CR LF lines (and the program's own UTF-8 ones), drawn on the Console
 // like every screen of Vemko.

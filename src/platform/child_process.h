@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside programs started with an argument vector (fork and execvp), on the
 // terminal as it is, and waited for.
 #pragma once

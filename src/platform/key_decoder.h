@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal input to DOS key strings: an ordinary character, or character 0
 // followed by the PC scan code. Pure: bytes and a clock in, keys out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/library_file.h"
 
 #include <dlfcn.h>

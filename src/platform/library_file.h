@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shared library looked at before it is loaded: the loader maps its
 // segments, and a file cut short (a failed copy, a full disk) faults on
 // the first page past its end instead of failing to load.

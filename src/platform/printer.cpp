@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer through CUPS: ready when a default destination exists and
 // accepts requests (with VEMKO_PRINT set: when that command can be run); a
 // job is the file converted to UTF-8, handed to `lp` or that command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sound_alsa.h"
 
 #ifdef VEMKO_HAVE_ALSA

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound card through ALSA's default PCM device: each tone is played as
 // a square wave and Play returns when it has been heard, or a little after
 // the tone's length when the device does not take the samples (it is then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's sound as samples: a square wave at the tone's frequency for
 // the sounding time, then silence for the rest. 16-bit mono.
 #pragma once

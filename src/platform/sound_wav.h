@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sink that writes every tone and silence, at its real length, to a WAV
 // file (16-bit mono PCM). The header is brought up to date after each tone,
 // so the file can be read at any moment, even after the program was killed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real terminal: the session (modes, signals), the display and the keys.
 #pragma once
 

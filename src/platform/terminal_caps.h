@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the terminal can do, from the terminfo entry of TERM: whether it can
 // show the screens at all, its colours, the sequences that take and give
 // back the screen and the cursor, and the sequences its keys send.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Screen on a real terminal, drawn with escape sequences of our own:
 // only the cells that changed since the last frame, an attribute only when
 // it changes, and the whole frame in one write(2).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys from a real terminal: bytes read with poll(2) and read(2), turned
 // into DOS key strings by the KeyDecoder. Waiting happens in the kernel.
 // While the terminal is smaller than 80x24 (the display shows only a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC attributes on a terminal without colours: reverse video, bold,
 // underline and blink, so that every bar and highlight stays visible.
 #pragma once

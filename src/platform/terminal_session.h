@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal as a full-screen program takes it: raw input, the alternate
 // screen, the cursor hidden, no autowrap. Every set-up step registers its
 // undo; Stop runs them in reverse, and so does every signal that ends the

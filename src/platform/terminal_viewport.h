@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which rows of the Screen a terminal shorter than the Screen shows.
 #pragma once
 

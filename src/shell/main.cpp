@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemko [--data DIR] [--help] [--version], or vemko COMMAND ...
 #include <fcntl.h>
 #include <langinfo.h>

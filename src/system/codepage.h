@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437 glyphs, with the twelve Turkish letters of code page 857,
 // and the conversion of text between those bytes and UTF-8.
 #pragma once

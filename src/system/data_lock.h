@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Vemko at a time on a data directory: the work files ("sil", "temp",
 // "scr.scr", ...) have fixed names, so two programs would mix them up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a file of the data directory without regard to letter case.
 #pragma once
 

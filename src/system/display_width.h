@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many terminal or paper columns a UTF-8 text takes: wide characters
 // (CJK, fullwidth forms) two, combining accents and other zero-width
 // characters none, as wcwidth counts them in a UTF-8 locale. Every text

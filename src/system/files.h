@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of the data directory, which is the process's current directory.
 // Names are matched without regard to letter case; failures come back as
 // the DOS run-time error codes.

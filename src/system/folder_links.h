@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of a folder that other users may write too (a lab's shared data
 // folder): which links are followed, how files are opened and made there,
 // and which files are the database's own.

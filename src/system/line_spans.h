@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of a text held in one buffer: each line is its place in the
 // buffer, so that sorting them moves a few bytes per line, not the lines.
 #pragma once

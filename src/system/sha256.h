@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 (FIPS 180-4), for naming the content of the database files:
 // OpenSSL's libcrypto, which uses the processor's SHA instructions.
 #pragma once

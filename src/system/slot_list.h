@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's lists of texts (menu items, names, candidate lines).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What killed writes leave: each writer's half-written file carries its
 // process's ID, and only those of ended processes are removed.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system calls of the write path, each one named step: counted, traced
 // for tests, and the place where faults are injected.
 #pragma once

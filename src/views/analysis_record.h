@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identification record of the analysis window: P prints it, S appends
 // it to the sample's "N.REC" (saving the sample as protocol N first when it
 // is not saved yet). Each leaves one line saying what was done, and a line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second opinion beside the similarity: the probabilistic analysis of
 // the sample, in a window over the current screen (F3 in the test grid and
 // in the candidate list).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer in the analysis window's words: what it is, by how much and
 // why a band was lowered, the tests that would tell its first two apart,
 // and what an answer can and cannot say about the database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick moves of the lists and the test grid, where the DOS program
 // refused the keys: PgUp and PgDn a window's height, Home and End to the
 // first and the last entry, and typing the first letters of a name.

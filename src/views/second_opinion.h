@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second opinion's line on row 24 of the identification screen: the
 // answer a lab can sign (a species, a species group, a genus, either of
 // two, or not identified with the closest two), its own score and band,

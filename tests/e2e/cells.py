@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads `tmux capture-pane -p -e` on stdin and prints one cell:
 "CHAR fg=R,G,B bg=R,G,B blink=0|1" (fg/bg "default" or "idx:N" when the
 colour is not given as RGB). Usage: cells.py ROW COL (1-based) [look]; with

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The desktop and menu bar as they must look, every cell's character and
 PC attribute, compared with `tmux capture-pane -p -e -N` on stdin. Prints
 "same" or the first differences. Usage: desktop_model.py MENU[:ITEM]

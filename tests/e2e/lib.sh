@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the end-to-end tests: source this file.
 #
 # Each test gets its own tmux server (socket), its own temp folder with a

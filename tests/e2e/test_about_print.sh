@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The About screen on the sample database, and the manual printed on a real
 # CUPS queue: a scheduler of the test's own whose queue hands each job to a
 # small backend that copies it to a file. Then, on 25 rows, the queue

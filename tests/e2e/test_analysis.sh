@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # F3, the probabilistic analysis beside the similarity, on the sample
 # database: a typical Escherichia coli (indole +, citrate -, H2S -,
 # catalase +, lactose +, motility +, ...) in the grid and in the candidate

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each kind of answer on the identification screen, on a database made for
 # it with `vemko import`: five blocks of twelve tests, each block known to
 # the rows of one case (a species with a 1 % row beside it; two biogroups

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Input that cannot exhaust the machine: a 100 MB line is refused the same
 # way from a file, a pipe and a slow writer, in bounded memory, the rows
 # before it identified; "index" or "bak.bak" of more than 1,000,000 records

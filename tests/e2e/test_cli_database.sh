@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `vemko check`, `export` and `import` without a terminal: the self-check
 # of the sample database and of a small matrix with every finding, export
 # then import giving the sample's files byte for byte, and refused imports

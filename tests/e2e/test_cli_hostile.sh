@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tools against hostile text: escape sequences, bells, NULs and C1
 # controls in CSV ids, test names, cells, import names, file and folder
 # names. No control byte reaches standard output or error in the text and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `vemko identify` without a terminal, on a copy of the sample database:
 # protocol files and CSV (also on standard input) in all three formats,
 # every figure checked against an oracle computed from the data files, the

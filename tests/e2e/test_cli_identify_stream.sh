@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `vemko identify` as a lab information system drives it: rows streamed
 # through a pipe that stays open, named pipes and <(…) as INPUT, semicolon
 # and tab separated headers, CSV read back by Python's csv module, error

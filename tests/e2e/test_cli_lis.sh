@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `vemko identify` for a laboratory information system: every HL7 v2
 # message read back with python-hl7 and every FHIR line validated with the
 # npm package fhir, each named field checked, for species, species group,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An output that cannot be written (a full disk: /dev/full) is a failure:
 # every command that writes ends with status 2 and one line on standard
 # error that says so, never status 0 with the text lost.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tools' output paths: `export --output` into pipes, devices, links and
 # files that exist (their mode and owner kept, a read-only one refused), a
 # kill before each of its write steps; `import` and `init` into an empty

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A database whose "bak.bak" was cut short (2,000 of its bytes kept) is
 # never used in silence: check names the bacteria without a profile as a
 # finding (--strict exits 1), identify and export warn once, and the

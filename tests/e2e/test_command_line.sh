@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # vemko without its screens: --version and --help (every command and
 # variable it names is in the man page, and the man pages format without a
 # warning), the start where there is no database, and vemko init.

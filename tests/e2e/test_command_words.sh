@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the programs say outside the screens, where a script or a shell reads
 # it: the start command that init names (the built binary's path when that
 # is not what "vemko" runs), okuma into a pipe (LF line ends, nothing past

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sound on, and a libasound.so.2 cut short (a failed copy, a full disk)
 # first on the library path: mapped, it would fault past its end. Vemko
 # takes it for missing: it starts, says so on the bottom row, and ends well.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Faults of the disk in a real terminal, each under a write or a read of the
 # program: a full disk (a small tmpfs filled to the last byte), a read-only
 # data folder, a file replaced by a directory, and a file without read

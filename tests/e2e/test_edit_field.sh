@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The field editor on a real terminal: Turkish letters by Alt+letter (small
 # and capital) and typed directly as UTF-8, Backspace, Left and Right, the
 # letters in light green, and Esc leaving the field.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole identification in a real terminal, on a copy of the sample
 # database: ten responses of Escherichia coli, Enter, the candidate window,
 # Tab, Del, the report in okuma (compared byte by byte with one computed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The change journal in a real terminal: an Add, a Write in Change old
 # one, an encyclopedia text written back and a new threshold each leave
 # one whole line in "journal.txt" after their change.

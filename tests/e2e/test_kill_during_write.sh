@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every database write of the real program, killed: the threshold (F2),
 # saving a protocol, adding a bacterium, Write in Change old one, and an
 # encyclopedia text written back after the editor. Each

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A database copied from two DOS machines: "Index" and "INDEX", "bak.bak"
 # and "BAK.BAK" side by side, with different contents. Every subcommand
 # and every screen reads the same files: the exact spelling, else the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each pull-down opened with its Alt key and with the arrows, compared on
 # the screen; Esc leads to eXit, the empty position leaves the bar bare.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sound on, but no ALSA library (a server without libasound2): Vemko starts
 # all the same, says so once on the bottom row, plays nothing, and a refused
 # key flashes the screen. The library is hidden in a mount namespace of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The viewer okuma on a code page 857 file: Turkish letters, a rule line,
 # CR LF lines with stray CRs; its keys, its search, its ways out (Ctrl+C
 # too); control bytes, very many and very long lines; files it cannot show.

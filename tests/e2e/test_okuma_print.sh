@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # P in the viewer okuma: the file shown goes to the printer as UTF-8
 # (through VEMKO_PRINT here), the status line says so and the page stays;
 # with no printer ready the status line says so in the bench's words, whole.

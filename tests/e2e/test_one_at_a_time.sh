@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One Vemko at a time per data folder: a second one on the same folder
 # says which process holds it and does not start (status 2); the lock goes
 # with the first one however it ends, kill -9 too; a lock file that is a

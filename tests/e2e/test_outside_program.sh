@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # vemko hands the terminal to outside programs and takes it back: the
 # viewer okuma from the encyclopedia (the screen comes back as it was), and
 # the editor chain with VEMKO_EDITOR (UTF-8 copy, code page 857 back, an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The keys that move quickly, where the DOS program refused them: PgUp,
 # PgDn, Home and End, and the first letters of a name typed within a
 # second, in the test grid, the candidate list and the name lists of the

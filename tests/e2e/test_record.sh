@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The identification record on the sample database: a typical Escherichia
 # coli in the grid, F3, then P through a print command of the test's own
 # (VEMKO_PRINT) and S into "127.REC" (the sample saved as protocol 127 on

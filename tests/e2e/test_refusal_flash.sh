@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A refusal is seen with the sound off: the cues that mean "refused" (F2
 # refusing 100, a key the grid has no use for) flash the screen with the
 # terminal's own "flash" instead of sounding; with sound on they sound and

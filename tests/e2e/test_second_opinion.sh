@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Row 24 of the identification screen: the second opinion's line after
 # each ranking, on a copy of the sample database. Present after Enter,
 # giving the answer F3 gives, with the same score and band (or the same

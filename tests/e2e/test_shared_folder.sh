@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A lab's shared folder (2775, group lab) and a hostile co-user, through the
 # real tools: a link to the victim's ~/.netrc put at lab.txt gives no
 # record; an export --output to a co-user's link in a sticky folder, or

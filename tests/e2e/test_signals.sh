@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every way out gives the terminal back as it was (modes, main screen,
 # cursor); a stop and continue, a resize and a too-small terminal redraw;
 # a closed terminal ends the program.

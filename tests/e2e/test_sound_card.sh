@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The cues through the sound card, with no sound card: HOME points at an
 # .asoundrc whose default device writes every sample to a file. The About
 # screen's tick and tune and Alt+H's ErrorSignal are checked for frequency

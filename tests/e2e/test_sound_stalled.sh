@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A sound card that stops taking samples must not hold the program: the
 # default device writes into a pipe that is held open but never read, so
 # once its small buffer is full every write waits. The cues give up a

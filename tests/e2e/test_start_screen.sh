@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop and the menu bar right after the start, every cell with its
 # character and colours, the cursor hidden.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Faults of the terminal: a program killed with SIGKILL leaves the terminal
 # to the next start, which takes it and gives it back in its normal modes;
 # a terminal made too small in the middle of a screen and then enlarged

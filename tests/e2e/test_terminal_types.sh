@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the terminal type gives: a terminal that cannot show the screens is
 # refused before anything is drawn; NO_COLOR and a terminal without colours
 # get the monochrome look, checked cell by cell on the menu bar, a pull-down,

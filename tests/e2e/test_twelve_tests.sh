@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A database of twelve tests made with `vemko import`: the grid, the
 # ranking, the F1 report, the analysis window, a protocol saved and loaded
 # again, and the tools all place test t where the catalogue's size puts it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Database upkeep in a real terminal: add a bacterium, read its text in
 # okuma, edit it, give it percentages and write them, see them after a new
 # start and identify a sample that matches it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page text to UTF-8 and back gives the same bytes; any UTF-8 (or
 // garbage) converts without fault.
 #include <cstdlib>

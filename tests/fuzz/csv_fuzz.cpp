@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as CSV (the files of identify and import): the reader ends,
 // each record's line and error column are where they can be, and the
 // records read without error, written again with CsvLine, read back as

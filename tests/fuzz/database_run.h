@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole use of the database for the fuzz targets: every loader, the
 // lookups, a ranking and, when there are candidates, a report. The caller
 // has written the file under test; the others come from here. Aborts when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tools' fuzz targets share: a failed property aborts (the fuzzer
 // keeps the input), and whole files written and read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless machine for the fuzz targets: keys that never run out, no
 // sound, no outside programs, and a private data directory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the CSV of `vemko import`: the reader refuses it with its
 // reasons and no files, or gives the whole database; such a database,
 // written to a folder and exported, imports again to the same bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as "index", beside a small well-formed database: loading,
 // lookups, ranking and report neither crash nor hang.
 #include "database_run.h"

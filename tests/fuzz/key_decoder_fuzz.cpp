@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal input of any bytes, split and timed in any way: every key is a
 // DOS key string, no more keys come out than bytes went in, and once the
 // escape delay has passed nothing is held back.

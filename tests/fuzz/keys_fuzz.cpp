@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any key sequence from the desktop: the whole program runs headless on a
 // small database, outside programs and the printer faked. It must neither
 // crash, spin or show a run-time error, and keys that lead out of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "lab.txt" is the lab's own file, any bytes: its lines for the record are
 // at most three, each valid UTF-8 of at most 80 characters without control
 // characters, and the record made with them (and any sample name) stays

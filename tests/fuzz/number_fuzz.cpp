@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers read from files and answers: any text gives a finite value, and
 // its printed form (7 significant digits) reads back within that precision.
 #include <cmath>

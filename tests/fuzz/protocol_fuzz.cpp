@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Protocol files of any content and any answer at the protocol prompt.
 // Input: one byte n, then n bytes of the answer (n mod 12), then the file.
 // The answer never names a file outside the data directory; a loaded

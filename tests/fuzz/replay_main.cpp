@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target over the files given (or the files of the folders
 // given) without libFuzzer, so that the seed corpus and every input a fuzz
 // run once found stay regression tests of the ordinary build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the samples of `vemko identify`, read both as a CSV of
 // responses and as a protocol file, against a small catalogue that has a
 // Turkish name and two names that differ only in letter case. Each row is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private data directory for a fuzz target: in memory where it can be
 // (every file written is flushed), removed when the process exits, and
 // also when a finding aborts it, so that no run leaves a folder behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "scr.scr" of any content restores without fault.
 #include <string_view>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "sinir" of any content: the identification screen and the ranking read
 // the same threshold, neither faults nor rewrites a file that exists, and a
 // threshold that the grid writes reads back as the same value.

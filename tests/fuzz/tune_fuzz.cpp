@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any tune text parses into finite, non-negative tone events.
 #include <cmath>
 #include <cstdlib>

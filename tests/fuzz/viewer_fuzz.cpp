@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file shown by the viewer okuma (encyclopedia texts, reports): the
 // lines hold no line breaks, a slice is never wider than asked, and paging
 // through the whole text in every direction stays inside it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when a source file includes a folder that its layer may not use,
 or when the tools reach, through what they include, a screen or the console."""
 import pathlib

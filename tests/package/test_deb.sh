@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian source package, as a build daemon and a reviewer meet it: the
 # tree (its files under version control, or all of it) is built twice with
 # dpkg-buildpackage -us -uc, in two folders of different names one after

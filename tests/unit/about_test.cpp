@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About screen: the 30-row layout, the count with its spinner, the two
 // print questions with their answers, and the sort check's texts.
 #include <gtest/gtest.h>

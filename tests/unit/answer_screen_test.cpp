@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each kind of answer on the identification screen: row 24 after the
 // ranking and the analysis window's wording, on the small tables whose
 // figures the engine's tests work by hand.

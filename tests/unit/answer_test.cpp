@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer a lab can sign, worked by hand on small tables: each kind of
 // answer with its W, Wb, Wv' and the sums they come from.
 #include "database/answer.h"

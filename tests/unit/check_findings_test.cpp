@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The matrix's self-check on small matrices that hold every finding.
 #include "cli/check_findings.h"
 

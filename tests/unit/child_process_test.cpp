@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside programs run with an argument vector: their exit status, a
 // program killed by a signal, and one that cannot start.
 #include "platform/child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV readers of the command-line tools: the file of samples that
 // `identify` reads and the matrix that `import` reads, each refusal with
 // its place and reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tools on whole databases: export and import give the
 // sample database back byte for byte, a refused import leaves nothing, and
 // identify lists the candidates exactly as the screen's ranking does.

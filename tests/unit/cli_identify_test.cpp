@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `vemko identify` reads from a protocol file, and how its text
 // output lists the results an answer rests on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled sample database, loaded once for the tools' unit tests.
 #pragma once
 

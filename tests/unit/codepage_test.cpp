@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437 glyphs with the Turkish letters of 857, and text between
 // those bytes and UTF-8.
 #include "system/codepage.h"

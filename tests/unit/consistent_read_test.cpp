@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tools read "index", "bak.bak" and "ident" one after another while a
 // technician may be adding a bacterium on the screens of the same folder:
 // a reader sees each addition whole or not at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text screen: colours, the cursor past column 80, the scrolling area,
 // framed windows, rectangle scrolls and the screen save file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of the database files without a screen: the records they
 // give and the problems they meet, in the order the screens report them.
 #include "database/database_files.h"

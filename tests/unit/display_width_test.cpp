@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display columns of UTF-8 text: wide characters take two, combining
 // accents none; cuts and wraps by columns.
 #include "system/display_width.h"

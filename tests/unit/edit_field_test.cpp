@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-line field editor: the limit, the editing keys, the four ending
 // keys, the Turkish letters and keys typed before the call.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error handler: expected errors pass in silence and clear the flag;
 // the others are shown at the cursor and wait for one key.
 #include <gtest/gtest.h>

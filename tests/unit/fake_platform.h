@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless machine for unit tests: scripted keys, recorded tones and
 // commands, a data directory of its own, and a fresh App on top.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the write-fault tests: a child process killed at a chosen
 // write step, a child without root's privileges, and a small tmpfs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vemko init's copy of the sample database: all or nothing.
 #include "cli/init_command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The change journal: its line format, and the lines that Add, Write and
 // the threshold leave after their change.
 #include "database/journal.h"

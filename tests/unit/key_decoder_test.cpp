@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal byte strings to DOS key strings.
 #include "platform/key_decoder.h"
 

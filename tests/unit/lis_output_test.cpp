@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results as a laboratory information system takes them: the codes of
 // "codes.csv", the answer coded and worded, the HL7 message's escapes and
 // segments, and what the CSV, text and sample reader give it.
@@ -95,13 +96,13 @@ TEST(OrganismCodes, CodesEachKindOfAnswer) {
   ASSERT_TRUE(codes.problems.empty());
   const OrganismCodes none;
   const size_t coli = IndexOf(db, 32), ascorbata = IndexOf(db, 33);
-  LabAnswer species = Answer(AnswerLevel::kSpecies, {db.bacteria[coli].name}, {coli}, 0.9995, Verdict::kExcellent);
+  LabAnswer species = Answer(AnswerLevel::kSpecies, {std::string(db.bacteria[coli].name)}, {coli}, 0.9995, Verdict::kExcellent);
   LabAnswer genus = Answer(AnswerLevel::kGenus, {"Kluyvera"}, {ascorbata, ascorbata + 1}, 0.995, Verdict::kVeryGood);
   LabAnswer group = Answer(AnswerLevel::kSpeciesGroup, {"Enterobacter cloacae"}, {IndexOf(db, 23), IndexOf(db, 24)}, 0.95,
                   Verdict::kGood);
-  LabAnswer either = Answer(AnswerLevel::kEither, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata},
+  LabAnswer either = Answer(AnswerLevel::kEither, {std::string(db.bacteria[coli].name), std::string(db.bacteria[ascorbata].name)}, {coli, ascorbata},
                    0.995, Verdict::kVeryGood);
-  LabAnswer nothing = Answer(AnswerLevel::kNone, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata},
+  LabAnswer nothing = Answer(AnswerLevel::kNone, {std::string(db.bacteria[coli].name), std::string(db.bacteria[ascorbata].name)}, {coli, ascorbata},
                     NAN, Verdict::kNotIdentified);
   struct Case {
     const LabAnswer* answer;
@@ -141,7 +142,7 @@ TEST(Hl7Output, EscapesAndFramesEachMessage) {
   const size_t coli = IndexOf(db, 32), ascorbata = IndexOf(db, 33);
   Identification r;
   r.analysis.used_tests = 10;
-  r.answer = Answer(AnswerLevel::kEither, {db.bacteria[coli].name, db.bacteria[ascorbata].name}, {coli, ascorbata}, 0.995,
+  r.answer = Answer(AnswerLevel::kEither, {std::string(db.bacteria[coli].name), std::string(db.bacteria[ascorbata].name)}, {coli, ascorbata}, 0.995,
                     Verdict::kVeryGood);
   SampleItem item;
   item.id = "a|b^c";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up and the menu bar: the desktop, the pull-downs, the ring of
 // Left and Right, Esc, the hot keys, dispatch, the About tick and the way out.
 #include <gtest/gtest.h>

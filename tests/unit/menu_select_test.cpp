@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pull-down menu selector: drawing, the highlight ring, hot letters,
 // the result codes, the refusal tone and Alt+X.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printed number form and the numeric value of a text.
 #include <gtest/gtest.h>
 

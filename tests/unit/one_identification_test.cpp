@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens and the tools identify a sample through one path: the
 // screens' identification of the held tables and Identify over the
 // database as the tools load it give the same candidates, analysis and

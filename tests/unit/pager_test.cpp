@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer okuma, headless: the lines it shows and how its keys move.
 #include "okuma/pager.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer through CUPS: what lpstat says, the print command, the job
 // converted to UTF-8, and failures in the command's own words.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up's count of bacteria without a profile: one pass over the
 // record numbers of "index" and "bak.bak" that finds what pairing the whole
 // files finds, piece boundaries anywhere, with a bit a number as memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick keys of every list leave the screen cell for cell as the DOS
 // keys that reach the same entry: Home, End, PgUp, PgDn and typed letters
 // in the candidate list, the encyclopedia list, Change old one's list and

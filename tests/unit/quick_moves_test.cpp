@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PgUp, PgDn, Home, End and the typed first letters: the moves on a view,
 // the letters folded as the sort folds them, and the lists that use them.
 #include "views/quick_moves.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // identify's input read as a stream: blocks bounded in bytes and rows, a
 // pipe read as far as it has been written, the separator of the header.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A lab's shared data folder (mode 2775, group lab) with two members: what
 // one member puts in it never makes the other's Vemko read or write the
 // other's own files, and what one member makes the other may append to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sort command and the name list sort against the way they were first
 // done (whole lines as strings, a map from each text to its slots), kept
 // here as the reference, on random and Turkish names.

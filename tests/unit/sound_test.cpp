@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker cues as samples: the WAV file sink and the sound card through
 // ALSA (captured by ALSA's file plugin), checked for the frequency and the
 // length of every tone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal types to what the writer sends them, from the terminfo database
 // (scripts/deps.sh installs ncurses-base and ncurses-term).
 #include "platform/terminal_caps.h"

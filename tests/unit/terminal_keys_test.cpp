@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys read from a real pseudo-terminal: what is typed while the terminal
 // is smaller than 80x24 is dropped, and keys come again once it is large.
 #include "platform/terminal_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal as the session takes it and gives it back, read from the
 // far side of a pseudo-terminal.
 #include "platform/terminal_session.h"

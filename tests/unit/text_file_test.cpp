@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files copied from DOS often end with the end-of-file mark 1Ah
 // (Ctrl+Z): the readers stop there, and an append writes in its place.
 #include "app/text_file.h"

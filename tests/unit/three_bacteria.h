@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small database for the identification screen's tests: Escherichia
 // coli (1), Salmonella enterica (2) and Shigella sonnei (5), and 61 tests
 // named "Test 1" to "Test 61". E. coli and Shigella are + on tests 1-5

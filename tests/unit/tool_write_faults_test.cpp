@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writers of the tools and of the journal go through the named write
 // steps: a failure injected at any of their steps (before its call, or
 // after it) leaves the old file or no new folder, never a part, and is

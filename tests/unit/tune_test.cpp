@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tunes in the speaker's music-macro notation: the settings that persist,
 // the notes' frequencies and lengths, dots and pauses.
 #include <gtest/gtest.h>

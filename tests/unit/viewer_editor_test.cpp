@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer and the editor chain, with a fake process runner standing in
 // for the programs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The threads of a run: every index of a run done once, on the caller and
 // the workers, while a long task holds one of them; the runs after it,
 // on the same threads, as whole.

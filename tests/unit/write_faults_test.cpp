@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills at every step of every database write, and faults of the disk.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a laboratory information system should receive for each identified
 sample: the organism's codes from codes.csv (or the local code), the status
 and the note, worked out from identify's JSON line."""

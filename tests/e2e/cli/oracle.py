@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An oracle for `vemko identify`, computed from the data files alone: the
 similarity ranking as the screen lists it and the Willcox analysis of the
 measures (likelihoods, W, Wb and the background class, modal fraction, d,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """peak.py FEED INPUT -- CMD...: runs CMD with INPUT on its standard input and
 prints its exit status and peak memory (KB, from wait4), its output going to
 out.txt (or $PEAK_OUT) and err.txt. FEED: file (INPUT itself), pipe (INPUT written as fast

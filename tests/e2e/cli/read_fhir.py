@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks identify's FHIR lines field by field against its JSON lines for the
 same input.
 

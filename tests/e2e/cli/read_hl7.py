@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads identify's HL7 v2 output back with python-hl7 and checks every
 named field against identify's JSON lines for the same input.
 

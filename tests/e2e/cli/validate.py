@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks every line of JSON Lines files against identify's JSON Schema.
 
     validate.py SCHEMA FILE...   prints "ok N" (N lines checked) or the first faults
