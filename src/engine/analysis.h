@@ -38,10 +38,6 @@ bool IsAtypical(double modal, double z);
 
 inline constexpr std::string_view kAtypicalText = "atypical strain";
 
-// Said where the background class lowers the verdict.
-inline constexpr std::string_view kLoweredText =
-    "Lowered: an average bacterium of this database fits nearly as well.";
-
 // Said where no test is left to suggest.
 inline constexpr std::string_view kNoNextTestText = "none left that would tell the best bacteria apart";
 
