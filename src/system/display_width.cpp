@@ -37,6 +37,8 @@ size_t Next(std::string_view s, char32_t* cp) {
 
 int CharacterColumns(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return 1;
+  // Shown as a sign or '?'; wcwidth gives NUL no column.
+  if (cp < 0x20 || cp == 0x7F) return 1;
   // The process's own locale may be "C"; the widths are those of UTF-8.
   static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   if (!utf8) return RoughColumns(cp);

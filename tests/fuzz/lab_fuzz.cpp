@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "lab.txt" is the lab's own file, any bytes: its lines for the record are
-// at most three, each valid UTF-8 of at most 80 characters without control
-// characters, and the record made with them (and any sample name) stays
-// within 80 columns, with no control character but the line ends.
+// at most three, each valid UTF-8 of at most 80 display columns without
+// control characters, and the record made with them (and any sample name)
+// stays within 80 columns, with no control character but the line ends.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "database/identification_record.h"
+#include "system/display_width.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (lines.size() > vemko::kLabLines) std::abort();
   for (const std::string& line : lines) {
     long n = CleanCharacters(line);
-    if (n < 0 || static_cast<size_t>(n) > vemko::kRecordWidth) std::abort();
+    if (n < 0 || vemko::DisplayColumns(line) > vemko::kRecordWidth) std::abort();
   }
   vemko::RecordSources s;
   s.header.lab = lines;
@@ -48,13 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) std::abort();  // every line ends
-    size_t columns = 0;
     for (size_t i = start; i < end; ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c < 0x20 || c == 0x7F) std::abort();  // a control character on paper
-      columns += (c & 0xC0) != 0x80;
     }
-    if (columns > vemko::kRecordWidth) std::abort();
+    // Paper columns, as the record counts them: wide characters two, accents none.
+    if (vemko::DisplayColumns(std::string_view(text).substr(start, end - start)) > vemko::kRecordWidth) std::abort();
     start = end + 1;
   }
   return 0;

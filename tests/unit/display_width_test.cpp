@@ -40,6 +40,9 @@ TEST(DisplayWidth, ColumnsOfCharactersAndTexts) {
   EXPECT_EQ(CharacterColumns(U'a'), 1);
   EXPECT_EQ(CharacterColumns(U'\x4E2D'), 2);
   EXPECT_EQ(CharacterColumns(U'\x0301'), 0);
+  // A control character is shown as a sign: one column, NUL too.
+  EXPECT_EQ(CharacterColumns(U'\0'), 1);
+  EXPECT_EQ(CharacterColumns(U'\x02'), 1);
 }
 
 TEST(DisplayWidth, CutBetweenCharactersByColumns) {
