@@ -7,6 +7,7 @@
 #include "cli/lis_output.h"
 #include "system/number_format.h"
 #include "system/program_version.h"
+#include "system/record_clock.h"
 #include "system/sha256.h"
 
 namespace vemko::cli {
@@ -52,17 +53,7 @@ std::string Escaped(std::string_view text) {
 }
 
 // DTM: YYYYMMDDHHMMSS and the zone's offset.
-std::string Hl7Time(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[40];
-  size_t n = std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-  long offset = local.tm_gmtoff / 60;
-  char sign = offset < 0 ? '-' : '+';
-  if (offset < 0) offset = -offset;
-  std::snprintf(text + n, sizeof text - n, "%c%02ld%02ld", sign, offset / 60, offset % 60);
-  return text;
-}
+std::string Hl7Time(std::time_t when) { return LocalTimeWithZone(when, "%Y%m%d%H%M%S", false); }
 
 class Hl7Writer : public LisWriter {
  public:

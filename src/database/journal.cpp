@@ -13,6 +13,7 @@
 #include "system/codepage.h"
 #include "system/files.h"
 #include "system/number_format.h"
+#include "system/record_clock.h"
 
 namespace vemko {
 namespace {
@@ -31,17 +32,7 @@ std::string ValueText(unsigned char code) {
 
 std::string JournalText(std::string_view cp857) { return GlyphsUtf8(cp857); }
 
-std::string JournalTime(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[40];
-  size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  long offset = local.tm_gmtoff / 60;
-  char sign = offset < 0 ? '-' : '+';
-  if (offset < 0) offset = -offset;
-  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", sign, offset / 60, offset % 60);
-  return text;
-}
+std::string JournalTime(std::time_t when) { return LocalTimeWithZone(when, "%Y-%m-%dT%H:%M:%S", true); }
 
 std::string JournalUser() {
   if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;

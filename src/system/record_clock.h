@@ -5,9 +5,14 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 namespace vemko {
 
 std::time_t RecordClock();
+
+// The local time in strftime's `format`, then the zone's offset from UTC as
+// +HHMM, or +HH:MM with `zone_colon`.
+std::string LocalTimeWithZone(std::time_t when, const char* format, bool zone_colon);
 
 }  // namespace vemko
