@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen_identification.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "system/number_format.h"
@@ -13,8 +14,7 @@ namespace {
 constexpr size_t kWillcoxShown = 64;
 
 struct Held {
-  std::string tables;  // what the database was made from
-  std::string sample;  // and the identification, with the threshold
+  std::string sample;  // the identification, with the threshold
   float threshold = 80;
   ScreenIdentification identified;
 };
@@ -24,23 +24,23 @@ Held& Last() {
   return held;
 }
 
-void Put(std::string& key, std::string_view text) {
-  const size_t n = text.size();
-  key.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
-}
-
-// Everything the database is made from, side by side.
-std::string TablesKey(App& app) {
-  std::string key;
+// Whether the database was made from the tables as they are now: the same
+// tests, and name lines, records and profiles in the same order. Compared
+// in place, so that nothing of the size of the tables is built for it.
+bool MadeFrom(const Database& db, App& app) {
   const int tests = app.tests.test_count;
-  for (int t = 1; t <= tests; ++t) Put(key, app.tests.entries.get(static_cast<size_t>(t)));
+  if (db.entries.size() != static_cast<size_t>(std::max(tests, 0))) return false;
+  for (int t = 1; t <= tests; ++t)
+    if (db.entries[static_cast<size_t>(t - 1)] != app.tests.entries.get(static_cast<size_t>(t))) return false;
   const std::vector<IndexedName>& index = app.table.index;
+  if (db.bacteria.size() != index.size()) return false;
   for (size_t k = 0; k < index.size(); ++k) {
-    key.append(reinterpret_cast<const char*>(&index[k].record), sizeof index[k].record);
-    Put(key, index[k].line);
-    Put(key, app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1))));
+    const Bacterium& b = db.bacteria[k];
+    if (b.record != index[k].record || b.name_line != index[k].line ||
+        b.profile != app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1))))
+      return false;
   }
-  return key;
+  return true;
 }
 
 std::unique_ptr<Database> HeldDatabase(App& app, float threshold) {
@@ -79,12 +79,12 @@ std::unique_ptr<Database> HeldDatabase(App& app, float threshold) {
 
 const ScreenIdentification& IdentifySample(App& app, float threshold) {
   Held& held = Last();
-  std::string tables = TablesKey(app);
-  const bool same_tables = held.identified.db && tables == held.tables;
+  const bool same_tables = held.identified.db && MadeFrom(*held.identified.db, app);
   if (same_tables && app.SampleProfile == held.sample && threshold == held.threshold) return held.identified;
   if (!same_tables) {
+    // The old one goes before the new one is made.
+    held.identified = ScreenIdentification{};
     held.identified.db = HeldDatabase(app, threshold);
-    held.tables = std::move(tables);
   }
   held.identified.db->threshold = threshold;
   IdentifyScratch scratch;

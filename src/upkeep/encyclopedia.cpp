@@ -151,14 +151,14 @@ std::vector<int> SortNameList(App& app, const std::string& work) {
     for (int j = 0; j < count; ++j) lines.append(line_of(j)).append("\r\n");
     return lines;
   };
-  int err = WriteFileAtomic(work, join([&](int j) -> const std::string& { return names[static_cast<size_t>(j)]; }));
+  int err = WriteWorkFile(work, join([&](int j) -> const std::string& { return names[static_cast<size_t>(j)]; }));
   if (err != 0) {
     app.errors.Handle(err);
     return origin;
   }
   // What "sort<work>temp" leaves: the lines in the name order.
   const std::vector<uint32_t> order = NameOrder(names, Capitals());
-  err = WriteFileAtomic("temp", join([&](int j) -> const std::string& { return names[order[static_cast<size_t>(j)]]; }));
+  err = WriteWorkFile("temp", join([&](int j) -> const std::string& { return names[order[static_cast<size_t>(j)]]; }));
   if (err != 0) app.errors.Handle(err);
 
   std::vector<int> records(count + 1, 0);
