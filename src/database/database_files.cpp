@@ -2,6 +2,7 @@
 #include "database/database_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "system/files.h"
@@ -34,7 +35,11 @@ std::string_view LineReader::ReadLineView() {
 }
 
 size_t RecordCount(std::string_view text) {
-  size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  size_t lines = 0;
+  // memchr takes wide steps over a file of a million records.
+  for (const char *p = text.data(), *end = p + text.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
+    ++lines;
   if (!text.empty() && text.back() != '\n') ++lines;
   return (lines + 1) / 2;
 }

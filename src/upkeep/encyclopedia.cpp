@@ -14,6 +14,7 @@
 #include "system/codepage.h"
 #include "system/files.h"
 #include "system/number_format.h"
+#include "upkeep/name_list_order.h"
 #include "views/browse_list.h"
 
 namespace vemko {
@@ -157,7 +158,7 @@ std::vector<int> SortNameList(App& app, const std::string& work) {
     return origin;
   }
   // What "sort<work>temp" leaves: the lines in the name order.
-  const std::vector<uint32_t> order = NameOrder(names, Capitals());
+  const std::vector<uint32_t> order = ListNameOrder(names, Capitals());
   err = WriteWorkFile("temp", join([&](int j) -> const std::string& { return names[order[static_cast<size_t>(j)]]; }));
   if (err != 0) app.errors.Handle(err);
 
