@@ -260,7 +260,18 @@ namespace {
 IndexFile ReadRecords(std::string_view dir, std::string_view name, RecordFile (*parse)(const DataFileText&)) {
   IndexFile out{ReadDatabaseFile(dir, name), {}};
   RefuseTooManyRecords(&out.file);
-  out.parsed = parse(out.file.Text());
+  if (out.file.error != 0) {
+    out.parsed = parse({});
+    return out;
+  }
+  // The text is parsed where the bytes lie (the records are copies), then
+  // the bytes are whole again: no second copy of a big file.
+  DataFileText text{true, std::move(out.file.bytes)};
+  const size_t text_size = TextPart(text.text).size();
+  std::string tail = text.text.substr(text_size);
+  text.text.resize(text_size);
+  out.parsed = parse(text);
+  out.file.bytes = std::move(text.text.append(tail));
   return out;
 }
 
