@@ -50,18 +50,25 @@ std::unique_ptr<Database> HeldDatabase(App& app, float threshold) {
   // The name lines and profiles side by side in one text the database
   // keeps; the bacteria view it.
   const std::vector<IndexedName>& index = app.table.index;
+  auto profile_of = [&](size_t k) -> const std::string& {
+    // A name without its record's profile, with the profile at its place.
+    return app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1)));
+  };
+  size_t bytes = 0;
+  for (size_t k = 0; k < index.size(); ++k) bytes += index[k].line.size() + profile_of(k).size();
   std::string text;
+  text.reserve(bytes);
   std::vector<size_t> at;  // each name line's start, then its profile's, then the end
   at.reserve(2 * index.size() + 1);
   for (size_t k = 0; k < index.size(); ++k) {
     at.push_back(text.size());
     text += index[k].line;
     at.push_back(text.size());
-    // A name without its record's profile, with the profile at its place.
-    text += app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1)));
+    text += profile_of(k);
   }
   at.push_back(text.size());
   const std::string_view held = db->Hold(std::move(text));
+  db->bacteria.reserve(index.size());
   for (size_t k = 0; k < index.size(); ++k) {
     Bacterium b;
     b.record = index[k].record;
