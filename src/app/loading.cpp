@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/loading.h"
 
+#include <algorithm>
 
 #include "app/text_file.h"
 #include "database/database_files.h"
@@ -43,9 +44,11 @@ void Report(App& app, const std::vector<FileProblem>& problems, DamagedRecords& 
   damaged.Finish();
 }
 
-std::string FitTo(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
+// Made at its width at once: a copy grown to it would be made twice.
+std::string FitTo(std::string_view text, size_t width) {
+  std::string fitted(width, ' ');
+  text.copy(fitted.data(), std::min(width, text.size()));
+  return fitted;
 }
 
 // A file that could not be read is told first, then what its parse met.

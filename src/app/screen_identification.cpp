@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screen_identification.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "system/number_format.h"
@@ -13,8 +14,7 @@ namespace {
 constexpr size_t kWillcoxShown = 64;
 
 struct Held {
-  std::string tables;  // what the database was made from
-  std::string sample;  // and the identification, with the threshold
+  std::string sample;  // the identification, with the threshold
   float threshold = 80;
   ScreenIdentification identified;
 };
@@ -24,23 +24,23 @@ Held& Last() {
   return held;
 }
 
-void Put(std::string& key, std::string_view text) {
-  const size_t n = text.size();
-  key.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
-}
-
-// Everything the database is made from, side by side.
-std::string TablesKey(App& app) {
-  std::string key;
+// Whether the database was made from the tables as they are now: the same
+// tests, and name lines, records and profiles in the same order. Compared
+// in place, so that nothing of the size of the tables is built for it.
+bool MadeFrom(const Database& db, App& app) {
   const int tests = app.tests.test_count;
-  for (int t = 1; t <= tests; ++t) Put(key, app.tests.entries.get(static_cast<size_t>(t)));
+  if (db.entries.size() != static_cast<size_t>(std::max(tests, 0))) return false;
+  for (int t = 1; t <= tests; ++t)
+    if (db.entries[static_cast<size_t>(t - 1)] != app.tests.entries.get(static_cast<size_t>(t))) return false;
   const std::vector<IndexedName>& index = app.table.index;
+  if (db.bacteria.size() != index.size()) return false;
   for (size_t k = 0; k < index.size(); ++k) {
-    key.append(reinterpret_cast<const char*>(&index[k].record), sizeof index[k].record);
-    Put(key, index[k].line);
-    Put(key, app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1))));
+    const Bacterium& b = db.bacteria[k];
+    if (b.record != index[k].record || b.name_line != index[k].line ||
+        b.profile != app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1))))
+      return false;
   }
-  return key;
+  return true;
 }
 
 std::unique_ptr<Database> HeldDatabase(App& app, float threshold) {
@@ -50,18 +50,25 @@ std::unique_ptr<Database> HeldDatabase(App& app, float threshold) {
   // The name lines and profiles side by side in one text the database
   // keeps; the bacteria view it.
   const std::vector<IndexedName>& index = app.table.index;
+  auto profile_of = [&](size_t k) -> const std::string& {
+    // A name without its record's profile, with the profile at its place.
+    return app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1)));
+  };
+  size_t bytes = 0;
+  for (size_t k = 0; k < index.size(); ++k) bytes += index[k].line.size() + profile_of(k).size();
   std::string text;
+  text.reserve(bytes);
   std::vector<size_t> at;  // each name line's start, then its profile's, then the end
   at.reserve(2 * index.size() + 1);
   for (size_t k = 0; k < index.size(); ++k) {
     at.push_back(text.size());
     text += index[k].line;
     at.push_back(text.size());
-    // A name without its record's profile, with the profile at its place.
-    text += app.table.profiles.get(static_cast<size_t>(ProfileNumber(index[k].record, k + 1)));
+    text += profile_of(k);
   }
   at.push_back(text.size());
   const std::string_view held = db->Hold(std::move(text));
+  db->bacteria.reserve(index.size());
   for (size_t k = 0; k < index.size(); ++k) {
     Bacterium b;
     b.record = index[k].record;
@@ -79,12 +86,12 @@ std::unique_ptr<Database> HeldDatabase(App& app, float threshold) {
 
 const ScreenIdentification& IdentifySample(App& app, float threshold) {
   Held& held = Last();
-  std::string tables = TablesKey(app);
-  const bool same_tables = held.identified.db && tables == held.tables;
+  const bool same_tables = held.identified.db && MadeFrom(*held.identified.db, app);
   if (same_tables && app.SampleProfile == held.sample && threshold == held.threshold) return held.identified;
   if (!same_tables) {
+    // The old one goes before the new one is made.
+    held.identified = ScreenIdentification{};
     held.identified.db = HeldDatabase(app, threshold);
-    held.tables = std::move(tables);
   }
   held.identified.db->threshold = threshold;
   IdentifyScratch scratch;

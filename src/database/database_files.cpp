@@ -2,6 +2,7 @@
 #include "database/database_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "system/files.h"
@@ -34,7 +35,11 @@ std::string_view LineReader::ReadLineView() {
 }
 
 size_t RecordCount(std::string_view text) {
-  size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  size_t lines = 0;
+  // memchr takes wide steps over a file of a million records.
+  for (const char *p = text.data(), *end = p + text.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p)
+    ++lines;
   if (!text.empty() && text.back() != '\n') ++lines;
   return (lines + 1) / 2;
 }
@@ -255,7 +260,18 @@ namespace {
 IndexFile ReadRecords(std::string_view dir, std::string_view name, RecordFile (*parse)(const DataFileText&)) {
   IndexFile out{ReadDatabaseFile(dir, name), {}};
   RefuseTooManyRecords(&out.file);
-  out.parsed = parse(out.file.Text());
+  if (out.file.error != 0) {
+    out.parsed = parse({});
+    return out;
+  }
+  // The text is parsed where the bytes lie (the records are copies), then
+  // the bytes are whole again: no second copy of a big file.
+  DataFileText text{true, std::move(out.file.bytes)};
+  const size_t text_size = TextPart(text.text).size();
+  std::string tail = text.text.substr(text_size);
+  text.text.resize(text_size);
+  out.parsed = parse(text);
+  out.file.bytes = std::move(text.text.append(tail));
   return out;
 }
 

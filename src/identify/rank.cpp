@@ -58,20 +58,22 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
   // The one identification of the sample: its candidates in the window's
   // order, and the analysis that row 24 and F3 show.
   const Identification& identified = IdentifySample(app, threshold).result;
-  std::vector<std::string> list_names(static_cast<size_t>(std::max(total, 0)));
-  for (int i = 1; i <= total; ++i) list_names[static_cast<size_t>(i - 1)] = table.names.get(static_cast<size_t>(i));
+  // The names as loaded, slots 1..total; they are replaced only once every
+  // candidate line is made.
+  const size_t listed = static_cast<size_t>(std::max(total, 0));
+  auto list_name = [&](size_t bacterium) -> const std::string& { return table.names.get(bacterium + 1); };
   std::vector<SimilarityHit> in_table_order = identified.similarity;
   std::sort(in_table_order.begin(), in_table_order.end(),
             [](const SimilarityHit& a, const SimilarityHit& b) { return a.bacterium < b.bacterium; });
 
   // The work files as the sort leaves them: "sil" with the candidates in
   // table order, "sil1" with them in the window's order.
-  TextFile sil(app.errors);
-  sil.OpenOutput("sil");
+  std::string sil;
   int found = 0;
   for (const SimilarityHit& h : in_table_order) {
-    if (h.bacterium >= list_names.size()) continue;
-    sil.WriteLine(CandidateLine(h.similarity, list_names[h.bacterium]));
+    if (h.bacterium >= listed) continue;
+    sil += CandidateLine(h.similarity, list_name(h.bacterium));
+    sil += "\r\n";
     ++found;
   }
   // The progress line would be rewritten for every test; nothing is shown
@@ -100,19 +102,20 @@ void RankBacteria(App& app, int& count, float* threshold_used) {
   if (found > 0 && !last_found) show_found();
   if (scanned) show_scanning();
   if (last_found) show_found();
-  sil.Close();
+  if (int err = WriteWorkFile("sil", sil)) app.errors.Handle(err);
+  std::string().swap(sil);
   con.PlayTune("o2 l15 eec");
 
   std::vector<std::string> lines;
   std::vector<int> records;
   std::string sorted;
   for (const SimilarityHit& h : identified.similarity) {
-    if (h.bacterium >= list_names.size()) continue;
-    lines.push_back(CandidateLine(h.similarity, list_names[h.bacterium]));
+    if (h.bacterium >= listed) continue;
+    lines.push_back(CandidateLine(h.similarity, list_name(h.bacterium)));
     records.push_back(table.RecordOf(h.bacterium + 1));
     sorted += lines.back() + "\r\n";
   }
-  if (int err = WriteFileAtomic("sil1", sorted)) app.errors.Handle(err);
+  if (int err = WriteWorkFile("sil1", sorted)) app.errors.Handle(err);
   if (int err = RemoveDataFile("sil")) app.errors.Handle(err);
   for (size_t k = 0; k < lines.size(); ++k) {
     table.names[k + 1] = std::move(lines[k]);

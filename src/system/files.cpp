@@ -140,7 +140,7 @@ int WriteTarget(const std::string& path, std::string* target) {
 // takes the folder's group and the mode of `like` (the folder's "index")
 // where that is given.
 int WriteBeside(const std::string& target, std::string_view contents, bool replace, std::string temp = {},
-                const std::string& like = {}) {
+                const std::string& like = {}, bool flush = true) {
   struct stat st;
   bool existed = ::stat(target.c_str(), &st) == 0;
   // Only a file that is not there is made; a look that fails is no answer.
@@ -181,7 +181,7 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
   if (err == 0 && existed) KeepOwner(fd, st);
   if (!existed && !like.empty()) GiveSharedMode(fd, folder, like);
   if (err == 0) err = WriteAll(fd, contents, temp);
-  err = SyncAndClose(fd, temp, err);
+  err = flush ? SyncAndClose(fd, temp, err) : CloseStep(fd, temp, err);
   if (err == 0 && !StepBegins(WriteStep::kRename, target)) err = errno;
   if (err == 0) {
     int moved = replace ? ::rename(temp.c_str(), target.c_str())
@@ -203,7 +203,7 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
     if (StepBegins(WriteStep::kRemove, temp)) StepEnds(::unlink(temp.c_str()) == 0);
     return DosErrorFromErrno(err);
   }
-  return SyncDirectory(folder);
+  return flush ? SyncDirectory(folder) : 0;
 }
 
 }  // namespace
@@ -357,6 +357,13 @@ int WriteFileAtomic(std::string_view name, std::string_view contents) {
   std::string target;
   if (int err = WriteTarget(DataPath(name), &target); err != 0) return err;
   return WriteBeside(target, contents, /*replace=*/true, {}, DataPath("index"));
+}
+
+int WriteWorkFile(std::string_view name, std::string_view contents) {
+  if (!PlainName(name)) return 64;
+  std::string target;
+  if (int err = WriteTarget(DataPath(name), &target); err != 0) return err;
+  return WriteBeside(target, contents, /*replace=*/true, {}, DataPath("index"), /*flush=*/false);
 }
 
 namespace {

@@ -64,6 +64,10 @@ size_t HiddenTailAt(std::string_view bytes);
 // The writers take plain names of the data directory only: a name with "/"
 // or a bare "." or ".." is refused (64).
 int WriteFileAtomic(std::string_view name, std::string_view contents);
+// The same for a work file that is removed again at once and that no user
+// reads: written and renamed alike, but neither it nor the folder is
+// flushed to the disk.
+int WriteWorkFile(std::string_view name, std::string_view contents);
 // The same for a file that the user names outside the data directory
 // (`export --output`): a pipe, terminal or other device (/dev/null) is
 // written into, never replaced; /dev/stdout, /dev/stderr and /dev/fd/N are

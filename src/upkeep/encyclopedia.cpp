@@ -14,6 +14,7 @@
 #include "system/codepage.h"
 #include "system/files.h"
 #include "system/number_format.h"
+#include "upkeep/name_list_order.h"
 #include "views/browse_list.h"
 
 namespace vemko {
@@ -151,14 +152,14 @@ std::vector<int> SortNameList(App& app, const std::string& work) {
     for (int j = 0; j < count; ++j) lines.append(line_of(j)).append("\r\n");
     return lines;
   };
-  int err = WriteFileAtomic(work, join([&](int j) -> const std::string& { return names[static_cast<size_t>(j)]; }));
+  int err = WriteWorkFile(work, join([&](int j) -> const std::string& { return names[static_cast<size_t>(j)]; }));
   if (err != 0) {
     app.errors.Handle(err);
     return origin;
   }
   // What "sort<work>temp" leaves: the lines in the name order.
-  const std::vector<uint32_t> order = NameOrder(names, Capitals());
-  err = WriteFileAtomic("temp", join([&](int j) -> const std::string& { return names[order[static_cast<size_t>(j)]]; }));
+  const std::vector<uint32_t> order = ListNameOrder(names, Capitals());
+  err = WriteWorkFile("temp", join([&](int j) -> const std::string& { return names[order[static_cast<size_t>(j)]]; }));
   if (err != 0) app.errors.Handle(err);
 
   std::vector<int> records(count + 1, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screen_identification.h"
 #include "engine/taxon_names.h"
 #include "system/number_format.h"
 #include "views/analysis_window.h"
@@ -84,17 +85,18 @@ std::string SecondOpinionText(const LabAnswer& a, bool atypical, ListHead head,
 
 void SecondOpinionRow::Show(App& app, int first_record) {
   Hide(app.con);
-  SampleAnalysis s = AnalyseSample(app, 2);
-  const LabAnswer& answer = s.answer;
+  // The held identification itself: the row reads a few of its entries.
+  const ScreenIdentification& held = IdentifySample(app, LastThreshold());
+  const LabAnswer& answer = held.result.answer;
   if (answer.names.empty()) return;
   ListHead head = ListHead::kNoList;
   if (first_record != 0) {
     head = ListHead::kOther;
     for (size_t m : answer.members) {
-      if (s.bacteria[m].record == first_record) head = ListHead::kInAnswer;
+      if (held.db->engine[m].record == first_record) head = ListHead::kInAnswer;
     }
   }
-  const std::string text = SecondOpinionText(answer, s.analysis.atypical, head);
+  const std::string text = SecondOpinionText(answer, held.result.analysis.atypical, head);
   Screen& screen = app.con.screen();
   if (text.empty() || screen.rows() < kSecondOpinionRow) return;
   Cell* row = &screen.at(kSecondOpinionRow, 1);

@@ -150,6 +150,33 @@ TEST(FilesWrite, TheStepsOfAWriteInTheirOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"open", "write", "fsync", "close", "rename", "fsync directory"}));
 }
 
+// A work file that is removed again at once: the same steps without the
+// flushes, the same bytes in place, and the same codes for a step that
+// fails, with nothing left beside it.
+TEST(FilesWrite, AWorkFileIsWrittenWithoutFlushes) {
+  TempDataDir dir;
+  WriteFile("sil1", "old\r\n");
+  std::vector<TracedStep> trace;
+  TraceWriteSteps(&trace);
+  ASSERT_EQ(WriteWorkFile("sil1", "new\r\n"), 0);
+  TraceWriteSteps(nullptr);
+  using S = WriteStep;
+  const std::string temp = UnfinishedWriteName("sil1");
+  EXPECT_EQ(trace, (std::vector<TracedStep>{{S::kOpen, temp}, {S::kWrite, temp}, {S::kClose, temp}, {S::kRename, "sil1"}}));
+  EXPECT_EQ(ReadFile("sil1"), "new\r\n");
+  for (int step = 1; step <= static_cast<int>(trace.size()); ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    WriteFile("sil1", "old\r\n");
+    SetWriteFaults({.fail_at = step, .fail_errno = ENOSPC});
+    int result = WriteWorkFile("sil1", "new\r\n");
+    SetWriteFaults({});
+    EXPECT_EQ(result, 61);
+    EXPECT_EQ(ReadFile("sil1"), "old\r\n");
+    EXPECT_EQ(Listing(), "sil1 ");
+  }
+  EXPECT_EQ(WriteWorkFile("../sil1", "x"), 64);
+}
+
 // A rename is a change of the folder: it is flushed like a write's.
 TEST(FilesWrite, ARenameFlushesTheFolder) {
   TempDataDir dir;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -126,6 +127,42 @@ TEST(OneIdentification, ScreensAndToolsAgreeOnATwelveTestDatabase) {
   Harness h;
   ImportTwelveTests();
   ExpectAgreement(h);
+}
+
+// The held database follows every change of the tables it was made from,
+// also one that keeps every length: a test's entry, a name line, a record
+// number, a profile, a bacterium less.
+TEST(OneIdentification, HeldTablesFollowEveryChange) {
+  Harness h;
+  CopySampleDatabase();
+  App& app = *h.app;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"test entry", [&] { app.tests.entries[3].back() ^= 1; }},
+      {"name line", [&] { app.table.index[5].line.back() ^= 1; }},
+      {"record", [&] { std::swap(app.table.index[5].record, app.table.index[6].record); }},
+      {"profile", [&] { app.table.profiles[app.table.index[7].record].back() ^= 1; }},
+      {"bacterium less", [&] { app.table.index.pop_back(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    LoadProfiles(app);
+    LoadNames(app, NameForm::kList);
+    LoadTests(app);
+    app.SampleProfile = std::string(kProfileLength, ' ');
+    app.SampleProfile[0] = static_cast<char>(200);
+    (void)IdentifySample(app, 80);
+    change();
+    const Database& db = *IdentifySample(app, 80).db;
+    ASSERT_EQ(db.bacteria.size(), app.table.index.size());
+    ASSERT_EQ(db.entries.size(), static_cast<size_t>(app.tests.test_count));
+    for (int t = 1; t <= app.tests.test_count; ++t) EXPECT_EQ(db.entries[t - 1], app.tests.entries.get(t));
+    for (size_t k = 0; k < db.bacteria.size(); ++k) {
+      const IndexedName& name = app.table.index[k];
+      EXPECT_EQ(db.bacteria[k].record, name.record);
+      EXPECT_EQ(db.bacteria[k].name_line, name.line);
+      EXPECT_EQ(db.bacteria[k].profile, app.table.profiles.get(ProfileNumber(name.record, k + 1)));
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/loading.h"
 #include "fake_platform.h"
+#include "system/write_steps.h"
 
 namespace vemko {
 namespace {
@@ -270,7 +271,19 @@ TEST(RankWorkFiles, SilHoldsTheCandidateLinesInTableOrder) {
   LoadNames(app);
   app.SampleProfile = Profile(200);
   int count = 0;
+  std::vector<TracedStep> trace;
+  TraceWriteSteps(&trace);
   RankBacteria(app, count);
+  TraceWriteSteps(nullptr);
+  // Both work files are made and removed again at once: neither is
+  // flushed to the disk.
+  std::vector<std::string> renamed;
+  for (const TracedStep& t : trace) {
+    EXPECT_NE(t.step, WriteStep::kFsync) << t.file;
+    EXPECT_NE(t.step, WriteStep::kSyncDirectory) << t.file;
+    if (t.step == WriteStep::kRename) renamed.push_back(t.file);
+  }
+  EXPECT_EQ(renamed, (std::vector<std::string>{"sil", "sil1"}));
   EXPECT_EQ(sink.sil, "85% Vibrio cholerae                  \r\n"
                       "99% Escherichia coli                 \r\n"
                       "85% Aeromonas hydrophila             \r\n");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/outside_commands.h"
+#include "system/write_steps.h"
 #include "fake_platform.h"
 #include "upkeep/encyclopedia.h"
 
@@ -171,7 +172,18 @@ TEST(SortOrderAgainstReference, NameListKeepsEachRecordWithItsName) {
       app.table.SetRecord(k, 1000 + k);
     }
     app.table.bacteriumCount = count;
+    std::vector<TracedStep> trace;
+    TraceWriteSteps(&trace);
     std::vector<int> origin = SortNameList(app, "temp1");
+    TraceWriteSteps(nullptr);
+    // The work files, removed by the caller at once, are not flushed.
+    std::vector<std::string> renamed;
+    for (const TracedStep& t : trace) {
+      EXPECT_NE(t.step, WriteStep::kFsync) << t.file;
+      EXPECT_NE(t.step, WriteStep::kSyncDirectory) << t.file;
+      if (t.step == WriteStep::kRename) renamed.push_back(t.file);
+    }
+    EXPECT_EQ(renamed, (std::vector<std::string>{"temp1", "temp"}));
 
     std::vector<std::string> sorted = reference::Sorted({names.begin() + 1, names.end()}, false);
     std::vector<int> expected = reference::Origins(names, sorted);
