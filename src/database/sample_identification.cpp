@@ -23,9 +23,9 @@ void RankBySimilarity(const Database& db, std::string_view sample, size_t top_k,
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
 }
 
-LabAnswer AnswerOf(const Database& db, std::string_view engine_sample) {
-  return DecideAnswer(LikelihoodsOf(db.engine, engine_sample, db.test_count(), db.twins()), db.names, db.taxa(), db.engine,
-                      engine_sample, db.test_count());
+LabAnswer AnswerOf(const Database& db, std::string_view engine_sample, IdentifyScratch& scratch) {
+  LikelihoodsInto(db.engine, engine_sample, db.test_count(), &db.answer_tables(), scratch.likelihoods);
+  return DecideAnswer(scratch.likelihoods, db.names, db.taxa(), db.engine, engine_sample, db.test_count());
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ Identification Identify(const Database& db, std::string_view sample, size_t simi
   const std::string engine_sample = EngineProfile(sample, db.test_count());
   const std::string_view view = engine_sample;
   out.analysis = std::move(AnalyseBlock(db.engine, {&view, 1}, db.test_count(), willcox_top).front());
-  out.answer = AnswerOf(db, engine_sample);
+  out.answer = AnswerOf(db, engine_sample, scratch);
   return out;
 }
 
@@ -60,7 +60,7 @@ std::vector<Identification> IdentifyBlock(const Database& db, std::span<const st
   std::vector<Analysis> analyses = AnalyseBlock(db.engine, views, db.test_count(), top_k);
   for (size_t i = 0; i < samples.size(); ++i) {
     out[i].analysis = std::move(analyses[i]);
-    out[i].answer = AnswerOf(db, views[i]);
+    out[i].answer = AnswerOf(db, views[i], scratch);
   }
   return out;
 }

@@ -36,6 +36,7 @@ struct IdentifyScratch {
   std::vector<uint16_t> tests;
   std::vector<uint64_t> keys;
   std::vector<uint32_t> best;
+  SampleLikelihoods likelihoods;
 };
 
 // The first top_k of each list: the similarity candidates and the Willcox
