@@ -37,6 +37,7 @@ struct IdentifyScratch {
   std::vector<uint64_t> keys;
   std::vector<uint32_t> best;
   SampleLikelihoods likelihoods;
+  std::vector<engine::LogFixed> block_logs;
 };
 
 // The first top_k of each list: the similarity candidates and the Willcox

@@ -40,6 +40,10 @@ AnswerTables AnswerTablesOf(std::span<const BacteriumEntry> bacteria) {
   static_assert(kEngineTests <= 64, "a bit for each test");
   AnswerTables out;
   out.twins = TwinsOf(bacteria);
+  out.shared.assign(bacteria.size(), 0);
+  for (size_t i = 0; i < bacteria.size(); ++i) {
+    if (out.twins[i] != i) out.shared[i] = out.shared[out.twins[i]] = 1;
+  }
   out.blank.resize(bacteria.size());
   const engine::CodeTables& tables = engine::Tables();
   unsigned char pad[kEngineTests];
@@ -68,11 +72,13 @@ SampleLikelihoods LikelihoodsOf(std::span<const BacteriumEntry> bacteria, std::s
 }
 
 void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view sample, int test_count,
-                     const AnswerTables* given, SampleLikelihoods& out) {
+                     const AnswerTables* given, SampleLikelihoods& out, const engine::LogFixed* logs) {
   const engine::SampleTests tests = engine::ReadSample(sample, test_count);
   out.used_tests = static_cast<int>(tests.used.size());
   out.L.clear();
-  out.logs.clear();
+  // The analysis may have written the logs in place.
+  const bool in_place = logs && logs == out.logs.data() && out.logs.size() == bacteria.size();
+  if (!in_place) out.logs.clear();
   out.blank.clear();
   out.blank_change.fill(0);
   out.background = 0;
@@ -80,7 +86,10 @@ void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view 
   out.tables = nullptr;
   out.own_tables.reset();
   const size_t n = bacteria.size();
-  if (tests.used.empty() || n == 0) return;
+  if (tests.used.empty() || n == 0) {
+    out.logs.clear();
+    return;
+  }
   if (given && given->twins.size() == n) {
     out.tables = given;
   } else {
@@ -103,37 +112,68 @@ void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view 
   }
   out.background = std::exp(engine::BackgroundLog(q, tests));
 
-  // One pass over the profiles: the log-likelihoods in the analysis's
-  // fixed point (exact in any order, so the same as its own).
-  const engine::CodeTables& tables = engine::Tables();
-  std::vector<size_t> at(used);
-  std::vector<const engine::LogFixed*> terms(used);
-  for (size_t u = 0; u < used; ++u) {
-    at[u] = ProfileIndex(tests.used[u]);
-    terms[u] = tests.answers[u] == Answer::kPositive ? tables.plus : tables.minus;
-  }
   out.L.resize(n);
   out.logs.resize(n);
   out.blank.resize(n);
-  unsigned char pad[kEngineTests];
-  size_t first = 0;
+  if (logs) {
+    if (!in_place) std::memcpy(out.logs.data(), logs, n * sizeof(engine::LogFixed));
+  } else {
+    // One pass over the profiles: the log-likelihoods in the analysis's
+    // fixed point (exact in any order, so the same as its own).
+    const engine::CodeTables& tables = engine::Tables();
+    std::vector<size_t> at(used);
+    std::vector<const engine::LogFixed*> terms(used);
+    for (size_t u = 0; u < used; ++u) {
+      at[u] = ProfileIndex(tests.used[u]);
+      terms[u] = tests.answers[u] == Answer::kPositive ? tables.plus : tables.minus;
+    }
+    // Four rows a time, each test's place and terms read once for them.
+    unsigned char pad[4][kEngineTests];
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const unsigned char* r0 = RowOf(bacteria[i].profile, pad[0]);
+      const unsigned char* r1 = RowOf(bacteria[i + 1].profile, pad[1]);
+      const unsigned char* r2 = RowOf(bacteria[i + 2].profile, pad[2]);
+      const unsigned char* r3 = RowOf(bacteria[i + 3].profile, pad[3]);
+      engine::LogFixed l0 = 0, l1 = 0, l2 = 0, l3 = 0;
+      for (size_t u = 0; u < used; ++u) {
+        const size_t p = at[u];
+        const engine::LogFixed* term = terms[u];
+        l0 += term[r0[p]];
+        l1 += term[r1[p]];
+        l2 += term[r2[p]];
+        l3 += term[r3[p]];
+      }
+      out.logs[i] = l0;
+      out.logs[i + 1] = l1;
+      out.logs[i + 2] = l2;
+      out.logs[i + 3] = l3;
+    }
+    for (; i < n; ++i) {
+      const unsigned char* row = RowOf(bacteria[i].profile, pad[0]);
+      engine::LogFixed log = 0;
+      for (size_t u = 0; u < used; ++u) log += terms[u][row[at[u]]];
+      out.logs[i] = log;
+    }
+  }
+  // The first two by W as the pass goes.
+  const engine::LogFixed* all_logs = out.logs.data();
+  const uint64_t* db_blank = db.blank.data();
+  size_t first = 0, second = n;
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char* row = RowOf(bacteria[i].profile, pad);
-    engine::LogFixed log = 0;
-    for (size_t u = 0; u < used; ++u) log += terms[u][row[at[u]]];
-    out.logs[i] = log;
-    out.blank[i] = db.blank[i] & used_mask;
+    const engine::LogFixed log = all_logs[i];
+    out.blank[i] = db_blank[i] & used_mask;
     out.L[i] = std::exp(engine::FromFixed(log));
-    if (engine::RanksBefore(log, i, out.logs[first], first)) first = i;
+    if (i == 0) continue;
+    if (engine::RanksBefore(log, i, all_logs[first], first)) {
+      second = first;
+      first = i;
+    } else if (second == n || engine::RanksBefore(log, i, all_logs[second], second)) {
+      second = i;
+    }
   }
   out.by_w.push_back(first);
-  if (n > 1) {
-    size_t second = first == 0 ? 1 : 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (i != first && engine::RanksBefore(out.logs[i], i, out.logs[second], second)) second = i;
-    }
-    out.by_w.push_back(second);
-  }
+  if (n > 1) out.by_w.push_back(second);
 }
 
 SetScores ScoreSet(const SampleLikelihoods& s, std::span<const size_t> members, bool once) {
@@ -154,6 +194,7 @@ double SumSets(const SampleLikelihoods& s, const bool* once, uint64_t* const* bi
   auto put = [](uint64_t* b, size_t i) { b[i >> 6] |= uint64_t{1} << (i & 63); };
   const size_t n = s.L.size();
   const std::span<const uint32_t> twin_of = s.tables ? s.twin_of() : std::span<const uint32_t>();
+  const uint8_t* shared = s.tables ? s.tables->shared.data() : nullptr;
   double in_L[C + 1] = {}, in_L_prime[C + 1] = {}, out_L[C + 1] = {};
   double sum = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -162,7 +203,8 @@ double SumSets(const SampleLikelihoods& s, const bool* once, uint64_t* const* bi
 #pragma GCC unroll 4
     for (size_t j = 0; j < C; ++j) {
       const bool inside = has(bits[j], i);
-      if (once[j]) {
+      // A profile no other row has is counted as it comes.
+      if (once[j] && shared[i]) {
         uint64_t* seen = bits[j] + words * (inside ? 1 : 2);
         if (has(seen, twin_of[i])) continue;
         put(seen, twin_of[i]);

@@ -30,6 +30,8 @@ namespace vemko {
 struct AnswerTables {
   // A bacterium's first row of the same profile (itself when none before).
   std::vector<uint32_t> twins;
+  // By bacterium: 1 where another row has the same profile.
+  std::vector<uint8_t> shared;
   // By bacterium: bit t - 1 set where test t has no value.
   std::vector<uint64_t> blank;
   // By test t - 1, over every bacterium with a value there: the sum of the
@@ -69,9 +71,10 @@ std::vector<uint32_t> TwinsOf(std::span<const BacteriumEntry> bacteria);
 // out here.
 SampleLikelihoods LikelihoodsOf(std::span<const BacteriumEntry> bacteria, std::string_view sample,
                                 int test_count, const AnswerTables* tables = nullptr);
-// The same into `out`, whose vectors are used again.
+// The same into `out`, whose vectors are used again. `logs`, when given,
+// are the sample's log-likelihoods as AnalyseBlock gives them.
 void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view sample, int test_count,
-                     const AnswerTables* tables, SampleLikelihoods& out);
+                     const AnswerTables* tables, SampleLikelihoods& out, const engine::LogFixed* logs = nullptr);
 
 struct SetScores {
   double W = 0, Wb = 0, Wv_prime = 0, Wv = 0;
