@@ -24,11 +24,6 @@ void RankBySimilarity(const Database& db, std::string_view sample, size_t top_k,
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
 }
 
-// The log-likelihoods the analysis hands the answer, at most, per block
-// of samples (8 bytes a bacterium and sample); a larger block's answers
-// work them out again, a sample at a time.
-constexpr size_t kAnswerLogs = size_t{1} << 19;
-
 LabAnswer AnswerOf(const Database& db, std::string_view engine_sample, const engine::LogFixed* logs,
                    IdentifyScratch& scratch) {
   LikelihoodsInto(db.engine, engine_sample, db.test_count(), &db.answer_tables(), scratch.likelihoods, logs);
@@ -68,7 +63,7 @@ std::vector<Identification> IdentifyBlock(const Database& db, std::span<const st
   }
   const std::vector<std::string_view> views(engine_samples.begin(), engine_samples.end());
   const size_t n = db.engine.size();
-  const bool hand_logs = n * samples.size() <= kAnswerLogs;
+  const bool hand_logs = n * samples.size() <= scratch.answer_logs;
   std::vector<engine::LogFixed*> into;
   if (hand_logs) {
     scratch.block_logs.resize(n * samples.size());
