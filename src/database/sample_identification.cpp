@@ -49,6 +49,9 @@ Identification Identify(const Database& db, std::string_view sample, size_t simi
   engine::LogFixed* const into[] = {logs.data()};
   out.analysis = std::move(AnalyseBlock(db.engine, {&view, 1}, db.test_count(), willcox_top, into).front());
   out.answer = AnswerOf(db, engine_sample, logs.data(), scratch);
+  // One sample a call (the screens, the whole lists): nothing is kept for
+  // the next.
+  scratch.likelihoods = SampleLikelihoods();
   return out;
 }
 
