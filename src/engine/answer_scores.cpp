@@ -79,7 +79,7 @@ void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view 
   // The analysis may have written the logs in place.
   const bool in_place = logs && logs == out.logs.data() && out.logs.size() == bacteria.size();
   if (!in_place) out.logs.clear();
-  out.blank.clear();
+  out.used_mask = 0;
   out.blank_change.fill(0);
   out.background = 0;
   out.by_w.clear();
@@ -99,7 +99,7 @@ void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view 
   const AnswerTables& db = *out.tables;
 
   // The background's q from the database's sums; the rows' blanks among
-  // the used tests from the database's masks.
+  // the used tests are the database's masks within used_mask.
   const size_t used = tests.used.size();
   uint64_t used_mask = 0;
   std::vector<double> q(used);
@@ -110,11 +110,11 @@ void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view 
     const double p = tests.answers[u] == Answer::kPositive ? q[u] : 1 - q[u];
     out.blank_change[t] = std::log(p) - std::log(0.5);
   }
+  out.used_mask = used_mask;
   out.background = std::exp(engine::BackgroundLog(q, tests));
 
   out.L.resize(n);
   out.logs.resize(n);
-  out.blank.resize(n);
   if (logs) {
     if (!in_place) std::memcpy(out.logs.data(), logs, n * sizeof(engine::LogFixed));
   } else {
@@ -158,11 +158,9 @@ void LikelihoodsInto(std::span<const BacteriumEntry> bacteria, std::string_view 
   }
   // The first two by W as the pass goes.
   const engine::LogFixed* all_logs = out.logs.data();
-  const uint64_t* db_blank = db.blank.data();
   size_t first = 0, second = n;
   for (size_t i = 0; i < n; ++i) {
     const engine::LogFixed log = all_logs[i];
-    out.blank[i] = db_blank[i] & used_mask;
     out.L[i] = std::exp(engine::FromFixed(log));
     if (i == 0) continue;
     if (engine::RanksBefore(log, i, all_logs[first], first)) {

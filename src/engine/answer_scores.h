@@ -44,7 +44,7 @@ struct SampleLikelihoods {
   int used_tests = 0;
   std::vector<double> L;                 // by bacterium
   std::vector<engine::LogFixed> logs;    // by bacterium, the log of L in fixed point
-  std::vector<uint64_t> blank;           // by bacterium, the used tests it has no value for (bit t - 1)
+  uint64_t used_mask = 0;                // the used tests (bit t - 1)
   std::array<double, kEngineTests> blank_change{};  // by test t - 1: log q (or 1 - q) less log 0.5
   double background = 0;                 // L_B
   std::vector<size_t> by_w;              // the first two by W (fewer with fewer bacteria)
@@ -53,12 +53,15 @@ struct SampleLikelihoods {
 
   // L_i with the blank cells of row i scored as the background's q_t.
   double LPrime(size_t i) const {
-    if (!blank[i]) return L[i];
+    const uint64_t blank = Blank(i);
+    if (!blank) return L[i];
     double change = 0;
-    for (uint64_t mask = blank[i]; mask; mask &= mask - 1) change += blank_change[static_cast<size_t>(std::countr_zero(mask))];
+    for (uint64_t mask = blank; mask; mask &= mask - 1) change += blank_change[static_cast<size_t>(std::countr_zero(mask))];
     return std::exp(engine::FromFixed(logs[i]) + change);
   }
-  int Blanks(size_t i) const { return std::popcount(blank[i]); }
+  // The used tests row i has no value for (bit t - 1).
+  uint64_t Blank(size_t i) const { return tables->blank[i] & used_mask; }
+  int Blanks(size_t i) const { return std::popcount(Blank(i)); }
   std::span<const uint32_t> twin_of() const { return tables->twins; }
 };
 

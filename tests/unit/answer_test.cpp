@@ -251,8 +251,8 @@ SetScores PlainScores(const SampleLikelihoods& s, const std::vector<size_t>& mem
     }
     double change = 0;
     for (int t = 1; t <= kEngineTests; ++t)
-      if ((s.blank[i] >> (t - 1)) & 1) change += s.blank_change[static_cast<size_t>(t - 1)];
-    const double l_prime = s.blank[i] ? std::exp(engine::FromFixed(s.logs[i]) + change) : s.L[i];
+      if ((s.Blank(i) >> (t - 1)) & 1) change += s.blank_change[static_cast<size_t>(t - 1)];
+    const double l_prime = s.Blank(i) ? std::exp(engine::FromFixed(s.logs[i]) + change) : s.L[i];
     if (in[i]) {
       out.in_L += s.L[i];
       out.in_L_prime += l_prime;
@@ -303,7 +303,7 @@ TEST(Answer, ShortcutsEqualTheirReference) {
       ASSERT_FALSE(own.L.empty());
       EXPECT_EQ(handed.logs, own.logs);
       EXPECT_EQ(handed.L, own.L);
-      EXPECT_EQ(handed.blank, own.blank);
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(handed.Blank(i), own.Blank(i)) << i;
       EXPECT_EQ(handed.by_w, own.by_w);
       EXPECT_EQ(handed.background, own.background);
 
