@@ -77,6 +77,10 @@ std::vector<Identification> IdentifyBlock(const Database& db, std::span<const st
     out[i].analysis = std::move(analyses[i]);
     out[i].answer = AnswerOf(db, views[i], hand_logs ? into[i] : nullptr, scratch);
   }
+  if (!scratch.keep_answer_vectors) {
+    scratch.likelihoods = SampleLikelihoods();
+    scratch.block_logs = std::vector<engine::LogFixed>();
+  }
   return out;
 }
 

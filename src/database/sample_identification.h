@@ -42,6 +42,9 @@ struct IdentifyScratch {
   // bytes a bacterium and sample); a larger block's answers work them out
   // again, a sample at a time.
   size_t answer_logs = size_t{1} << 19;
+  // The answer's vectors kept from block to block (quicker; on many
+  // threads each idle one would hold its own).
+  bool keep_answer_vectors = false;
 };
 
 // The first top_k of each list: the similarity candidates and the Willcox
