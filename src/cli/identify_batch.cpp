@@ -43,7 +43,11 @@ void IdentifyRun::Block(std::span<const SampleItem> items,
     std::vector<std::string> out(items.size());
     const size_t runs = 8 * static_cast<size_t>(std::max(pool_.jobs(), 1));
     const size_t per = top_k_ > kBlockTop ? 1 : std::clamp<size_t>(items.size() / runs, 1, kBlockSamples);
+    // The answers' share of the block's log-likelihoods: 64 MB over the threads.
+    const size_t answer_logs = std::max<size_t>(size_t{1} << 19, (size_t{1} << 23) / static_cast<size_t>(std::max(pool_.jobs(), 1)));
     pool_.ParallelFor((items.size() + per - 1) / per, [&](size_t block, IdentifyScratch& scratch) {
+      scratch.answer_logs = answer_logs;
+      scratch.keep_answer_vectors = pool_.jobs() == 1;
       std::vector<size_t> at;
       std::vector<std::string_view> samples;
       for (size_t i = block * per; i < std::min(items.size(), (block + 1) * per); ++i) {

@@ -60,7 +60,10 @@ void WholeLists::Run(std::span<const SampleItem> items,
     f.phase = measures ? Phase::kMeasuring : Phase::kMaking;
   };
 
-  auto work = [&](size_t, IdentifyScratch& scratch) {
+  auto work = [&](size_t worker, IdentifyScratch& scratch) {
+    // The first sample makes the candidate order; a second thread makes
+    // the answer's tables beside it.
+    if (worker == 1 && !items.empty()) db.answer_tables();
     std::unique_lock<std::mutex> lock(mutex);
     while (done < items.size()) {
       InHand* f = hand.empty() ? nullptr : &hand.front();

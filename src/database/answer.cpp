@@ -2,6 +2,8 @@
 #include "database/answer.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 #include <cstdlib>
 #include <optional>
 
@@ -19,13 +21,42 @@ constexpr double kFirmSpecies = 0.99;
 bool Higher(Verdict a, Verdict b) { return static_cast<int>(a) < static_cast<int>(b); }
 
 // The members best by W first.
-std::vector<size_t> ByW(const SampleLikelihoods& s, std::vector<size_t> rows) {
-  std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return s.L[a] > s.L[b]; });
+// Rows (ascending) in order of L, largest first, equal L in row order:
+// a stable radix sort of the bits of L (positive doubles order as their
+// bits).
+void ByLRadix(const SampleLikelihoods& s, std::vector<size_t>& rows) {
+  constexpr int kDigit = 11;
+  constexpr size_t kBuckets = size_t{1} << kDigit;
+  std::vector<std::pair<uint64_t, size_t>> keyed(rows.size()), other(rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) keyed[k] = {~std::bit_cast<uint64_t>(s.L[rows[k]]), rows[k]};
+  std::vector<size_t> count(kBuckets);
+  for (int shift = 0; shift < 64; shift += kDigit) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const auto& e : keyed) ++count[(e.first >> shift) & (kBuckets - 1)];
+    if (count[(keyed.front().first >> shift) & (kBuckets - 1)] == keyed.size()) continue;
+    size_t at = 0;
+    for (size_t& c : count) at += std::exchange(c, at);
+    for (const auto& e : keyed) other[count[(e.first >> shift) & (kBuckets - 1)]++] = e;
+    keyed.swap(other);
+  }
+  for (size_t k = 0; k < rows.size(); ++k) rows[k] = keyed[k].second;
+}
+
+}  // namespace
+
+std::vector<size_t> InOrderOfW(const SampleLikelihoods& s, std::vector<size_t> rows) {
+  if (rows.size() > 512 && std::is_sorted(rows.begin(), rows.end())) {
+    ByLRadix(s, rows);
+  } else {
+    std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return s.L[a] > s.L[b]; });
+  }
   // The best by W heads its set, whatever the rounding of L.
   auto at = std::find(rows.begin(), rows.end(), s.by_w.front());
   if (at != rows.end()) std::rotate(rows.begin(), at, at + 1);
   return rows;
 }
+
+namespace {
 
 std::optional<int> Percent(std::string_view profile, int test) {
   const unsigned char code = TestCode(profile, test);
@@ -78,19 +109,23 @@ LabAnswer DecideAnswer(const SampleLikelihoods& s, std::span<const std::string_v
   }
   const size_t b = s.by_w.front();
   out.best = b;
-  out.blanks = s.blanks[b];
-  double all = 0;
-  for (double l : s.L) all += l;
-  out.background_share = s.background / (all + s.background);
-
+  out.blanks = s.Blanks(b);
+  // The sets' scores do not depend on the order of their members: only the
+  // set taken is put in order.
   const size_t single[] = {b};
-  out.species = ScoreSet(s, single, false);
-  const std::vector<size_t> group = ByW(s, taxa.species.Rows(taxa.species_of[b]));
-  const std::vector<size_t> genus = ByW(s, taxa.genera.Rows(taxa.genus_of[b]));
+  const std::vector<size_t> group = taxa.species.Rows(taxa.species_of[b]);
+  const std::vector<size_t> genus = taxa.genera.Rows(taxa.genus_of[b]);
   const bool group_offered = group.size() >= 2;
   const bool genus_offered = genus.size() > group.size() && taxa.genera.size() >= 2;
-  const SetScores group_scores = group_offered ? ScoreSet(s, group, false) : SetScores{};
-  const SetScores genus_scores = genus_offered ? ScoreSet(s, genus, true) : SetScores{};
+  const SetQuery sets[] = {{single, false},
+                           {group_offered ? std::span<const size_t>(group) : std::span<const size_t>(), false},
+                           {genus_offered ? std::span<const size_t>(genus) : std::span<const size_t>(), true}};
+  double all = 0;
+  const std::vector<SetScores> scores = ScoreSets(s, sets, &all);
+  out.background_share = s.background / (all + s.background);
+  out.species = scores[0];
+  const SetScores& group_scores = scores[1];
+  const SetScores& genus_scores = scores[2];
   const bool group_holds = group_offered && group_scores.Wv >= kGroupFloor;
   const bool genus_holds = genus_offered && genus_scores.Wv >= kGenusFloor;
 
@@ -102,8 +137,8 @@ LabAnswer DecideAnswer(const SampleLikelihoods& s, std::span<const std::string_v
     out.band = VerdictFor(scores.Wv);
     out.names = {std::move(name)};
   };
-  auto take_group = [&] { take(AnswerLevel::kSpeciesGroup, group, group_scores, SpeciesName(names[taxa.species.first[taxa.species_of[b]]])); };
-  auto take_genus = [&] { take(AnswerLevel::kGenus, genus, genus_scores, GenusName(names[taxa.genera.first[taxa.genus_of[b]]])); };
+  auto take_group = [&] { take(AnswerLevel::kSpeciesGroup, InOrderOfW(s, group), group_scores, SpeciesName(names[taxa.species.first[taxa.species_of[b]]])); };
+  auto take_genus = [&] { take(AnswerLevel::kGenus, InOrderOfW(s, genus), genus_scores, GenusName(names[taxa.genera.first[taxa.genus_of[b]]])); };
 
   const Verdict species_band = VerdictFor(out.species.Wv);
   if (out.species.Wv >= kSpeciesFloor) {

@@ -50,6 +50,10 @@ struct LabAnswer {
   std::vector<int> separating;
 };
 
+// Rows of one set in order of W, the best first, then largest L first,
+// equal L in the order given.
+std::vector<size_t> InOrderOfW(const SampleLikelihoods& s, std::vector<size_t> rows);
+
 // The answer from the sample's likelihoods. `names` are the bacteria's
 // names, `taxa` their species and genera, `bacteria` the engine's rows and
 // `sample` as the engine reads it.

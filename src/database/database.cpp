@@ -72,14 +72,16 @@ std::string_view Database::Hold(std::string text) { return held_.emplace_back(st
 const Taxa& Database::taxa() const {
   std::call_once(answer_tables_made_, [this] {
     taxa_ = TaxaOf(names);
-    twins_ = TwinsOf(engine);
+    answer_tables_ = AnswerTablesOf(engine);
   });
   return taxa_;
 }
 
-const std::vector<uint32_t>& Database::twins() const {
+const std::vector<uint32_t>& Database::twins() const { return answer_tables().twins; }
+
+const AnswerTables& Database::answer_tables() const {
   taxa();
-  return twins_;
+  return answer_tables_;
 }
 
 const CandidateOrder& Database::order() const {

@@ -16,6 +16,7 @@
 #include "system/sha256.h"
 #include "database/database_files.h"
 #include "database/tables.h"
+#include "engine/answer_scores.h"
 #include "engine/candidate_order.h"
 #include "engine/taxon_names.h"
 #include "system/slot_list.h"
@@ -69,6 +70,7 @@ struct Database {
   // same profile, for the answer: made on first use, after IndexDatabase.
   const Taxa& taxa() const;
   const std::vector<uint32_t>& twins() const;
+  const AnswerTables& answer_tables() const;
   // Keeps a text for the life of the database; the view stays valid.
   std::string_view Hold(std::string text);
 
@@ -80,7 +82,7 @@ struct Database {
   mutable std::once_flag order_made_;
   mutable std::once_flag answer_tables_made_;
   mutable Taxa taxa_;
-  mutable std::vector<uint32_t> twins_;
+  mutable AnswerTables answer_tables_;
   mutable CandidateOrder order_;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "database/sample_identification.h"
 
+#include <algorithm>
 #include <span>
 
 #include "engine/analysis_block.h"
@@ -23,9 +24,10 @@ void RankBySimilarity(const Database& db, std::string_view sample, size_t top_k,
   for (uint32_t b : scratch.best) out.similarity.push_back({b, scratch.similarity[b], scratch.tests[b]});
 }
 
-LabAnswer AnswerOf(const Database& db, std::string_view engine_sample) {
-  return DecideAnswer(LikelihoodsOf(db.engine, engine_sample, db.test_count(), db.twins()), db.names, db.taxa(), db.engine,
-                      engine_sample, db.test_count());
+LabAnswer AnswerOf(const Database& db, std::string_view engine_sample, const engine::LogFixed* logs,
+                   IdentifyScratch& scratch) {
+  LikelihoodsInto(db.engine, engine_sample, db.test_count(), &db.answer_tables(), scratch.likelihoods, logs);
+  return DecideAnswer(scratch.likelihoods, db.names, db.taxa(), db.engine, engine_sample, db.test_count());
 }
 
 }  // namespace
@@ -42,8 +44,14 @@ Identification Identify(const Database& db, std::string_view sample, size_t simi
   // client gets the same figures to the last bit.
   const std::string engine_sample = EngineProfile(sample, db.test_count());
   const std::string_view view = engine_sample;
-  out.analysis = std::move(AnalyseBlock(db.engine, {&view, 1}, db.test_count(), willcox_top).front());
-  out.answer = AnswerOf(db, engine_sample);
+  std::vector<engine::LogFixed>& logs = scratch.likelihoods.logs;
+  logs.resize(db.engine.size());
+  engine::LogFixed* const into[] = {logs.data()};
+  out.analysis = std::move(AnalyseBlock(db.engine, {&view, 1}, db.test_count(), willcox_top, into).front());
+  out.answer = AnswerOf(db, engine_sample, logs.data(), scratch);
+  // One sample a call (the screens, the whole lists): nothing is kept for
+  // the next.
+  scratch.likelihoods = SampleLikelihoods();
   return out;
 }
 
@@ -57,10 +65,21 @@ std::vector<Identification> IdentifyBlock(const Database& db, std::span<const st
     engine_samples.push_back(EngineProfile(samples[i], db.test_count()));
   }
   const std::vector<std::string_view> views(engine_samples.begin(), engine_samples.end());
-  std::vector<Analysis> analyses = AnalyseBlock(db.engine, views, db.test_count(), top_k);
+  const size_t n = db.engine.size();
+  const bool hand_logs = n * samples.size() <= scratch.answer_logs;
+  std::vector<engine::LogFixed*> into;
+  if (hand_logs) {
+    scratch.block_logs.resize(n * samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) into.push_back(scratch.block_logs.data() + i * n);
+  }
+  std::vector<Analysis> analyses = AnalyseBlock(db.engine, views, db.test_count(), top_k, into);
   for (size_t i = 0; i < samples.size(); ++i) {
     out[i].analysis = std::move(analyses[i]);
-    out[i].answer = AnswerOf(db, views[i]);
+    out[i].answer = AnswerOf(db, views[i], hand_logs ? into[i] : nullptr, scratch);
+  }
+  if (!scratch.keep_answer_vectors) {
+    scratch.likelihoods = SampleLikelihoods();
+    scratch.block_logs = std::vector<engine::LogFixed>();
   }
   return out;
 }

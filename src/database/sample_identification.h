@@ -36,6 +36,15 @@ struct IdentifyScratch {
   std::vector<uint16_t> tests;
   std::vector<uint64_t> keys;
   std::vector<uint32_t> best;
+  SampleLikelihoods likelihoods;
+  std::vector<engine::LogFixed> block_logs;
+  // The most log-likelihoods the analysis hands the answer for a block (8
+  // bytes a bacterium and sample); a larger block's answers work them out
+  // again, a sample at a time.
+  size_t answer_logs = size_t{1} << 19;
+  // The answer's vectors kept from block to block (quicker; on many
+  // threads each idle one would hold its own).
+  bool keep_answer_vectors = false;
 };
 
 // The first top_k of each list: the similarity candidates and the Willcox

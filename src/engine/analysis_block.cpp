@@ -36,6 +36,7 @@ bool Before(const Ranked& a, const Ranked& b) { return engine::RanksBefore(a.log
 // A sample through the pass.
 struct Sample {
   size_t at_input = 0;
+  LogFixed* logs_out = nullptr;         // every bacterium's log-likelihood, when asked
   engine::SampleTests tests;
   std::vector<size_t> at;               // used tests' profile indexes
   std::vector<const LogFixed*> terms;   // and their log terms by code
@@ -164,6 +165,8 @@ class Pass {
   static_assert(kRun == kGainColumns, "a run is one tile row of the likelihoods' product");
 
   void Weigh(Sample& s, size_t start, size_t m, const double* logs, double* w) {
+    if (s.logs_out)
+      for (size_t k = 0; k < m; ++k) s.logs_out[start + k] = static_cast<LogFixed>(logs[k]);
     for (size_t k = 0; k < m; ++k) {
       const Ranked here{static_cast<LogFixed>(logs[k]), start + k};
       if (!s.any || here.log > s.best.log) {
@@ -245,7 +248,7 @@ Analysis Finish(std::span<const BacteriumEntry> bacteria, Sample& s, const doubl
 }  // namespace
 
 std::vector<Analysis> AnalyseBlock(std::span<const BacteriumEntry> bacteria, std::span<const std::string_view> samples,
-                                   int test_count, size_t top_k) {
+                                   int test_count, size_t top_k, std::span<LogFixed* const> logs) {
   std::vector<Analysis> out(samples.size());
   // A long ranking keeps every bacterium of a sample: one sample a pass.
   // A sample's figures are the same in any group.
@@ -254,6 +257,7 @@ std::vector<Analysis> AnalyseBlock(std::span<const BacteriumEntry> bacteria, std
   for (size_t i = 0; i < samples.size(); ++i) {
     Sample s;
     s.at_input = i;
+    s.logs_out = i < logs.size() ? logs[i] : nullptr;
     s.tests = engine::ReadSample(samples[i], test_count);
     out[i].used_tests = static_cast<int>(s.tests.used.size());
     if (s.tests.used.empty() || bacteria.empty()) continue;

@@ -11,6 +11,7 @@
 
 #include "engine/analysis.h"
 #include "engine/bacteria.h"
+#include "engine/measures.h"
 
 namespace vemko {
 
@@ -24,7 +25,10 @@ inline constexpr size_t kBlockTop = 1024;
 // a sample's figures do not depend on the others of the block. A top_k
 // above kBlockTop (SIZE_MAX: all) takes the samples one at a time through
 // the bacteria.
+// With `logs`, beside the samples, each non-null entry gets the sample's
+// log-likelihood of every bacterium in the analysis's fixed point (left
+// as it was for a sample with no used test).
 std::vector<Analysis> AnalyseBlock(std::span<const BacteriumEntry> bacteria, std::span<const std::string_view> samples,
-                                   int test_count, size_t top_k);
+                                   int test_count, size_t top_k, std::span<engine::LogFixed* const> logs = {});
 
 }  // namespace vemko

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/analysis_block.h"
 #include "engine/taxon_names.h"
 
 namespace vemko {
@@ -230,6 +233,107 @@ TEST(Answer, NoGenusAnswerInADatabaseOfOneGenus) {
   Table t({{"Kluyvera ascorbata", Same(99)}, {"Kluyvera cryocrescens", LastAt(50)}, {"Kluyvera georgiana", Same(1)}});
   LabAnswer a = t.Answer(kAllPlus);
   EXPECT_EQ(a.level, AnswerLevel::kEither);
+}
+
+// The sums of a set row by row, as written out: the reference of the
+// scores' one pass.
+SetScores PlainScores(const SampleLikelihoods& s, const std::vector<size_t>& members, bool once,
+                      const std::vector<uint32_t>& twins) {
+  const size_t n = s.L.size();
+  std::vector<char> in(n, 0), seen_in(n, 0), seen_out(n, 0);
+  for (size_t m : members) in[m] = 1;
+  SetScores out;
+  for (size_t i = 0; i < n; ++i) {
+    if (once) {
+      std::vector<char>& seen = in[i] ? seen_in : seen_out;
+      if (seen[twins[i]]) continue;
+      seen[twins[i]] = 1;
+    }
+    double change = 0;
+    for (int t = 1; t <= kEngineTests; ++t)
+      if ((s.Blank(i) >> (t - 1)) & 1) change += s.blank_change[static_cast<size_t>(t - 1)];
+    const double l_prime = s.Blank(i) ? std::exp(engine::FromFixed(s.logs[i]) + change) : s.L[i];
+    if (in[i]) {
+      out.in_L += s.L[i];
+      out.in_L_prime += l_prime;
+    } else {
+      out.out_L += s.L[i];
+    }
+  }
+  return out;
+}
+
+// Random tables of two genera (one of more than 512 rows), copies of rows
+// among them, short and blank cells: the likelihoods from the analysis's
+// own pass equal the answer's, every set's scores equal the sums written
+// out, and the sets' order is that of a stable sort by L.
+TEST(Answer, ShortcutsEqualTheirReference) {
+  std::mt19937 rng(61);
+  const int codes[] = {' ', 100, 101, 105, 110, 150, 190, 195, 199, 200, '?'};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> names, profiles;
+    const size_t n = 1300 + static_cast<size_t>(round) * 7;
+    for (size_t i = 0; i < n; ++i) {
+      names.push_back((i % 3 == 0 ? "Beta s" : "Alpha s") + std::to_string(i % 5));
+      if (i > 10 && rng() % 4 == 0) {
+        profiles.push_back(profiles[rng() % i]);
+        continue;
+      }
+      std::string p(kEngineTests, ' ');
+      for (char& c : p) c = static_cast<char>(codes[rng() % std::size(codes)]);
+      if (rng() % 20 == 0) p.resize(rng() % kEngineTests);
+      profiles.push_back(p);
+    }
+    std::vector<BacteriumEntry> entries;
+    for (size_t i = 0; i < n; ++i) entries.push_back({static_cast<int>(i) + 1, names[i], profiles[i]});
+    const std::vector<std::string_view> name_views(names.begin(), names.end());
+    const Taxa taxa = TaxaOf(name_views);
+    const AnswerTables tables = AnswerTablesOf(entries);
+    for (int k = 0; k < 12; ++k) {
+      std::string results(kEngineTests, ' ');
+      for (int t = 0; t < 14 + k; ++t) results[rng() % kEngineTests] = "+-v"[rng() % 3];
+      const std::string sample = SampleOf(results);
+      const std::string_view view = sample;
+      std::vector<engine::LogFixed> logs(n);
+      engine::LogFixed* const into[] = {logs.data()};
+      AnalyseBlock(entries, {&view, 1}, kEngineTests, 5, into);
+      const SampleLikelihoods own = LikelihoodsOf(entries, sample, kEngineTests);
+      SampleLikelihoods handed;
+      LikelihoodsInto(entries, sample, kEngineTests, &tables, handed, logs.data());
+      ASSERT_FALSE(own.L.empty());
+      EXPECT_EQ(handed.logs, own.logs);
+      EXPECT_EQ(handed.L, own.L);
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(handed.Blank(i), own.Blank(i)) << i;
+      EXPECT_EQ(handed.by_w, own.by_w);
+      EXPECT_EQ(handed.background, own.background);
+
+      const size_t b = own.by_w.front();
+      const std::vector<size_t> single = {b}, group = taxa.species.Rows(taxa.species_of[b]),
+                                genus = taxa.genera.Rows(taxa.genus_of[b]);
+      const SetQuery sets[] = {{single, false}, {group, false}, {genus, true}};
+      double all = 0;
+      const std::vector<SetScores> got = ScoreSets(own, sets, &all);
+      double want_all = 0;
+      for (double l : own.L) want_all += l;
+      EXPECT_EQ(all, want_all);
+      for (size_t j = 0; j < 3; ++j) {
+        const SetScores want = PlainScores(own, j == 0 ? single : j == 1 ? group : genus, j == 2, tables.twins);
+        EXPECT_EQ(got[j].in_L, want.in_L) << j;
+        EXPECT_EQ(got[j].in_L_prime, want.in_L_prime) << j;
+        EXPECT_EQ(got[j].out_L, want.out_L) << j;
+      }
+
+      const std::vector<size_t> alpha = taxa.genera.Rows(taxa.genus_of[1]);
+      ASSERT_GT(alpha.size(), 512u);
+      std::vector<size_t> want = alpha;
+      std::stable_sort(want.begin(), want.end(), [&](size_t x, size_t y) { return own.L[x] > own.L[y]; });
+      auto at = std::find(want.begin(), want.end(), b);
+      if (at != want.end()) std::rotate(want.begin(), at, at + 1);
+      EXPECT_EQ(InOrderOfW(own, alpha), want);
+      EXPECT_EQ(DecideAnswer(handed, name_views, taxa, entries, sample, kEngineTests).members,
+                DecideAnswer(own, name_views, taxa, entries, sample, kEngineTests).members);
+    }
+  }
 }
 
 TEST(TaxonNames, SpeciesAndGenus) {
