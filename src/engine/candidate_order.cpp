@@ -32,6 +32,7 @@ CandidateOrder::CandidateOrder(std::span<const std::string> list_names, const So
   // The folded names side by side, each cut to the line's width.
   std::vector<uint32_t> start(n + 1, 0);
   std::string folded;
+  folded.reserve(n * kCandidateNameWidth);
   for (size_t b = 0; b < n; ++b) {
     std::string_view name(list_names[b]);
     for (char c : name.substr(0, kCandidateNameWidth)) folded += static_cast<char>(fold[static_cast<uint8_t>(c)]);
@@ -57,14 +58,29 @@ CandidateOrder::CandidateOrder(std::span<const std::string_view> name_lines, con
 void CandidateOrder::Sort(const std::string& folded, const std::vector<uint32_t>& start) {
   const size_t n = start.size() - 1;
   auto key = [&](uint32_t b) { return std::string_view(folded).substr(start[b], start[b + 1] - start[b]); };
-  at_.resize(n);
-  std::iota(at_.begin(), at_.end(), 0u);
+  // The first eight bytes of each key as a big-endian number (zeros past
+  // a short key's end) order as the bytes do; only equal ones compare the
+  // whole keys.
+  struct Item {
+    uint64_t head;
+    uint32_t b;
+  };
+  std::vector<Item> items(n);
+  for (uint32_t b = 0; b < n; ++b) {
+    const std::string_view k = key(b);
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < k.size() ? static_cast<uint8_t>(k[i]) : 0);
+    items[b] = {head, b};
+  }
   // Descending text; the index breaks ties, as a stable sort keeps table order.
-  std::sort(at_.begin(), at_.end(), [&](uint32_t x, uint32_t y) {
-    std::string_view a = key(x), b = key(y);
+  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
+    if (x.head != y.head) return y.head < x.head;
+    std::string_view a = key(x.b), b = key(y.b);
     if (a != b) return b < a;
-    return x < y;
+    return x.b < y.b;
   });
+  at_.resize(n);
+  for (size_t p = 0; p < n; ++p) at_[p] = items[p].b;
   place_.resize(n);
   for (size_t p = 0; p < n; ++p) place_[at_[p]] = static_cast<uint32_t>(p);
 }
