@@ -86,17 +86,17 @@ void CandidateOrder::Sort(const std::string& folded, const std::vector<uint32_t>
     item.b = b;
   }
   // Descending text; the index breaks ties, as a stable sort keeps table
-  // order. The order is total, so sorting a large database in parts and
+  // order. The order is total, so sorting a large database in pieces and
   // merging them gives the same.
-  constexpr size_t kParts = 4;
+  constexpr size_t kPieces = 4;  // the merges below join four
   if (n < 50000) {
     std::sort(items.begin(), items.end(), before);
   } else {
-    std::vector<size_t> cut(kParts + 1);
-    for (size_t p = 0; p <= kParts; ++p) cut[p] = n * p / kParts;
+    std::vector<size_t> cut(kPieces + 1);
+    for (size_t p = 0; p <= kPieces; ++p) cut[p] = n * p / kPieces;
     const auto at = [&](size_t p) { return items.begin() + static_cast<std::ptrdiff_t>(cut[p]); };
     std::vector<std::thread> sorts;
-    for (size_t p = 1; p < kParts; ++p) sorts.emplace_back([&, p] { std::sort(at(p), at(p + 1), before); });
+    for (size_t p = 1; p < kPieces; ++p) sorts.emplace_back([&, p] { std::sort(at(p), at(p + 1), before); });
     std::sort(at(0), at(1), before);
     for (std::thread& t : sorts) t.join();
     std::thread right([&] { std::inplace_merge(at(2), at(3), at(4), before); });

@@ -99,7 +99,7 @@ TEST(CandidateOrder, SameAsTheScreenAndOnlyTheFirstKWhenKAreWanted) {
   }
 }
 
-// A database large enough to be sorted in parts, from both forms of the
+// A database large enough to be sorted in pieces, from both forms of the
 // names, with most names alike in their first 16 characters: the places
 // are the screen's order at one similarity.
 TEST(CandidateOrder, LargeDatabaseInTheScreensOrder) {
