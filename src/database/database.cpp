@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <thread>
 
 #include "database/addition_intent.h"
 #include "database/database_files.h"
@@ -69,10 +70,22 @@ std::string ListName(const Bacterium& b) {
 
 std::string_view Database::Hold(std::string text) { return held_.emplace_back(std::move(text)); }
 
+namespace {
+// From this many bacteria the tables of a database are made on more threads.
+constexpr size_t kLargeDatabase = 50000;
+}  // namespace
+
 const Taxa& Database::taxa() const {
   std::call_once(answer_tables_made_, [this] {
+    // The answer's tables beside the taxa on a large database.
+    if (bacteria.size() < kLargeDatabase) {
+      taxa_ = TaxaOf(names);
+      answer_tables_ = AnswerTablesOf(engine);
+      return;
+    }
+    std::thread tables([this] { answer_tables_ = AnswerTablesOf(engine); });
     taxa_ = TaxaOf(names);
-    answer_tables_ = AnswerTablesOf(engine);
+    tables.join();
   });
   return taxa_;
 }

@@ -11,15 +11,44 @@
 
 namespace vemko {
 
+namespace {
+
+// Eight bytes at a time through a multiply: the profiles are short.
+uint64_t ProfileHash(std::string_view p) {
+  uint64_t h = p.size() * 0x9e3779b97f4a7c15ull;
+  size_t i = 0;
+  for (; i + 8 <= p.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p.data() + i, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p.data() + i, p.size() - i);
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 std::vector<uint32_t> TwinsOf(std::span<const BacteriumEntry> bacteria) {
-  // Profiles compared over the engine's tests.
-  std::unordered_map<std::string_view, uint32_t> first_of;
-  first_of.reserve(bacteria.size());
-  std::vector<uint32_t> twins(bacteria.size());
-  for (size_t i = 0; i < bacteria.size(); ++i) {
+  // Profiles compared over the engine's tests, in an open table of the
+  // first bacterium of each.
+  const size_t n = bacteria.size();
+  size_t capacity = 16;
+  while (capacity < n * 2) capacity *= 2;
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  std::vector<uint32_t> slots(capacity, kEmpty);
+  std::vector<std::string_view> rows(n);
+  std::vector<uint32_t> twins(n);
+  for (size_t i = 0; i < n; ++i) {
     std::string_view p = bacteria[i].profile.substr(0, kEngineTests);
     while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
-    twins[i] = first_of.try_emplace(p, static_cast<uint32_t>(i)).first->second;
+    rows[i] = p;
+    size_t at = ProfileHash(p) & (capacity - 1);
+    while (slots[at] != kEmpty && rows[slots[at]] != p) at = (at + 1) & (capacity - 1);
+    if (slots[at] == kEmpty) slots[at] = static_cast<uint32_t>(i);
+    twins[i] = slots[at];
   }
   return twins;
 }

@@ -2,7 +2,7 @@
 #include "engine/taxon_names.h"
 
 #include <cctype>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
 namespace vemko {
@@ -101,27 +101,105 @@ std::string WithGenusInitial(std::string_view name) {
 
 namespace {
 
-// Ids by bacterium for the key that `key_of` gives each name, keyed by the
-// key's hash and checked against the first name of the id, so that a large
-// database holds no copy of every key; then the bacteria of each id.
-Taxa::Groups GroupsOf(std::span<const std::string_view> names, std::string (*key_of)(std::string_view),
-                      std::vector<uint32_t>* ids) {
+// A name's key as `key_of` gives it, as a view into the name where the key
+// is a run of it (the usual case: words apart by single blanks), else made
+// in `buf`.
+template <std::string (*key_of)(std::string_view)>
+std::string_view KeyOf(std::string_view name, std::string* buf);
+
+// The first `most` words of the name, or all; their number.
+size_t WordsInto(std::string_view name, std::string_view* words, size_t most) {
+  size_t count = 0, i = 0;
+  while (i < name.size() && count < most) {
+    while (i < name.size() && name[i] == ' ') ++i;
+    size_t j = i;
+    while (j < name.size() && name[j] != ' ') ++j;
+    if (j > i) words[count++] = name.substr(i, j - i);
+    i = j;
+  }
+  return count;
+}
+
+// The run of the name from its first word to the end of word `last`, when
+// the words in between are apart by single blanks; empty otherwise.
+std::string_view RunOf(const std::string_view* words, size_t last) {
+  for (size_t k = 1; k <= last; ++k)
+    if (words[k].data() != words[k - 1].data() + words[k - 1].size() + 1) return {};
+  return std::string_view(words[0].data(), static_cast<size_t>(words[last].data() + words[last].size() - words[0].data()));
+}
+
+template <>
+std::string_view KeyOf<SpeciesName>(std::string_view name, std::string* buf) {
+  // The species stops within the first few words but for a strain
+  // designation; a longer name takes the plain way.
+  constexpr size_t kMost = 16;
+  std::string_view words[kMost];
+  const size_t all = WordsInto(name, words, kMost);
+  if (all == kMost) return *buf = SpeciesName(name);
+  size_t count = all;
+  for (size_t i = 1; i < count; ++i) {
+    if (IsQualifier(words[i]) || words[i].front() == '(') {
+      count = i;
+      break;
+    }
+  }
+  if (count >= 2 && IsStrainDesignation(words[count - 1])) {
+    --count;
+    if (count >= 2 && SameIgnoringCase(words[count - 1], "strain")) --count;
+  }
+  if (count == 0) return {};
+  const std::string_view run = RunOf(words, count - 1);
+  if (!run.empty()) return run;
+  return *buf = SpeciesName(name);
+}
+
+template <>
+std::string_view KeyOf<GenusName>(std::string_view name, std::string* buf) {
+  std::string_view words[2];
+  const size_t count = WordsInto(name, words, 2);
+  if (count == 0) return {};
+  const bool unnamed = SameIgnoringCase(words[0], "CDC") ||
+                       (count == 2 && SameIgnoringCase(words[1], "group") && SameIgnoringCase(words[0], "enteric"));
+  if (!unnamed) return words[0];
+  return *buf = GenusName(name);
+}
+
+// FNV-1a folded through a multiply: the keys are short.
+uint64_t HashOf(std::string_view key) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+// Ids by bacterium for the key that `key_of` gives each name, in an open
+// table of ids keyed by the key's hash and checked against the first name
+// of the id, so that a large database holds no copy of every key; then the
+// bacteria of each id.
+template <std::string (*key_of)(std::string_view)>
+Taxa::Groups GroupsOf(std::span<const std::string_view> names, std::vector<uint32_t>* ids) {
   Taxa::Groups g;
   ids->reserve(names.size());
-  std::unordered_multimap<size_t, uint32_t> by_hash;
-  by_hash.reserve(names.size());
+  size_t capacity = 16;
+  while (capacity < names.size() * 2) capacity *= 2;
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  std::vector<uint32_t> slots(capacity, kEmpty);
+  std::vector<uint64_t> hashes;
+  std::string buf, other;
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string key = key_of(names[i]);
-    const size_t h = std::hash<std::string>{}(key);
-    auto [from, to] = by_hash.equal_range(h);
+    const std::string_view key = KeyOf<key_of>(names[i], &buf);
+    const uint64_t h = HashOf(key);
+    size_t at = h & (capacity - 1);
     uint32_t id = static_cast<uint32_t>(g.first.size());
-    for (auto it = from; it != to; ++it)
-      if (key_of(names[g.first[it->second]]) == key) {
-        id = it->second;
+    for (; slots[at] != kEmpty; at = (at + 1) & (capacity - 1)) {
+      const uint32_t s = slots[at];
+      if (hashes[s] == h && KeyOf<key_of>(names[g.first[s]], &other) == key) {
+        id = s;
         break;
       }
+    }
     if (id == g.first.size()) {
-      by_hash.emplace(h, id);
+      slots[at] = id;
+      hashes.push_back(h);
       g.first.push_back(static_cast<uint32_t>(i));
     }
     ids->push_back(id);
@@ -139,8 +217,15 @@ Taxa::Groups GroupsOf(std::span<const std::string_view> names, std::string (*key
 
 Taxa TaxaOf(std::span<const std::string_view> names) {
   Taxa t;
-  t.species = GroupsOf(names, SpeciesName, &t.species_of);
-  t.genera = GroupsOf(names, GenusName, &t.genus_of);
+  // The genera beside the species on a large database.
+  if (names.size() >= 50000) {
+    std::thread genera([&] { t.genera = GroupsOf<GenusName>(names, &t.genus_of); });
+    t.species = GroupsOf<SpeciesName>(names, &t.species_of);
+    genera.join();
+  } else {
+    t.species = GroupsOf<SpeciesName>(names, &t.species_of);
+    t.genera = GroupsOf<GenusName>(names, &t.genus_of);
+  }
   return t;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -377,6 +378,49 @@ TEST(TaxonNames, TaxaOfADatabase) {
   EXPECT_EQ(t.species.Rows(t.species_of[0]), std::vector<size_t>{0});
   EXPECT_EQ(t.species.Rows(t.species_of[4]), (std::vector<size_t>{4, 5}));
   EXPECT_EQ(t.genera.size(), 4u);
+}
+
+// Names from a few words, with doubled and leading blanks, qualifiers,
+// brackets, strains, unnamed groups and very long names; profiles from a
+// few codes with trailing blanks and short ones. Enough rows for the
+// large database's threads: the groups and twins are those a plain map by
+// each name's key and each trimmed profile gives.
+TEST(TaxonNames, TaxaAndTwinsOfALargeDatabaseAsAPlainMapGivesThem) {
+  std::mt19937 rng(3207);
+  const char* words[] = {"Yersinia", "yersinia", "enterocolitica", "ssp.", "Biogr.", "(C.", "strain", "513/05T",
+                         "CDC", "group", "Enteric", "Group", "EF-4", "1A", "x", "T"};
+  const size_t n = 60000;
+  std::vector<std::string> names(n), profiles(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t count = rng() % 8 == 0 ? 14 + rng() % 6 : rng() % 5;
+    if (rng() % 9 == 0) names[i] += ' ';
+    for (size_t w = 0; w < count; ++w) {
+      if (w) names[i] += rng() % 9 == 0 ? "  " : " ";
+      names[i] += words[rng() % 16];
+    }
+    const size_t length = rng() % 10 == 0 ? rng() % kEngineTests : kEngineTests;
+    for (size_t c = 0; c < length; ++c) profiles[i] += c < 55 ? "\x64\xC8"[rng() % 2 * (rng() % 40 == 0)] : " \x64"[rng() % 2];
+  }
+  std::vector<std::string_view> views(names.begin(), names.end());
+  std::vector<BacteriumEntry> entries;
+  for (size_t i = 0; i < n; ++i) entries.push_back({static_cast<int>(i) + 1, names[i], profiles[i]});
+  const auto plain = [&](std::string (*key_of)(std::string_view)) {
+    std::map<std::string, uint32_t> id;
+    std::vector<uint32_t> ids;
+    for (std::string_view name : views) ids.push_back(id.emplace(key_of(name), static_cast<uint32_t>(id.size())).first->second);
+    return ids;
+  };
+  const Taxa t = TaxaOf(views);
+  EXPECT_EQ(t.species_of, plain(SpeciesName));
+  EXPECT_EQ(t.genus_of, plain(GenusName));
+  std::map<std::string_view, uint32_t> first;
+  std::vector<uint32_t> twins;
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view p = profiles[i];
+    while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
+    twins.push_back(first.emplace(p, static_cast<uint32_t>(i)).first->second);
+  }
+  EXPECT_EQ(TwinsOf(entries), twins);
 }
 
 }  // namespace

@@ -99,5 +99,26 @@ TEST(CandidateOrder, SameAsTheScreenAndOnlyTheFirstKWhenKAreWanted) {
   }
 }
 
+// A database large enough to be sorted in pieces, from both forms of the
+// names, with most names alike in their first 16 characters: the places
+// are the screen's order at one similarity.
+TEST(CandidateOrder, LargeDatabaseInTheScreensOrder) {
+  std::mt19937 rng(4105);
+  const char letters[] = "aAbB\x81\x9A ";
+  const size_t n = 60000;
+  std::vector<std::string> names(n);
+  for (size_t b = 0; b < n; ++b) {
+    names[b] = rng() % 4 ? "Bacterium 12 str" : "";
+    const size_t length = rng() % 25;
+    for (size_t i = 0; i < length; ++i) names[b] += letters[rng() % 7];
+  }
+  std::vector<std::string> lines(names);
+  for (std::string& l : lines) l.resize(34, ' ');
+  std::vector<std::string_view> line_views(lines.begin(), lines.end());
+  const std::vector<int> similarity(n, 90);
+  EXPECT_EQ(Ranked(CandidateOrder(names, Capitals()), similarity, 80, SIZE_MAX), ScreenOrder(names, similarity, 80));
+  EXPECT_EQ(Ranked(CandidateOrder(line_views, Capitals()), similarity, 80, SIZE_MAX), ScreenOrder(lines, similarity, 80));
+}
+
 }  // namespace
 }  // namespace vemko
