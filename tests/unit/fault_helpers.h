@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,19 +38,24 @@ inline bool KilledAtStep(int step, const std::function<void()>& work) {
 
 // Runs `work` in a child as the user nobody and gives back what it returns.
 // Empty when privileges could not be dropped.
-inline std::string AsNobody(const std::function<std::string()>& work) {
+// Runs `work` in a child that first calls `become` (a change of identity,
+// of folder, ...): work's text when `become` succeeded, else `not_run`.
+// What work throws is told as "exception[: what]".
+inline std::string InChild(const std::function<bool()>& become, const std::function<std::string()>& work,
+                           const std::string& not_run) {
   int fds[2];
-  if (::pipe(fds) != 0) return {};
+  if (::pipe(fds) != 0) return not_run;
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    std::string out;
-    if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-        ::setresuid(65534, 65534, 65534) == 0) {
+    std::string out = "n";
+    if (become()) {
       try {
-        out = "ran:" + work();
+        out = "y" + work();
+      } catch (const std::exception& e) {
+        out = std::string("yexception: ") + e.what();
       } catch (...) {
-        out = "ran:exception";
+        out = "yexception";
       }
     }
     ssize_t ignored = ::write(fds[1], out.data(), out.size());
@@ -63,7 +69,23 @@ inline std::string AsNobody(const std::function<std::string()>& work) {
   while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
   ::close(fds[0]);
   ::waitpid(pid, nullptr, 0);
-  return out.rfind("ran:", 0) == 0 ? out.substr(4) : std::string();
+  return out.rfind('y', 0) == 0 ? out.substr(1) : not_run;
+}
+
+inline std::string AsNobody(const std::function<std::string()>& work) {
+  return InChild(
+      [] {
+        return ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+               ::setresuid(65534, 65534, 65534) == 0;
+      },
+      [&work] {
+        try {
+          return work();
+        } catch (...) {
+          return std::string("exception");
+        }
+      },
+      std::string());
 }
 
 // A tmpfs of `bytes` mounted on a fresh folder, which is the current

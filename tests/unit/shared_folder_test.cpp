@@ -23,6 +23,7 @@
 #include "database/journal.h"
 #include "database/recovery.h"
 #include "fake_platform.h"
+#include "fault_helpers.h"
 #include "system/data_lock.h"
 #include "system/files.h"
 
@@ -41,36 +42,16 @@ const std::string kNetrc = "machine example.org login v password S3cr3t-pw\n";
 // with `mask`, in `dir`; gives back its text, or "not run".
 std::string AsMember(uid_t uid, const std::string& dir, const std::function<std::string()>& work,
                      mode_t mask = 022) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "not run";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const gid_t groups[] = {static_cast<gid_t>(uid), kLab};
-    std::string out = "not run";
-    if (::setgroups(2, groups) == 0 && ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0 &&
-        ::chdir(dir.c_str()) == 0) {
-      ::umask(mask);
-      try {
-        out = work();
-      } catch (const std::exception& e) {
-        out = std::string("exception: ") + e.what();
-      } catch (...) {
-        out = "exception";
-      }
-    }
-    ssize_t ignored = ::write(fds[1], out.data(), out.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return out;
+  return test::InChild(
+      [&] {
+        const gid_t groups[] = {static_cast<gid_t>(uid), kLab};
+        if (::setgroups(2, groups) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0 ||
+            ::chdir(dir.c_str()) != 0)
+          return false;
+        ::umask(mask);
+        return true;
+      },
+      work, "not run");
 }
 
 std::string Code(int code) { return std::to_string(code); }
