@@ -40,13 +40,6 @@ std::string Figures(double value) {
   return std::string(text, r.ptr);
 }
 
-std::string Fixed(double value, const char* format) {
-  if (!std::isfinite(value)) return "-";
-  char text[40];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 // The columns of the CSV, in order.
 constexpr const char* kCsvColumns[] = {
     "id",        "willcox_record", "willcox_name", "W", "Wb", "modal", "d", "z", "n", "background", "verdict", "atypical",
