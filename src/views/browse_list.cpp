@@ -252,7 +252,7 @@ class ListBrowser {
     for (int e = v_.Current; e <= bound_ - 1; ++e) {
       table.names[e] = table.names[e + 1];
       table.SetRecord(e, table.RecordOf(e + 1));
-      if (e + 1 < table.few_tests.size()) table.few_tests[e] = table.few_tests[e + 1];
+      if (static_cast<size_t>(e) + 1 < table.few_tests.size()) table.few_tests[e] = table.few_tests[e + 1];
     }
     if (candidate_count_ != nullptr) --*candidate_count_;
     --bound_;

@@ -339,7 +339,7 @@ TEST_F(SharedFolder, NoLockIsNeverSilent) {
 // temporary file is its own, so no save fails because the other took it.
 TEST_F(SharedFolder, TwoWritersNeverShareATemporaryName) {
   WriteFile(lab_ + "/127.REC", "");
-  ::chown((lab_ + "/127.REC").c_str(), kVictim, kLab);
+  ASSERT_EQ(::chown((lab_ + "/127.REC").c_str(), kVictim, kLab), 0);
   ::chmod((lab_ + "/127.REC").c_str(), 0664);
   auto saves = [](const std::string& who) {
     return [who] {
@@ -378,7 +378,7 @@ TEST_F(SharedFolder, AnOutputNeverReplacesTheVictimsOrTheDatabasesFiles) {
 
   for (const char* name : {"ident", "sinir", "journal.txt", ".vemko.lock", "32.bak", "127.REC"}) {
     WriteFile(lab_ + "/" + name, std::string(name) + "\r\n");
-    ::chown((lab_ + "/" + name).c_str(), kVictim, kLab);
+    ASSERT_EQ(::chown((lab_ + "/" + name).c_str(), kVictim, kLab), 0);
   }
   ASSERT_EQ(::symlink((lab_ + "/index").c_str(), (home_ + "/out.csv").c_str()), 0);
   const std::string paths[] = {lab_ + "/index", lab_ + "/bak.bak", lab_ + "/ident",
