@@ -240,4 +240,15 @@ void ForgetDataListing() { TheListing().Forget(); }
 
 DataPathCounts DataPathCountsSoFar() { return g_counts; }
 
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace vemko

@@ -28,6 +28,11 @@ std::string DataPath(std::string_view dir, std::string_view name);
 // DOS matched them).
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// The folder part of a path ("." for a plain name, "/" for one at the
+// root) and its last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
 // Drops the trust in the listing; the writers call it after every change
 // they make to the data directory.
 void ForgetDataListing();

@@ -60,13 +60,6 @@ int SyncAndClose(int fd, const std::string& file, int err) {
   return CloseStep(fd, file, err);
 }
 
-// The folder part of a path ("." for a plain name).
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Makes a rename in `folder` last through a power loss: 0, or the DOS code
 // when the flush failed (the rename itself has been made). A folder that
 // cannot be opened or flushed by its kind is left as it is.
@@ -152,7 +145,7 @@ int WriteBeside(const std::string& target, std::string_view contents, bool repla
   if (existed && (st.st_mode & 0222) == 0) return 70;
   if (existed && ::access(target.c_str(), W_OK) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
   std::string folder = FolderOf(target);
-  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  std::string base = NameOf(target);
   if (temp.empty()) {
     temp = UnfinishedWriteName(base);
     if (target.find('/') != std::string::npos) temp = folder + "/" + temp;
@@ -434,7 +427,7 @@ int WriteOutputFile(const std::string& path, std::string_view contents, const st
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return DosErrorFromErrno(errno);
       // Nor is one of the database's names made in its folder.
-      const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+      const std::string base = NameOf(path);
       if (!guarded.empty() && IsDatabaseName(base) && IsDataFolder(FolderOf(path), guarded)) return kDatabaseOwnFile;
       return WriteBeside(path, contents, /*replace=*/true, path + std::string(kUnfinishedSuffix) + "." + std::to_string(::getpid()));
     }
@@ -644,7 +637,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 void RemoveStagedLeftovers(const std::string& where) {
   std::string place = where;
   while (place.size() > 1 && place.back() == '/') place.pop_back();
-  const std::string base = place.substr(place.rfind('/') == std::string::npos ? 0 : place.rfind('/') + 1);
+  const std::string base = NameOf(place);
   const std::string folder = FolderOf(place);
   // Beside it: ".NAME.vemko-new-…", and the names older Vemkos gave.
   for (std::string_view mark : {kStagedMark, std::string_view(".vemko-import-"), std::string_view(".vemko-init-")}) {
@@ -698,7 +691,7 @@ int StagedFolder::Begin(const std::string& place) {
   placed_ = false;
   place_ = place;
   while (place_.size() > 1 && place_.back() == '/') place_.pop_back();
-  const std::string base = place_.substr(place_.rfind('/') == std::string::npos ? 0 : place_.rfind('/') + 1);
+  const std::string base = NameOf(place_);
   const std::string folder = FolderOf(place_);
   const std::string mark = std::string(kStagedMark) + std::to_string(::getpid()) + "-XXXXXX";
   // A folder that is there is kept: the new one is made inside it.

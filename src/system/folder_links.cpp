@@ -8,21 +8,11 @@
 #include <cerrno>
 #include <string_view>
 
+#include "system/data_path.h"
 #include "system/files.h"
 
 namespace vemko {
 namespace {
-
-std::string FolderPart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NamePart(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -59,7 +49,7 @@ int LinkMayBeFollowed(const std::string& folder, const struct stat& link) {
 
 int OpenFolderFile(const std::string& path, int flags, int* err, bool* made) {
   if (made) *made = false;
-  const std::string folder = FolderPart(path), name = NamePart(path);
+  const std::string folder = FolderOf(path), name = NameOf(path);
   const bool create = (flags & O_CREAT) != 0, no_link = (flags & O_NOFOLLOW) != 0;
   flags &= ~(O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW);
   for (int tries = 0; tries < 3; ++tries) {
