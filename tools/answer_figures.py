@@ -32,6 +32,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from second_opinion_figures import identify_rows  # noqa: E402
+
 KINDS = ["species", "species group", "genus", "either", "none"]
 QUALIFIERS = {"ssp.", "subsp.", "biogr.", "biogroup", "biovar"}
 GENERA = {"citrobacter": "Citrobacter", "kluyvera": "Kluyvera", "escherichia": "Escherichia",
@@ -115,15 +118,7 @@ def main():
     rng = random.Random(args.seed)
 
     def identify(data, tests, rows):
-        text = io.StringIO()
-        out = csv.writer(text, lineterminator="\n")
-        out.writerow(["id"] + tests)
-        out.writerows(rows)
-        result = subprocess.run([args.vemko, "identify", "--data", data, "--format", "json", "--top", "1", "-"],
-                                input=text.getvalue(), capture_output=True, text=True)
-        if result.returncode not in (0, 1) or not result.stdout:
-            sys.exit(f"vemko identify failed: {result.stderr.strip()}")
-        return [r for r in map(json.loads, result.stdout.splitlines()) if "error" not in r and r["willcox"]]
+        return identify_rows(args.vemko, data, tests, rows)
 
     def strains(table):
         out = []

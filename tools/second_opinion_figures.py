@@ -41,6 +41,20 @@ def load(vemko, data):
     return bacteria, header[2:], header, table
 
 
+def identify_rows(vemko, data, tests, rows):
+    """`vemko identify` of the CSV rows (id, then a cell per test): the
+    identified JSON results, with their Willcox lists."""
+    text = io.StringIO()
+    out = csv.writer(text, lineterminator="\n")
+    out.writerow(["id"] + tests)
+    out.writerows(rows)
+    result = subprocess.run([vemko, "identify", "--data", data, "--format", "json", "--top", "1", "-"],
+                            input=text.getvalue(), capture_output=True, text=True)
+    if result.returncode not in (0, 1) or not result.stdout:
+        sys.exit(f"vemko identify failed: {result.stderr.strip()}")
+    return [r for r in map(json.loads, result.stdout.splitlines()) if "error" not in r and r["willcox"]]
+
+
 def band_of(w):
     for limit, band in zip((0.999, 0.99, 0.90, 0.80), BANDS):
         if w >= limit:
@@ -68,15 +82,7 @@ def main():
         strains.append(rows)
 
     def identify(data, rows):
-        text = io.StringIO()
-        out = csv.writer(text, lineterminator="\n")
-        out.writerow(["id"] + tests)
-        out.writerows(rows)
-        result = subprocess.run([args.vemko, "identify", "--data", data, "--format", "json", "--top", "1", "-"],
-                                input=text.getvalue(), capture_output=True, text=True)
-        if result.returncode not in (0, 1) or not result.stdout:
-            sys.exit(f"vemko identify failed: {result.stderr.strip()}")
-        return [r for r in map(json.loads, result.stdout.splitlines()) if "error" not in r and r["willcox"]]
+        return identify_rows(args.vemko, data, tests, rows)
 
     def bands(r):
         return band_of(r["willcox"][0]["W"]), r["verdict"].replace(" identification", "").split(":")[0]
